@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Tessaly's commands on Debian 12:
+#   ./dev.sh run     build the program and start it
+#   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer and
+#                    run every test
+#   ./dev.sh bench   build the benchmarks optimised and run them
+# Each installs the Debian packages it needs when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic)
+
+install_missing() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Tessaly needs these Debian packages; install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+jobs=$(nproc)
+
+configure_and_build() {  # folder, then cmake options
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DTESSALY_TESTS=OFF \
+      -DTESSALY_BENCH=OFF
+    if [ -x build/release/bin/tessaly ]; then
+      exec build/release/bin/tessaly
+    fi
+    echo "The core libraries are built; the tessaly window is not built yet."
+    ;;
+  test)
+    install_missing
+    configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
+      -DTESSALY_WERROR=ON
+    ctest --test-dir build/asan --output-on-failure -j "$jobs"
+    ;;
+  bench)
+    install_missing
+    configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DTESSALY_TESTS=OFF
+    build/bench/bin/tessaly_bench "${@:2}"
+    ;;
+  *)
+    echo "usage: ./dev.sh run | test | bench [benchmark options]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,44 @@
+// The in-memory data of an opened SFF file.
+//
+// An SFF file is a 512-byte header followed by a chain of subfiles, each a 32-byte header and
+// the bytes of one PCX image. The whole file stays in SffBuffer; SpriteTable says where each
+// sprite's PCX bytes lie in it and holds the values as loaded. The user's edits live in the rows
+// of the sprite list (sprite_list.h), never here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+inline constexpr std::size_t kPaletteSize = 768;  // 256 entries of red, green, blue
+using Palette = std::array<std::uint8_t, kPaletteSize>;
+
+// One subfile of the chain, in the order of its fields.
+struct SpriteRecord {
+  std::array<std::uint8_t, 4> NextOffsetBytes{};  // most significant byte first
+  std::array<std::uint8_t, 4> DataLengthBytes{};  // most significant byte first
+  std::int32_t AxisX = 0;
+  std::int32_t AxisY = 0;
+  std::int32_t GroupNo = 0;    // 0 to 65535
+  std::int32_t ItemNo = 0;     // 0 to 65535
+  std::int32_t LinkIndex = 0;  // 0 to 65535; not 0: shares the PCX data of that subfile
+  std::uint8_t PalType = 0;    // 1: uses SharedPalette; 0: its data ends with its own palette
+  std::string PcxName;         // base_GGGGG_IIIII.pcx; a linked sprite has its target's
+  std::int32_t DataStart = 0;  // first byte of the PCX data in SffBuffer
+  std::int32_t DataEnd = 0;    // last byte of the PCX data, inclusive
+  std::int32_t NextOffset = 0;
+  std::int32_t DataLength = 0;
+};
+
+struct SffArchive {
+  std::vector<std::uint8_t> SffBuffer;   // the whole file, unchanged
+  std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
+  Palette SharedPalette{};
+  std::string SffBaseName;  // the file's name without its last four characters
+  std::int32_t SffImageCount = 0;
+};
+
+}  // namespace tessaly

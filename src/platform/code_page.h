@@ -1,0 +1,42 @@
+// Text conversion between the program's UTF-8 strings and a multi-byte code page.
+//
+// Every text inside Tessaly is UTF-8. Files that the engine's tools read or write (the parameter
+// file, the batch file, the message file) are in a multi-byte code page, normally the system's
+// ANSI code page: Shift-JIS (code page 932) on a Japanese system. Conversion takes the code page
+// as a value, so code page 932 behaves the same on every machine.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::platform {
+
+class CodePage {
+ public:
+  // name is the converter's name for it, for example "CP932" or "UTF-8".
+  explicit CodePage(std::string name);
+
+  static CodePage Utf8();
+  // Shift-JIS as Windows has it: 0x5C stays a backslash, half-width katakana are one byte.
+  static CodePage Cp932();
+  // The charset of the user's locale; a plain C or POSIX locale (ASCII) counts as UTF-8.
+  // The program calls setlocale(LC_ALL, "") once at start, before this is read.
+  static CodePage System();
+
+  const std::string& Name() const { return name_; }
+  bool IsUtf8() const { return utf8_; }
+
+ private:
+  std::string name_;
+  bool utf8_;
+};
+
+// UTF-8 to the code page. A character the code page cannot hold becomes "?".
+std::string ToCodePage(std::string_view utf8, const CodePage& page);
+
+// The code page to UTF-8. A byte sequence that is not valid in the code page becomes "?".
+std::string FromCodePage(std::string_view bytes, const CodePage& page);
+
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace tessaly::platform
