@@ -34,7 +34,7 @@ struct SpriteRecord {
 };
 
 struct SffArchive {
-  std::vector<std::uint8_t> SffBuffer;   // the whole file, unchanged
+  std::vector<std::uint8_t> SffBuffer;    // the whole file, unchanged
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
   Palette SharedPalette{};
   std::string SffBaseName;  // the file's name without its last four characters

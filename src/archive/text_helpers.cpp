@@ -21,10 +21,9 @@ int ByteLength(std::string_view text, const platform::CodePage& page) {
 std::string ByteMid(std::string_view text, int start, int length, const platform::CodePage& page) {
   std::string bytes = platform::ToCodePage(text, page);
   if (start < 1 || length <= 0 || static_cast<std::size_t>(start) > bytes.size()) return {};
-  return platform::FromCodePage(
-      std::string_view(bytes).substr(static_cast<std::size_t>(start - 1),
-                                     static_cast<std::size_t>(length)),
-      page);
+  return platform::FromCodePage(std::string_view(bytes).substr(static_cast<std::size_t>(start - 1),
+                                                               static_cast<std::size_t>(length)),
+                                page);
 }
 
 std::string ZeroPad(std::string_view text, int width, const platform::CodePage& page) {

@@ -26,7 +26,8 @@ std::size_t Utf8SequenceLength(unsigned char lead) {
 
 class Converter {
  public:
-  Converter(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {
+  Converter(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
       throw std::runtime_error("no converter from " + from + " to " + to);
     }
@@ -83,8 +84,12 @@ class Converter {
 
 CodePage::CodePage(std::string name) : name_(std::move(name)), utf8_(NamesUtf8(name_)) {}
 
-CodePage CodePage::Utf8() { return CodePage("UTF-8"); }
-CodePage CodePage::Cp932() { return CodePage("CP932"); }
+CodePage CodePage::Utf8() {
+  return CodePage("UTF-8");
+}
+CodePage CodePage::Cp932() {
+  return CodePage("CP932");
+}
 
 CodePage CodePage::System() {
   std::string codeset = nl_langinfo(CODESET);

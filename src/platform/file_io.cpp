@@ -10,7 +10,9 @@
 namespace tessaly::platform {
 namespace {
 
-FileFailure Failure(const std::string& path, int error) { return {path, std::strerror(error)}; }
+FileFailure Failure(const std::string& path, int error) {
+  return {path, std::strerror(error)};
+}
 
 class Fd {
  public:

@@ -24,7 +24,7 @@ TEST(NumberHelpers, HexPairToIntIsSigned16Bit) {
 }
 
 TEST(NumberHelpers, RoundHalfEven) {
-  const std::pair<double, double> cases[] = {{7.5, 8},  {6.5, 6},   {2.5, 2},  {3.5, 4},
+  const std::pair<double, double> cases[] = {{7.5, 8},   {6.5, 6},   {2.5, 2},  {3.5, 4},
                                              {-2.5, -2}, {-3.5, -4}, {1.49, 1}, {1.51, 2},
                                              {15.5, 16}, {14.5, 14}, {0.5, 0},  {-0.4, 0}};
   for (auto [x, want] : cases) EXPECT_EQ(RoundHalfEven(x), want) << x;
@@ -32,7 +32,7 @@ TEST(NumberHelpers, RoundHalfEven) {
 
 TEST(NumberHelpers, NumberCheck) {
   const std::pair<const char*, double> numbers[] = {
-      {"12", 12}, {" 12 ", 12}, {"+5", 5},   {"-5", -5}, {"5.", 5},
+      {"12", 12},  {" 12 ", 12}, {"+5", 5},     {"-5", -5},       {"5.", 5},
       {".5", 0.5}, {"1e2", 100}, {"1E-1", 0.1}, {"-2.5e+1", -25}, {"\t7\t", 7}};
   for (auto [text, want] : numbers) {
     auto value = ParseNumber(text);

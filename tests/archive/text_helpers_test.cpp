@@ -20,8 +20,8 @@ TEST(TextHelpers, ByteLengthCountsCodePageBytes) {
   const CodePage sjis = CodePage::Cp932();
   EXPECT_EQ(ByteLength("", sjis), 0);
   EXPECT_EQ(ByteLength("hero.sff", sjis), 8);
-  EXPECT_EQ(ByteLength("\xE7\xB5\xB5.txt", sjis), 6);               // 絵 counts 2
-  EXPECT_EQ(ByteLength("\xEF\xBE\x8A\xEF\xBE\x9E", sjis), 2);       // ﾊﾞ count 1 each
+  EXPECT_EQ(ByteLength("\xE7\xB5\xB5.txt", sjis), 6);          // 絵 counts 2
+  EXPECT_EQ(ByteLength("\xEF\xBE\x8A\xEF\xBE\x9E", sjis), 2);  // ﾊﾞ count 1 each
   EXPECT_EQ(ByteLength("\xE7\xB5\xB5.txt", CodePage::Utf8()), 7);
 }
 

@@ -14,10 +14,10 @@ struct Case {
 // 0x5C and not turn into a yen sign.
 const Case kCases[] = {
     {"abc", "abc"},
-    {"\xE3\x81\x82", "\x82\xA0"},                                   // あ
-    {"\xEF\xBE\x8A\xEF\xBE\x9E", "\xCA\xDE"},                       // ﾊﾞ
-    {"C:\\a\\\xE7\xB5\xB5.pcx", "C:\\a\\\x8A\x47.pcx"},             // 絵
-    {"\xEF\xBC\xAD\xEF\xBC\xB3", "\x82\x6C\x82\x72"},               // ＭＳ
+    {"\xE3\x81\x82", "\x82\xA0"},                        // あ
+    {"\xEF\xBE\x8A\xEF\xBE\x9E", "\xCA\xDE"},            // ﾊﾞ
+    {"C:\\a\\\xE7\xB5\xB5.pcx", "C:\\a\\\x8A\x47.pcx"},  // 絵
+    {"\xEF\xBC\xAD\xEF\xBC\xB3", "\x82\x6C\x82\x72"},    // ＭＳ
 };
 
 TEST(CodePage, Cp932RoundTrips) {
@@ -29,7 +29,10 @@ TEST(CodePage, Cp932RoundTrips) {
 
 TEST(CodePage, UnmappableAndInvalidBecomeQuestionMarks) {
   // A character Shift-JIS lacks (the euro sign), between two that it has.
-  EXPECT_EQ(ToCodePage("a\xE2\x82\xAC" "b", CodePage::Cp932()), "a?b");
+  EXPECT_EQ(ToCodePage("a\xE2\x82\xAC"
+                       "b",
+                       CodePage::Cp932()),
+            "a?b");
   // A lead byte with nothing after it, and a lone trail byte in UTF-8.
   EXPECT_EQ(FromCodePage("a\x82", CodePage::Cp932()), "a?");
   EXPECT_EQ(FromCodePage("a\x80z", CodePage::Utf8()), "a?z");
@@ -38,10 +41,10 @@ TEST(CodePage, UnmappableAndInvalidBecomeQuestionMarks) {
 TEST(CodePage, Utf8Validity) {
   EXPECT_TRUE(IsValidUtf8("plain"));
   EXPECT_TRUE(IsValidUtf8("\xE3\x81\x82"));
-  EXPECT_FALSE(IsValidUtf8("\x82\xA0"));          // Shift-JIS あ
-  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(IsValidUtf8("\xE3\x81"));          // cut short
+  EXPECT_FALSE(IsValidUtf8("\x82\xA0"));      // Shift-JIS あ
+  EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));      // overlong
+  EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_FALSE(IsValidUtf8("\xE3\x81"));      // cut short
 }
 
 }  // namespace
