@@ -91,7 +91,8 @@ Bytes SharedPaletteData(unsigned seed) {
 }
 
 // Subfile 0 has its own palette, subfile 1 owns the shared palette (its flag 0 followed by a
-// flag 1), subfile 2 uses it, subfile 3 is linked to subfile 2.
+// flag 1), subfile 2 uses it, subfile 3 is linked to subfile 2, and subfile 4, a shared-palette
+// sprite, is linked to the owner: loading gives it the owner's range after the palette is taken.
 struct ThreeKinds : Opened {
   ThreeKinds() {
     Add(OwnPaletteImage(1), 0, "h_00000_00000.pcx");
@@ -101,6 +102,9 @@ struct ThreeKinds : Opened {
     linked.LinkIndex = 2;
     archive.SpriteTable.push_back(linked);
     TakePalette(1);
+    SpriteRecord linkedToOwner = archive.SpriteTable[1];
+    linkedToOwner.LinkIndex = 1;
+    archive.SpriteTable.push_back(linkedToOwner);
     ListAll();
   }
 };
@@ -114,7 +118,8 @@ TEST(PcxExport, EachKindOfSpriteExportsItsStoredImage) {
   ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, folder.Path(), [] {}).empty());
   // Own palette: the data unchanged.
   EXPECT_EQ(ReadBytes(folder / "h_00000_00000.pcx"), sff.stored[0]);
-  // The palette's owner: the bytes stored in its subfile, though its record now says PalType 1.
+  // The palette's owner: the bytes stored in its subfile, though its record now says PalType 1;
+  // the sprite linked to it, written later under the same name, gives the same bytes.
   EXPECT_EQ(ReadBytes(folder / "h_00000_00001.pcx"), sff.stored[1]);
   // Shared palette: the data followed by the palette, nothing between.
   const Bytes third = ReadBytes(folder / "h_00000_00002.pcx");
@@ -213,7 +218,7 @@ TEST(PcxExport, AMissingFolderListsEveryFile) {
   testing::TempFolder folder;
   const std::string missing = folder / "missing/";
   auto failures = SaveAllPcx(sff.archive, sff.rows, missing, [] {});
-  ASSERT_EQ(failures.size(), 4u);
+  ASSERT_EQ(failures.size(), 5u);
   EXPECT_EQ(failures[0].path, missing + "h_00000_00000.pcx");
   EXPECT_EQ(failures[3].path, missing + "h_00000_00002.pcx");
 }
@@ -232,7 +237,7 @@ TEST(PcxExport, FilesThatCannotBeWrittenCompletelyAreRemoved) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
 
-  ASSERT_EQ(failures.size(), 4u);
+  ASSERT_EQ(failures.size(), 5u);
   EXPECT_EQ(failures[1].path, folder / "h_00000_00001.pcx");
   EXPECT_FALSE(failures[1].reason.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
@@ -243,7 +248,7 @@ TEST(PcxExport, YieldsBetweenFilesAndStopsWhenTheRowsAreReplaced) {
   testing::TempFolder folder;
   int yields = 0;
   ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, folder.Path(), [&] { ++yields; }).empty());
-  EXPECT_EQ(yields, 4);
+  EXPECT_EQ(yields, 5);
 
   // The window empties the list while the export lets it run, after the second file.
   testing::TempFolder second;
@@ -261,7 +266,7 @@ TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {
   ThreeKinds sff;
   Bytes PcxBuffer{1, 2, 3};
   Palette PcxPalette{};
-  for (int row = 0; row < 4; ++row) {
+  for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
     Bytes expected;
     ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, expected));
