@@ -101,13 +101,8 @@ inline constexpr TextEntry kMessageEntries[] = {TESSALY_MESSAGE_TEXTS(TESSALY_TE
 #define TESSALY_TEXT_ENTRY(name, key, default_text) TextEntry{"CAPTION", key, default_text},
 inline constexpr TextEntry kCaptionEntries[] = {TESSALY_CAPTION_TEXTS(TESSALY_TEXT_ENTRY)};
 #undef TESSALY_TEXT_ENTRY
-
-inline constexpr const TextEntry& EntryOf(Msg id) {
-  return kMessageEntries[static_cast<std::size_t>(id)];
-}
-inline constexpr const TextEntry& EntryOf(Caption id) {
-  return kCaptionEntries[static_cast<std::size_t>(id)];
-}
+#undef TESSALY_CAPTION_TEXTS
+#undef TESSALY_MESSAGE_TEXTS
 
 class MessageCatalog {
  public:
