@@ -47,7 +47,8 @@ struct SffDescription {
 
 // A sprite whose data is EncodePcx(image): the complete image for pal_type 0; without its last
 // 768 bytes (the palette, its 0x0C marker kept) for pal_type 1, as shared-palette sprites are
-// stored.
+// stored. The sprite that holds the shared palette stores its complete image whatever its flag:
+// make it with pal_type 0 and set pal_type afterwards.
 SffSprite ImageSprite(int group, int item, const PcxImage& image, std::uint8_t pal_type);
 
 // A sprite that shares the data of subfile link and stores none of its own.
