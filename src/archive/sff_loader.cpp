@@ -66,7 +66,7 @@ SpriteRecord ReadSubfileHeader(Bytes file, std::size_t at, const std::string& ba
   return record;
 }
 
-// Fills table from the chain starting at offset 512 and returns how many subfiles it reached.
+// Fills table from the chain starting at offset 512 and sets reached to the subfiles it visited.
 // Each reached record gets the data range of its own subfile; links are not resolved yet.
 Fault WalkChain(Bytes file, const std::string& base, std::vector<SpriteRecord>& table,
                 std::int32_t& reached) {
