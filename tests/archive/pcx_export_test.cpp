@@ -6,7 +6,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include "archive/sff_loader.h"
 #include "support/pcx_writer.h"
+#include "support/sff_writer.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::mdlMain {
@@ -285,6 +287,37 @@ TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {
   EXPECT_TRUE(PcxBuffer.empty());
   EXPECT_EQ(PcxPalette, Palette{});
   EXPECT_EQ(calls, 1);
+}
+
+// A loaded file: every exported file is the complete PCX image its sprite was made from, the
+// palette's owner and the sprite linked to it included.
+TEST(PcxExport, ALoadedFileExportsTheImagesItWasMadeOf) {
+  testing::PcxImage own, owner, shared;
+  for (testing::PcxImage* image : {&own, &owner, &shared}) {
+    image->width = 4;
+    image->height = 2;
+    image->palette = testing::RampPalette();
+  }
+  own.pixels = testing::MixedPixels(4, 2, 1);
+  own.palette[5] = 99;  // a palette of its own
+  owner.pixels = testing::MixedPixels(4, 2, 2);
+  shared.pixels = testing::MixedPixels(4, 2, 3);
+  testing::SffDescription description;
+  description.sprites = {testing::ImageSprite(1, 0, own, 0), testing::ImageSprite(0, 0, owner, 0),
+                         testing::ImageSprite(0, 1, shared, 1), testing::LinkedSprite(0, 2, 1)};
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", description);
+  Opened sff;
+  ASSERT_EQ(
+      LoadSff(folder / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
+      LoadOutcome::Loaded);
+
+  testing::TempFolder out;
+  ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, out.Path(), [] {}).empty());
+  EXPECT_EQ(ReadBytes(out / "hero_00001_00000.pcx"), testing::EncodePcx(own));
+  EXPECT_EQ(ReadBytes(out / "hero_00000_00000.pcx"), testing::EncodePcx(owner));
+  EXPECT_EQ(ReadBytes(out / "hero_00000_00001.pcx"), testing::EncodePcx(shared));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 3);
 }
 
 }  // namespace
