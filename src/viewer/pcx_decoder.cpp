@@ -49,10 +49,16 @@ std::int32_t PcxHeader::Value(const PcxField16& field) {
   return mFuncs::HexPairToInt(field[1], field[0]);
 }
 
-PixelGrid::PixelGrid(std::int32_t width, std::int32_t height)
-    : width_(width),
-      height_(height),
-      cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
+PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
+  Reset(width, height);
+}
+
+void PixelGrid::Reset(std::int32_t width, std::int32_t height) {
+  width_ = width;
+  height_ = height;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (cells_.size() != count) cells_ = std::vector<std::uint8_t>(count, 0);
+}
 
 std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader& header,
                                  PcxHeaderCopy& headerCopy) {
@@ -86,26 +92,29 @@ void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header,
     grid = PixelGrid();
     return;
   }
-  grid = PixelGrid(width, height);
+  grid.Reset(width, height);
 
-  std::vector<std::uint8_t>& cells = grid.Cells();
+  // Every cell up to t is written below and the rest is set to 0 at the end, so a grid of the
+  // same size is reused without clearing it first.
+  std::uint8_t* cells = grid.Cells().data();
+  const std::size_t n = grid.Cells().size();
+  const std::uint8_t* data = PcxBuffer.data();
   const std::size_t size = PcxBuffer.size();
   std::size_t s = kPcxHeaderSize;
   std::size_t t = 0;
-  while (t < cells.size() && s < size) {
-    const std::uint8_t b = PcxBuffer[s];
-    const std::size_t count = b & 0x3F;
-    if ((b & 0xC0) == 0xC0 && count != 0) {
-      if (s + 1 >= size) break;
-      const std::size_t n = std::min(count, cells.size() - t);
-      std::memset(cells.data() + t, PcxBuffer[s + 1], n);
-      t += n;
-      s += 2;
-    } else {
-      cells[t++] = b;
-      ++s;
+  while (t < n && s < size) {
+    // Bytes 0x00 to 0xC0 are single pixels, 0xC1 to 0xFF run codes.
+    if (data[s] < 0xC1) {
+      cells[t++] = data[s++];
+      continue;
     }
+    if (s + 1 >= size) break;  // a run code without its value byte
+    const std::size_t count = std::min<std::size_t>(data[s] & 0x3F, n - t);
+    std::memset(cells + t, data[s + 1], count);
+    t += count;
+    s += 2;
   }
+  std::memset(cells + t, 0, n - t);
 }
 
 }  // namespace tessaly::viewer

@@ -50,6 +50,8 @@ class PixelGrid {
  public:
   PixelGrid() = default;
   PixelGrid(std::int32_t width, std::int32_t height);  // both at least 1, all indices 0
+  // A new size, both at least 1: all cells 0, unless the cell count stays, which keeps them.
+  void Reset(std::int32_t width, std::int32_t height);
 
   std::int32_t GridWidth() const { return width_; }
   std::int32_t GridHeight() const { return height_; }

@@ -30,6 +30,9 @@ class PixelSurface {
   std::uint32_t At(std::int32_t x, std::int32_t y) const { return pixels_[Index(x, y)]; }
   void Clear() { pixels_.assign(pixels_.size(), kUnsetPixel); }
 
+  // Row y (0 <= y < kHeight), kWidth pixels, for drawing that has done its own clipping.
+  std::uint32_t* Row(std::int64_t y) { return pixels_.data() + Index(0, y); }
+
   // Row by row from the top, kWidth pixels a row, for the window to paint.
   const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
 

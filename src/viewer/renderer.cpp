@@ -38,18 +38,12 @@ constexpr std::array<Offset, 12> kOuterRing = {{{-1, -3},
 constexpr std::array<Offset, 9> kCentreCross = {
     {{0, 0}, {1, 0}, {2, 0}, {-1, 0}, {-2, 0}, {0, 1}, {0, 2}, {0, -1}, {0, -2}}};
 
-// One axis of the image's placement on the surface: the source offset into the grid, the drawn
-// extent and the window pixel of grid pixel 0.
+// One direction of the image's placement on the surface: the source offset into the grid, the
+// drawn extent and the window pixel of grid pixel 0.
 struct Span {
   std::int64_t source = 0;
   std::int64_t extent = 0;
-  std::int64_t origin = 0;
   std::int64_t last = 0;  // last grid index
-
-  // Window pixels origin + first .. origin + end - 1 hold image pixels; limited to the surface.
-  std::pair<std::int64_t, std::int64_t> Visible(std::int64_t drawnEnd, std::int64_t size) const {
-    return {std::max<std::int64_t>(0, origin), std::min<std::int64_t>(size, origin + drawnEnd)};
-  }
 };
 
 Span PlaceAxis(const ScrollBarModel& bar, std::int32_t gridSize, std::int32_t z,
@@ -68,40 +62,52 @@ Span PlaceAxis(const ScrollBarModel& bar, std::int32_t gridSize, std::int32_t z,
   return span;
 }
 
+// The grid index that each surface pixel of one direction shows, or -1 where the image does not
+// reach. Drawn at origin, the image's step k covers pixels origin + k * z .. origin + k * z + z -
+// 1 for k = 0 .. extent / z; with z = 1 that is pixels origin .. origin + extent. A step past the
+// grid's last index repeats it.
+template <std::size_t N>
+void SourceIndices(const Span& span, std::int64_t origin, std::int64_t z,
+                   std::array<std::int64_t, N>& out) {
+  const std::int64_t end = origin + (span.extent / z + 1) * z;
+  for (std::size_t n = 0; n < N; ++n) {
+    const auto pixel = static_cast<std::int64_t>(n);
+    out[n] = pixel < origin || pixel >= end
+                 ? -1
+                 : span.source + std::min((pixel - origin) / z, span.last - span.source);
+  }
+}
+
 void DrawImage(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
                const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
                const ViewerInputs& inputs, std::int16_t p, std::int32_t z) {
-  Span h = PlaceAxis(scrlH, grid.GridWidth(), z, kDrawingAreaLastX);
-  Span v = PlaceAxis(scrlV, grid.GridHeight(), z, kDrawingAreaLastY);
-  auto color = [&](std::int64_t x, std::int64_t y) {
-    return ActRGB(colorTable, grid.At(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)),
-                  inputs.hideBackColor, fields.BackgroundColor);
-  };
+  const Span h = PlaceAxis(scrlH, grid.GridWidth(), z, kDrawingAreaLastX);
+  const Span v = PlaceAxis(scrlV, grid.GridHeight(), z, kDrawingAreaLastY);
+  // Magnified and 100 % images start at the image origin; below 100 % at the window's corner.
+  const std::int64_t originX = p >= 100 ? fields.ImageOriginX : 0;
+  const std::int64_t originY = p >= 100 ? fields.ImageOriginY : 0;
+  const std::int64_t step = p > 100 ? z : 1;
+  std::array<std::int64_t, PixelSurface::kWidth> columns{};
+  std::array<std::int64_t, PixelSurface::kHeight> rows{};
+  SourceIndices(h, originX, step, columns);
+  SourceIndices(v, originY, step, rows);
 
-  if (p > 100) {
-    // Block k covers window pixels origin + k * z .. origin + k * z + z - 1 for k = 0 ..
-    // extent / z; every block past the grid's last pixel repeats it.
-    h.origin = fields.ImageOriginX;
-    v.origin = fields.ImageOriginY;
-    const auto [x0, x1] = h.Visible((h.extent / z + 1) * z, PixelSurface::kWidth);
-    const auto [y0, y1] = v.Visible((v.extent / z + 1) * z, PixelSurface::kHeight);
-    for (std::int64_t x = x0; x < x1; ++x) {
-      const std::int64_t i = std::min((x - h.origin) / z, h.last - h.source);
-      for (std::int64_t y = y0; y < y1; ++y) {
-        const std::int64_t j = std::min((y - v.origin) / z, v.last - v.source);
-        surface.Set(x, y, color(h.source + i, v.source + j));
-      }
+  const auto first = std::find_if(columns.begin(), columns.end(), [](auto i) { return i >= 0; });
+  const auto x0 = first - columns.begin();
+  const auto x1 = std::find(first, columns.end(), -1) - columns.begin();
+  const std::uint8_t* cells = grid.Cells().data();
+  const auto width = static_cast<std::size_t>(grid.GridWidth());
+  for (std::int64_t y = 0; y < PixelSurface::kHeight; ++y) {
+    if (rows[y] < 0) continue;
+    std::uint32_t* out = surface.Row(y);
+    if (y > 0 && rows[y] == rows[y - 1]) {
+      // The rows of one magnified step are alike.
+      std::copy(out - PixelSurface::kWidth + x0, out - PixelSurface::kWidth + x1, out + x0);
+      continue;
     }
-    return;
-  }
-  // 100 % draws at the image origin; below 100 % the image starts at the window's corner.
-  h.origin = p == 100 ? fields.ImageOriginX : 0;
-  v.origin = p == 100 ? fields.ImageOriginY : 0;
-  const auto [x0, x1] = h.Visible(h.extent + 1, PixelSurface::kWidth);
-  const auto [y0, y1] = v.Visible(v.extent + 1, PixelSurface::kHeight);
-  for (std::int64_t x = x0; x < x1; ++x) {
-    for (std::int64_t y = y0; y < y1; ++y) {
-      surface.Set(x, y, color(h.source + x - h.origin, v.source + y - v.origin));
+    const std::uint8_t* source = cells + static_cast<std::size_t>(rows[y]) * width;
+    for (std::int64_t x = x0; x < x1; ++x) {
+      out[x] = ActRGB(colorTable, source[columns[x]], inputs.hideBackColor, fields.BackgroundColor);
     }
   }
 }
@@ -114,8 +120,8 @@ std::int32_t ZoomFactor(std::optional<std::int16_t> percent) {
 }
 
 void initSCR(PixelSurface& surface, ScreenColor tRGB) {
-  for (std::int32_t x = 0; x <= kDrawingAreaLastX; ++x) {
-    for (std::int32_t y = 0; y <= kDrawingAreaLastY; ++y) surface.Set(x, y, tRGB);
+  for (std::int32_t y = 0; y <= kDrawingAreaLastY; ++y) {
+    std::fill_n(surface.Row(y), kDrawingAreaLastX + 1, tRGB);
   }
 }
 
