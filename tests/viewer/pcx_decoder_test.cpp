@@ -176,6 +176,21 @@ TEST(PcxRle, DecodesOneStreamAcrossScanLines) {
   }
 }
 
+TEST(PcxRle, ShortDataEndsInZerosAlsoInAReusedGrid) {
+  testing::PcxImage image;
+  image.width = 4;
+  image.height = 2;
+  image.with_palette = false;
+  PixelGrid grid(4, 2);
+  grid.Cells().assign(8, 9);  // the image shown before, of the same size
+  Bytes data = testing::EncodePcxWithCodes(image, {1, 0xC2, 2});
+  PcxHeader header;
+  PcxHeaderCopy copy{};
+  ASSERT_FALSE(SetPcx(data, header, copy));
+  PcxRle(data, header, grid);
+  EXPECT_EQ(grid.Cells(), (Bytes{1, 2, 2, 0, 0, 0, 0, 0}));
+}
+
 TEST(PcxRle, NeverReachesThePaletteAfterTheImage) {
   testing::PcxImage image = Image(7, 5);
   Bytes own = testing::EncodePcx(image);
