@@ -38,8 +38,8 @@ constexpr std::array<Offset, 12> kOuterRing = {{{-1, -3},
 constexpr std::array<Offset, 9> kCentreCross = {
     {{0, 0}, {1, 0}, {2, 0}, {-1, 0}, {-2, 0}, {0, 1}, {0, 2}, {0, -1}, {0, -2}}};
 
-// One direction of the image's placement on the surface: the source offset into the grid, the
-// drawn extent and the window pixel of grid pixel 0.
+// One direction of the image's placement: the source offset into the grid from the scroll bar,
+// and the drawn extent in surface pixels.
 struct Span {
   std::int64_t source = 0;
   std::int64_t extent = 0;
