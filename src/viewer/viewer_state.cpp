@@ -7,6 +7,8 @@
 
 namespace tessaly::viewer {
 
+ViewerState::ViewerState() : ViewerState([] { return ViewerInputs(); }) {}
+
 ViewerState::ViewerState(std::function<ViewerInputs()> readInputs)
     : readInputs_(std::move(readInputs)) {
   ScrollH.valueChanged = [this] {

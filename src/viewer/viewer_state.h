@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/sff_archive.h"
@@ -21,10 +22,17 @@ namespace tessaly::viewer {
 
 class ViewerState {
  public:
-  // Wires both scroll bars to the scroll handlers, which redraw after a shift.
+  // Wires both scroll bars to the scroll handlers, which redraw after a shift. Until the window
+  // gives its source of widget values, the values of a freshly loaded window are read.
+  ViewerState();
   explicit ViewerState(std::function<ViewerInputs()> readInputs);
   ViewerState(const ViewerState&) = delete;
   ViewerState& operator=(const ViewerState&) = delete;
+
+  // The window hands over its widget values here once its widgets exist.
+  void SetInputSource(std::function<ViewerInputs()> readInputs) {
+    readInputs_ = std::move(readInputs);
+  }
 
   // The window's load step: a 1 x 1 grid holding 0, black background, default view fields, then
   // intScr.
