@@ -1,7 +1,9 @@
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "support/temp_folder.h"
@@ -32,11 +34,22 @@ TEST(FileIo, FailuresNameThePathAndReason) {
 }
 
 TEST(FileIo, AFileThatCannotBeWrittenCompletelyIsRemoved) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // /dev/full takes the open but refuses every byte; it is not removable, so check the reason.
-  auto failure = WriteWholeFile("/dev/full", std::string_view("abc"));
+  // A file size limit of 10 bytes makes the write stop part way, as a full disk would.
+  testing::TempFolder folder;
+  std::string path = folder / "cut.pcx";
+  struct rlimit old_limit {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 10;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto failure = WriteWholeFile(path, std::string_view("more than ten bytes of data"));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
   ASSERT_TRUE(failure);
-  EXPECT_FALSE(failure->reason.empty());
+  EXPECT_EQ(failure->path, path);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

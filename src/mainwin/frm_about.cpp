@@ -1,0 +1,60 @@
+#include "mainwin/frm_about.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "mainwin/twips.h"
+
+// The icon is compiled into this static library; a static library's resources must be
+// registered by hand, and only from outside any namespace.
+static void RegisterResources() {
+  Q_INIT_RESOURCE(resources);
+}
+
+namespace tessaly {
+namespace {
+
+const QString kApplicationName = QStringLiteral("Tessaly");
+
+}  // namespace
+
+QString VersionText(int major, int minor, int revision) {
+  return QStringLiteral("Version %1.%2%3β").arg(major).arg(minor).arg(revision);
+}
+
+QIcon ProgramIcon() {
+  static const bool registered = (RegisterResources(), true);
+  (void)registered;
+  return QIcon(QStringLiteral(":/tessaly.png"));
+}
+
+frmAbout::frmAbout(QWidget* parent)
+    : QDialog(parent),
+      pctIcon(new QLabel(this)),
+      lblAppName(new QLabel(this)),
+      lblVer(new QLabel(this)),
+      Label2(new QLabel(this)),
+      cmdOK(new QPushButton(QStringLiteral("OK"), this)) {
+  setFixedSize(PixelsOf(5910), PixelsOf(1215));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowIcon(ProgramIcon());
+
+  pctIcon->setGeometry(TwipsRect(120, 120, 720, 720));
+  pctIcon->setPixmap(ProgramIcon().pixmap(48, 48));
+  pctIcon->setAutoFillBackground(false);  // the icon sits on the window's colour
+  lblAppName->setGeometry(TwipsRect(960, 240, 3255, 240));
+  lblVer->setGeometry(TwipsRect(4320, 240, 1335, 240));
+  Label2->setGeometry(TwipsRect(960, 600, 2895, 240));
+  Label2->setText(QStringLiteral("Sprite archive tool for 2-D game engines"));
+  cmdOK->setGeometry(TwipsRect(4560, 720, 1095, 375));
+  cmdOK->setDefault(true);
+  connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+
+  lblVer->setText(VersionText(TESSALY_VERSION_MAJOR, TESSALY_VERSION_MINOR, TESSALY_VERSION_PATCH));
+  lblAppName->setText(kApplicationName);
+  setWindowTitle(kApplicationName + QStringLiteral(" のﾊﾞｰｼﾞｮﾝ情報"));
+}
+
+}  // namespace tessaly

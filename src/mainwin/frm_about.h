@@ -1,0 +1,30 @@
+// The About box: the application's name, its version and the program icon.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace tessaly {
+
+// "Version " + major + "." + minor + revision + "β", nothing between minor and revision.
+QString VersionText(int major, int minor, int revision);
+
+class frmAbout : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit frmAbout(QWidget* parent = nullptr);
+
+  QLabel* pctIcon;
+  QLabel* lblAppName;
+  QLabel* lblVer;
+  QLabel* Label2;
+  QPushButton* cmdOK;
+};
+
+// The program icon, also the windows' icon.
+QIcon ProgramIcon();
+
+}  // namespace tessaly

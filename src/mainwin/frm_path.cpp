@@ -1,0 +1,157 @@
+#include "mainwin/frm_path.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include "mainwin/twips.h"
+#include "platform/drives.h"
+#include "platform/paths.h"
+
+namespace tessaly {
+namespace {
+
+const QChar kSeparator = QLatin1Char(platform::kPathSeparator);
+constexpr int kPathRole = Qt::UserRole;
+
+std::string Std(const QString& text) {
+  return text.toStdString();
+}
+QString Qt6(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The folder itself and every folder above it, the root first.
+QStringList FolderAndParents(const QString& folder) {
+  QStringList chain;
+  QString path = folder;
+  for (;;) {
+    chain.prepend(path);
+    qsizetype cut = path.lastIndexOf(kSeparator);
+    if (cut <= 0) break;
+    path = path.left(cut);
+  }
+  if (chain.first() != QString(kSeparator)) chain.prepend(QString(kSeparator));
+  return chain;
+}
+
+QString Join(const QString& folder, const QString& name) {
+  return folder.endsWith(kSeparator) ? folder + name : folder + kSeparator + name;
+}
+
+}  // namespace
+
+frmPath::frmPath(QWidget* parent)
+    : QDialog(parent),
+      txtPath(new QLineEdit(this)),
+      dirDir(new QListWidget(this)),
+      drvDrive(new QComboBox(this)),
+      cmdOK(new QPushButton(this)),
+      cmdCancel(new QPushButton(this)) {
+  setFixedSize(PixelsOf(3645), PixelsOf(3090));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setModal(true);
+
+  txtPath->setGeometry(TwipsRect(120, 120, 3375, 270));
+  dirDir->setGeometry(TwipsRect(180, 600, 3375, 1350));
+  drvDrive->setGeometry(TwipsRect(120, 2160, 3315, 300));
+  cmdOK->setGeometry(TwipsRect(840, 2640, 1275, 375));
+  cmdCancel->setGeometry(TwipsRect(2220, 2640, 1215, 375));
+  cmdOK->setDefault(true);
+  cmdOK->setAutoDefault(true);
+  cmdCancel->setAutoDefault(false);
+  setTabOrder(txtPath, drvDrive);
+  setTabOrder(drvDrive, cmdOK);
+  setTabOrder(cmdOK, cmdCancel);
+  setTabOrder(cmdCancel, dirDir);
+
+  drives_ = platform::ListDrives();
+  for (const std::string& drive : drives_) drvDrive->addItem(Qt6(drive));
+
+  connect(txtPath, &QLineEdit::textChanged, this, &frmPath::PathTextChanged);
+  connect(dirDir, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { txtPath->setText(item->data(kPathRole).toString()); });
+  connect(dirDir, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { SetCurrentFolder(item->data(kPathRole).toString()); });
+  connect(drvDrive, &QComboBox::currentIndexChanged, this, &frmPath::ChooseDrive);
+  connect(cmdOK, &QPushButton::clicked, this, [this] {
+    p = true;
+    accept();
+  });
+  connect(cmdCancel, &QPushButton::clicked, this, &frmPath::reject);
+
+  Activate();
+}
+
+void frmPath::ShowModal() {
+  exec();
+}
+
+void frmPath::reject() {
+  p = false;
+  QDialog::reject();
+}
+
+void frmPath::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Activate();
+}
+
+void frmPath::Activate() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    move(frame.topLeft());
+  }
+  QString start = swPath.trimmed();
+  if (!start.isEmpty()) {
+    if (start.endsWith(kSeparator)) start.chop(1);
+    if (start.isEmpty()) start = kSeparator;  // the root of the drive
+    txtPath->setText(start);
+    std::string drive = platform::DriveOf(Std(start), drives_);
+    drvDrive->setCurrentText(Qt6(drive));
+    if (SetCurrentFolder(start)) return;
+  }
+  // No start folder, or one that no longer exists: the current folder of the chosen drive.
+  SetCurrentFolder(Qt6(platform::CurrentFolderOfDrive(Std(drvDrive->currentText()), drives_)));
+}
+
+bool frmPath::SetCurrentFolder(const QString& folder) {
+  if (!platform::IsFolder(Std(folder))) return false;
+  current_folder_ = folder;
+  FillFolderList();
+  txtPath->setText(current_folder_);
+  return true;
+}
+
+void frmPath::FillFolderList() {
+  dirDir->clear();
+  int depth = 0;
+  for (const QString& folder : FolderAndParents(current_folder_)) {
+    QString name = folder == QString(kSeparator) ? folder : folder.section(kSeparator, -1);
+    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, dirDir);
+    item->setData(kPathRole, folder);
+    ++depth;
+  }
+  for (const std::string& name : platform::ListSubfolders(Std(current_folder_))) {
+    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + Qt6(name), dirDir);
+    item->setData(kPathRole, Join(current_folder_, Qt6(name)));
+  }
+}
+
+void frmPath::ChooseDrive(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
+  const std::string& drive = drives_[static_cast<std::size_t>(index)];
+  SetCurrentFolder(Qt6(platform::CurrentFolderOfDrive(drive, drives_)));
+}
+
+void frmPath::PathTextChanged(const QString& text) {
+  // The field always ends with the separator; setting it runs this once more, which then stops.
+  if (!text.endsWith(kSeparator)) txtPath->setText(text + kSeparator);
+}
+
+}  // namespace tessaly

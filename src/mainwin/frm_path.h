@@ -1,0 +1,57 @@
+// The work folder dialog: a path field, a folder list and a drive list that follow each other.
+// It only chooses a folder; it creates, checks and writes nothing.
+#pragma once
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+namespace tessaly {
+
+class frmPath : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit frmPath(QWidget* parent = nullptr);
+
+  // Shows the dialog modally; returns when OK or Cancel has hidden it.
+  void ShowModal();
+
+  // The folder list's current folder (no trailing separator but for the root).
+  const QString& CurrentFolder() const { return current_folder_; }
+
+  QString swPath;  // start folder proposed by the caller; may be empty
+  bool p = false;  // true after OK, false after Cancel (and after the close box)
+
+  QLineEdit* txtPath;
+  QListWidget* dirDir;
+  QComboBox* drvDrive;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
+
+ public slots:
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Activate();
+  // Makes folder the folder list's current folder and shows it in the path field. A folder that
+  // does not exist leaves everything as it was and gives false.
+  bool SetCurrentFolder(const QString& folder);
+  void FillFolderList();
+  void ChooseDrive(int index);
+  void PathTextChanged(const QString& text);
+
+  std::vector<std::string> drives_;
+  QString current_folder_;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,39 @@
+#include "mainwin/message_catalog.h"
+
+#include <optional>
+#include <string>
+
+#include "archive/number_helpers.h"
+#include "platform/executable_path.h"
+
+namespace tessaly::mdlGlobal {
+namespace {
+
+std::int32_t WholeNumber(const MessageFile& file, std::string_view key, std::int32_t fallback) {
+  return mFuncs::ParseWholeNumber(file.GetIniString("FONT", key, std::to_string(fallback)))
+      .value_or(fallback);
+}
+
+}  // namespace
+
+MessageCatalog::MessageCatalog(const MessageFile& file)
+    : font_name_(file.GetIniString("FONT", "NAME", "ＭＳ Ｐゴシック")),
+      font_size_(WholeNumber(file, "SIZE", 8)),
+      font_charset_(WholeNumber(file, "CHARSET", 128)) {
+  for (std::size_t i = 0; i < messages_.size(); ++i) {
+    const TextEntry& entry = kMessageEntries[i];
+    messages_[i] = file.GetIniString(entry.section, entry.key, entry.default_text);
+  }
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
+    const TextEntry& entry = kCaptionEntries[i];
+    captions_[i] = file.GetIniString(entry.section, entry.key, entry.default_text);
+  }
+}
+
+MessageCatalog LoadMessageCatalog() {
+  std::optional<std::string> executable = platform::ExecutablePath();
+  if (!executable) return MessageCatalog();
+  return MessageCatalog(MessageFile::Load(platform::MessageFilePath(*executable)));
+}
+
+}  // namespace tessaly::mdlGlobal

@@ -1,0 +1,139 @@
+// The message catalogue: every text and font setting that the windows show, read once at start
+// from the message file, each with its built-in default (Japanese messages, English captions).
+//
+// A text is named by an enumerator of Msg (section MESSAGE) or Caption (section CAPTION):
+// catalog.Text(Msg::MSG_004_001). Adding a text is one line in the list below: the enumerator,
+// the key in the file and the default.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mainwin/message_file.h"
+
+namespace tessaly::mdlGlobal {
+
+// clang-format off
+// ERR_MSG_0 serves two texts with their own defaults, so one value in the file replaces both.
+// MSG_012_001 onwards are failures shown followed by the path (or name) and the reason.
+#define TESSALY_MESSAGE_TEXTS(X) \
+  X(ERR_MSG_0_PCX, "ERR_MSG_0", "この形式のＰＣＸファイルは、本プログラムでは対応していません！") \
+  X(ERR_MSG_0_ZOOM, "ERR_MSG_0", "の数値を入力して下さい！") \
+  X(MSG_001_001, "MSG_001_001", "作業用フォルダを指定して下さい。") \
+  X(MSG_002_001, "MSG_002_001", "キャンセルされました。") \
+  X(MSG_002_002, "MSG_002_002", "処理を中止します。") \
+  X(MSG_003_001, "MSG_003_001", "SFF 作成に失敗しました。") \
+  X(MSG_003_002, "MSG_003_002", "作業用フォルダに作成されたバッチファイルを、手動実行してみて下さい。") \
+  X(MSG_004_001, "MSG_004_001", "終了しますか？") \
+  X(MSG_005_001, "MSG_005_001", "SFF 情報テーブルを初期化しますか？") \
+  X(MSG_006_001, "MSG_006_001", "全PCXが出力されました。") \
+  X(MSG_007_001, "MSG_007_001", "SFF 作成用テキストファイル、及びバッチファイルが出力されました。") \
+  X(MSG_008_001, "MSG_008_001", "数値を入力して下さい。") \
+  X(MSG_009_001, "MSG_009_001", "このSFFファイルは共有パレットモードではありません。") \
+  X(MSG_009_002, "MSG_009_002", "このSFFを正しくデコードすることは出来ません。") \
+  X(MSG_009_003, "MSG_009_003", "デコード結果から、正しくSFFを再構築出来る保証はありません。") \
+  X(MSG_009_004, "MSG_009_004", "処理を続行しますか？") \
+  X(MSG_010_001, "MSG_010_001", "選択中の画像を削除しますか？") \
+  X(MSG_011_001, "MSG_011_001", "この操作により、表示中のSFF情報は破棄されます。") \
+  X(MSG_011_002, "MSG_011_002", "続行しますか？") \
+  X(MSG_012_001, "MSG_012_001", "SFFファイルを読み込めないか、ファイルが壊れています。") \
+  X(MSG_013_001, "MSG_013_001", "PCXファイルの出力に失敗しました。") \
+  X(MSG_014_001, "MSG_014_001", "SFF 作成用テキストファイル、又はバッチファイルの出力に失敗しました。") \
+  X(MSG_015_001, "MSG_015_001", "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。") \
+  X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。")
+
+#define TESSALY_CAPTION_TEXTS(X) \
+  X(PATH, "PATH", "ディレクトリの指定") \
+  X(PATH_OK, "PATH_OK", "O K") \
+  X(PATH_CANCEL, "PATH_CANCEL", "Cancel") \
+  X(PCX, "PCX", "Tessaly - Screen") \
+  X(PCX_ZOOM, "PCX_ZOOM", "Zoom") \
+  X(PCX_GROUP, "PCX_GROUP", "Group") \
+  X(PCX_ITEM, "PCX_ITEM", "Item") \
+  X(PCX_X, "PCX_X", "X axis") \
+  X(PCX_Y, "PCX_Y", "Y axis") \
+  X(PCX_MOVE, "PCX_MOVE", "PCX Pos") \
+  X(PCX_PALLET, "PCX_PALLET", "Share Pallet") \
+  X(PCX_CHANGEPCX, "PCX_CHANGEPCX", "Change PCX") \
+  X(PCX_BGDEL, "PCX_BGDEL", "Hide BackColor") \
+  X(PCX_BGWHITE, "PCX_BGWHITE", "White BackColor") \
+  X(MAIN, "MAIN", "Tessaly") \
+  X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
+  X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \
+  X(MAIN_BUILDSFF, "MAIN_BUILDSFF", "&Build SFF") \
+  X(MAIN_PCX, "MAIN_PCX", "Save All &PCX") \
+  X(MAIN_TEXT, "MAIN_TEXT", "Make &Text") \
+  X(MAIN_SCREEN, "MAIN_SCREEN", "Show &Screen") \
+  X(MAIN_END, "MAIN_END", "E&xit") \
+  X(MAIN_ADD, "MAIN_ADD", "&Add") \
+  X(MAIN_COPY, "MAIN_COPY", "&Copy") \
+  X(MAIN_DEL, "MAIN_DEL", "&Delete") \
+  X(MAIN_INIT, "MAIN_INIT", "&Initialize") \
+  X(MAIN_LST_1, "MAIN_LST_1", "SortNo") \
+  X(MAIN_LST_2, "MAIN_LST_2", "GroupNo") \
+  X(MAIN_LST_3, "MAIN_LST_3", "ItemNo") \
+  X(MAIN_LST_4, "MAIN_LST_4", "PalType") \
+  X(MAIN_LST_5, "MAIN_LST_5", "SortKey") \
+  X(MAIN_LST_6, "MAIN_LST_6", "P.Pos") \
+  X(MAIN_LST_7, "MAIN_LST_7", "PCX Name") \
+  X(MAIN_LST_8, "MAIN_LST_8", "axisX") \
+  X(MAIN_LST_9, "MAIN_LST_9", "axisY")
+// clang-format on
+
+#define TESSALY_TEXT_ENUMERATOR(name, key, default_text) name,
+enum class Msg { TESSALY_MESSAGE_TEXTS(TESSALY_TEXT_ENUMERATOR) };
+enum class Caption { TESSALY_CAPTION_TEXTS(TESSALY_TEXT_ENUMERATOR) };
+#undef TESSALY_TEXT_ENUMERATOR
+
+// One entry of the lists above as the program reads it.
+struct TextEntry {
+  std::string_view section;
+  std::string_view key;
+  std::string_view default_text;
+};
+
+#define TESSALY_TEXT_ENTRY(name, key, default_text) TextEntry{"MESSAGE", key, default_text},
+inline constexpr TextEntry kMessageEntries[] = {TESSALY_MESSAGE_TEXTS(TESSALY_TEXT_ENTRY)};
+#undef TESSALY_TEXT_ENTRY
+#define TESSALY_TEXT_ENTRY(name, key, default_text) TextEntry{"CAPTION", key, default_text},
+inline constexpr TextEntry kCaptionEntries[] = {TESSALY_CAPTION_TEXTS(TESSALY_TEXT_ENTRY)};
+#undef TESSALY_TEXT_ENTRY
+#undef TESSALY_CAPTION_TEXTS
+#undef TESSALY_MESSAGE_TEXTS
+
+class MessageCatalog {
+ public:
+  // The built-in defaults, as with no message file.
+  MessageCatalog() : MessageCatalog(MessageFile()) {}
+
+  // Reads every entry: FONT (NAME, SIZE, CHARSET), then MESSAGE, then CAPTION. SIZE and CHARSET
+  // are taken to whole numbers, halves to the even neighbour; a value that is not a number, or
+  // does not fit, gives the default (8, 128).
+  explicit MessageCatalog(const MessageFile& file);
+
+  const std::string& Text(Msg id) const { return messages_[static_cast<std::size_t>(id)]; }
+  const std::string& Text(Caption id) const { return captions_[static_cast<std::size_t>(id)]; }
+
+  // Face name of the windows and of their captioned controls.
+  const std::string& FontName() const { return font_name_; }
+  // Point size of the captioned controls and the sprite list; the windows get FontSize() + 1.
+  std::int32_t FontSize() const { return font_size_; }
+  // Windows character set number of the sprite list's font (128: Japanese Shift-JIS).
+  std::int32_t FontCharset() const { return font_charset_; }
+
+ private:
+  std::string font_name_;
+  std::int32_t font_size_;
+  std::int32_t font_charset_;
+  std::array<std::string, std::size(kMessageEntries)> messages_;
+  std::array<std::string, std::size(kCaptionEntries)> captions_;
+};
+
+// The catalogue from the message file beside the running executable; the defaults when there is
+// no such file or the executable's path is unknown.
+MessageCatalog LoadMessageCatalog();
+
+}  // namespace tessaly::mdlGlobal

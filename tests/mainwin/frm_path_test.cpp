@@ -1,0 +1,105 @@
+#include "mainwin/frm_path.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "support/temp_folder.h"
+
+namespace tessaly {
+namespace {
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The folder without its trailing separator, as the folder list names it.
+QString Bare(const std::string& folder) {
+  return Q(folder.substr(0, folder.size() - 1));
+}
+
+QListWidgetItem* ItemFor(QListWidget* list, const QString& path) {
+  for (int i = 0; i < list->count(); ++i) {
+    if (list->item(i)->data(Qt::UserRole).toString() == path) return list->item(i);
+  }
+  return nullptr;
+}
+
+TEST(frmPath, FirstUseStartsAtTheWorkingFolder) {
+  frmPath dialog;
+  QString cwd = Q(std::filesystem::current_path().string());
+  EXPECT_EQ(dialog.CurrentFolder(), cwd);
+  EXPECT_EQ(dialog.txtPath->text(), cwd == "/" ? cwd : cwd + "/");
+  EXPECT_FALSE(dialog.p);
+}
+
+TEST(frmPath, StartFolderChoosesItsDriveAndFolder) {
+  testing::TempFolder folder;
+  frmPath dialog;
+  dialog.swPath = "  " + Q(folder.Path()) + "  ";
+  dialog.show();
+  EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
+  EXPECT_FALSE(dialog.drvDrive->currentText().isEmpty());
+  ASSERT_NE(ItemFor(dialog.dirDir, Bare(folder.Path())), nullptr);
+}
+
+TEST(frmPath, MissingStartFolderFallsBackToTheDrivesCurrentFolder) {
+  frmPath dialog;
+  dialog.swPath = "/no/such/folder/anywhere/";
+  dialog.show();
+  EXPECT_EQ(dialog.CurrentFolder(), Q(std::filesystem::current_path().string()));
+}
+
+TEST(frmPath, PathFieldAlwaysEndsWithTheSeparator) {
+  frmPath dialog;
+  dialog.txtPath->setText("/a/");
+  dialog.txtPath->end(false);
+  QTest::keyClick(dialog.txtPath, Qt::Key_X);
+  EXPECT_EQ(dialog.txtPath->text(), "/a/x/");
+  dialog.txtPath->clear();
+  EXPECT_EQ(dialog.txtPath->text(), "/");
+}
+
+TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
+  testing::TempFolder folder;
+  std::filesystem::create_directory(folder / "sub");
+  frmPath dialog;
+  dialog.swPath = Q(folder.Path());
+  dialog.show();
+  QListWidgetItem* sub = ItemFor(dialog.dirDir, Q(folder / "sub"));
+  ASSERT_NE(sub, nullptr);
+  emit dialog.dirDir->itemClicked(sub);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "sub/"));
+  EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
+  dialog.cmdOK->click();
+  EXPECT_TRUE(dialog.p);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "sub/"));
+
+  emit dialog.dirDir->itemDoubleClicked(ItemFor(dialog.dirDir, Q(folder / "sub")));
+  EXPECT_EQ(dialog.CurrentFolder(), Q(folder / "sub"));
+}
+
+TEST(frmPath, EnterConfirmsAndEscapeCancels) {
+  frmPath dialog;
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Return);
+  EXPECT_TRUE(dialog.p);
+  dialog.show();
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.p);
+  dialog.show();
+  dialog.cmdOK->click();
+  dialog.show();
+  dialog.close();  // the close box counts as Cancel
+  EXPECT_FALSE(dialog.p);
+}
+
+}  // namespace
+}  // namespace tessaly
