@@ -52,8 +52,8 @@ TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   ScopedPath path("/usr/bin:/bin");
   int calls = 0;
   auto start = steady_clock::now();
-  ASSERT_TRUE(RunAndWait("nap.bat", folder.Path(), 0, kInterpreter, [&] { ++calls; },
-                         std::chrono::milliseconds(2)));
+  ASSERT_TRUE(RunAndWait(
+      "nap.bat", folder.Path(), 0, kInterpreter, [&] { ++calls; }, std::chrono::milliseconds(2)));
   EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_GE(calls, 20);
   std::string where = folder.Path();

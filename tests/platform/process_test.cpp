@@ -14,7 +14,9 @@
 namespace tessaly::platform {
 namespace {
 
-bool NoChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+bool NoChildLeft() {
+  return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD;
+}
 
 TEST(Process, ShellOpenRefusesWhatNoProgramOpens) {
   testing::TempFolder folder;
@@ -31,13 +33,15 @@ TEST(Process, RedirectsRunsInTheFolderAndReportsTheExitCode) {
   testing::TempFolder folder;
   testing::WriteScript(folder / "tool", "read line\necho \"$line in $(pwd)\"\nexit 3\n");
   ASSERT_FALSE(WriteWholeFile(folder / "in.txt", std::string_view("hello\n")));
-  EXPECT_EQ(testing::RunTool({folder / "tool"}, folder.Path(), folder / "in.txt", folder / "out.txt"),
-            3);
+  EXPECT_EQ(
+      testing::RunTool({folder / "tool"}, folder.Path(), folder / "in.txt", folder / "out.txt"), 3);
   std::string expected = "hello in " + folder.Path();
   expected.back() = '\n';  // pwd prints no trailing separator
   EXPECT_EQ(testing::ReadText(folder / "out.txt"), expected);
 
-  StartResult missing = StartProgram({.arguments = {folder / "none"}});
+  ProgramStart none;
+  none.arguments = {folder / "none"};
+  StartResult missing = StartProgram(none);
   ASSERT_TRUE(std::holds_alternative<StartFailure>(missing));
   EXPECT_TRUE(NoChildLeft());
 }
@@ -49,7 +53,9 @@ TEST(Process, EndsBySignalAndReleasedWhileRunningLeavesNoZombie) {
 
   testing::WriteScript(folder / "nap", "sleep 0.2\n");
   {
-    StartResult started = StartProgram({.arguments = {folder / "nap"}});
+    ProgramStart nap;
+    nap.arguments = {folder / "nap"};
+    StartResult started = StartProgram(nap);
     ASSERT_TRUE(std::get<Process>(started).IsRunning());
   }
   for (int i = 0; i < 100 && !NoChildLeft(); ++i) {

@@ -11,7 +11,9 @@
 
 namespace tessaly::testing {
 
-std::string BuiltProgram(const std::string& name) { return std::string(TESSALY_BIN_DIR "/") + name; }
+std::string BuiltProgram(const std::string& name) {
+  return std::string(TESSALY_BIN_DIR "/") + name;
+}
 
 int RunTool(const std::vector<std::string>& arguments, const std::string& folder,
             const std::string& inputPath, const std::string& outputPath) {

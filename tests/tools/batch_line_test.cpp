@@ -54,10 +54,10 @@ TEST(BatchLine, EchoKeepsItsTextAfterOneBlank) {
 }
 
 TEST(BatchLine, RefusesWhatTheDialectLacks) {
-  for (const char* text : {"tool < a < b", "tool > a > b", "tool <", "tool > ", "tool arg",
-                           "tool >> log", "tool & del x", "tool | more", "tool ^x",
-                           "\"tool < a", "echo 50% done", "tool %PATH%", "< in.txt",
-                           "\"\" < in.txt", "cls now", "pause 5"}) {
+  for (const char* text :
+       {"tool < a < b", "tool > a > b", "tool <", "tool > ", "tool arg", "tool >> log",
+        "tool & del x", "tool | more", "tool ^x", "\"tool < a", "echo 50% done", "tool %PATH%",
+        "< in.txt", "\"\" < in.txt", "cls now", "pause 5"}) {
     BatchLine line = ParseBatchLine(text);
     EXPECT_EQ(line.kind, LineKind::Error) << text;
     EXPECT_FALSE(line.text.empty()) << text;

@@ -84,12 +84,14 @@ TEST(SffMaker, SharesThePaletteOfTheFirstPairAndLinksRepeatedFiles) {
        {{"p0", 1}, {"p1", 2}, {"s0", 9}, {"s1", 9}, {"s2", 9}, {"o0", 4}, {"s3", 9}},
        {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 1}, {0, 0}, {0, 1}}},
       {"no two neighbours alike", {{"a", 1}, {"b", 2}, {"c", 1}}, {{0, 0}, {0, 0}, {0, 0}}},
-      {"before the owner stays whole", {{"a", 9}, {"b", 1}, {"c", 9}, {"d", 9}},
+      {"before the owner stays whole",
+       {{"a", 9}, {"b", 1}, {"c", 9}, {"d", 9}},
        {{0, 0}, {0, 0}, {0, 0}, {0, 1}}},
       {"links take the flag of their target",
        {{"a", 1}, {"s0", 9}, {"s1", 9}, {"s1", 9}, {"s0", 9}, {"a", 1}},
        {{0, 0}, {0, 0}, {0, 1}, {2, 1}, {1, 0}, {0, 0}}},
-      {"a link does not make the pair", {{"a", 1}, {"b", 9}, {"b", 9}, {"c", 9}},
+      {"a link does not make the pair",
+       {{"a", 1}, {"b", 9}, {"b", 9}, {"c", 9}},
        {{0, 0}, {0, 0}, {1, 0}, {0, 0}}},
   };
   for (const Case& c : cases) {

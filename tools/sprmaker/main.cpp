@@ -8,10 +8,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,7 +82,8 @@ int main() {
   for (const tessaly::sprmaker::SpriteEntry& sprite : parameters.sprites) {
     auto found = files.find(sprite.pcx);
     if (found == files.end()) {
-      auto image = tessaly::sprmaker::ReadSpritePcx(tessaly::platform::ToCodePage(sprite.pcx, page));
+      auto image =
+          tessaly::sprmaker::ReadSpritePcx(tessaly::platform::ToCodePage(sprite.pcx, page));
       if (auto* problem = std::get_if<tessaly::sprmaker::PcxProblem>(&image)) {
         errors.push_back("line " + std::to_string(sprite.line) + ": " +
                          tessaly::platform::FromCodePage(problem->reason, page));
@@ -101,7 +102,8 @@ int main() {
   }
   const auto& sff = std::get<tessaly::sprmaker::MadeSff>(made);
   for (const std::string& line : sff.log) Say(line, page);
-  if (auto failure = WriteInPlace(tessaly::platform::ToCodePage(parameters.sff_name, page), sff.bytes)) {
+  if (auto failure =
+          WriteInPlace(tessaly::platform::ToCodePage(parameters.sff_name, page), sff.bytes)) {
     return Fail({tessaly::platform::FromCodePage(*failure, page)}, page);
   }
   Say(parameters.sff_name + " written: " + std::to_string(parameters.sprites.size()) +

@@ -28,7 +28,9 @@ class Lines {
   int number_ = 0;
 };
 
-std::string At(int line) { return "line " + std::to_string(line) + ": "; }
+std::string At(int line) {
+  return "line " + std::to_string(line) + ": ";
+}
 
 // A whole decimal number with an optional sign, nothing else on the line.
 std::optional<std::int64_t> ParseWhole(std::string_view text) {
@@ -80,23 +82,22 @@ class Reader {
   // The next line as a whole number, or nothing after reporting why.
   std::optional<std::int64_t> Whole(const char* what) {
     if (lines_.AtEnd()) {
-      Malformed(lines_.Number() + 1, std::string("the file ends where the ") + what +
-                                         " is expected");
+      Malformed(lines_.Number() + 1,
+                std::string("the file ends where the ") + what + " is expected");
       return std::nullopt;
     }
     std::string_view text = lines_.Next();
     std::optional<std::int64_t> value = ParseWhole(text);
     if (!value) {
-      Malformed(lines_.Number(),
-                std::string("the ") + what + " \"" + std::string(text) + "\" is not a whole number");
+      Malformed(lines_.Number(), std::string("the ") + what + " \"" + std::string(text) +
+                                     "\" is not a whole number");
     }
     return value;
   }
 
   // A number for a 16-bit field; out of range is reported without ending the reading.
   template <typename Field>
-  std::optional<Field> Field16(const char* what, std::int64_t low, std::int64_t high,
-                               bool& ok) {
+  std::optional<Field> Field16(const char* what, std::int64_t low, std::int64_t high, bool& ok) {
     std::optional<std::int64_t> value = Whole(what);
     if (!value) return std::nullopt;
     if (*value < low || *value > high) {
@@ -165,6 +166,8 @@ class Reader {
 
 }  // namespace
 
-ParameterRead ReadParameterFile(std::string_view text) { return Reader(text).Read(); }
+ParameterRead ReadParameterFile(std::string_view text) {
+  return Reader(text).Read();
+}
 
 }  // namespace tessaly::sprmaker

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kSubfileHeaderSize = 32;
 constexpr std::uint8_t kIdentification[12] = {'T', 'e', 's', 's', 'a', 'l',
-                                               'y', 'S', 'F', 'F', 0,   0};
+                                              'y', 'S', 'F', 'F', 0,   0};
 constexpr std::uint8_t kVersion[4] = {1, 0, 0, 0};
 
 void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {

@@ -14,7 +14,8 @@ std::variant<std::vector<std::uint8_t>, PcxProblem> ReadSpritePcx(const std::str
       return PcxProblem{"cannot read " + refusal->unreadable->path + ": " +
                         refusal->unreadable->reason};
     }
-    return PcxProblem{path + " is not a PCX file of one plane of 8 bits per pixel, run-length coded"};
+    return PcxProblem{path +
+                      " is not a PCX file of one plane of 8 bits per pixel, run-length coded"};
   }
   constexpr std::size_t kPaletteMarker = 12;
   if (bytes.size() < viewer::kPcxHeaderSize + 1 + kPaletteSize ||
