@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 
 #include "platform/file_io.h"
 #include "support/temp_folder.h"
@@ -17,19 +16,6 @@ namespace {
 using std::chrono::steady_clock;
 
 const std::string kInterpreter = testing::BuiltProgram("tessaly-cmd");
-
-// PATH for the duration of a test, so no terminal emulator of the machine opens a window.
-class ScopedPath {
- public:
-  explicit ScopedPath(const std::string& value) {
-    if (const char* old = std::getenv("PATH")) old_ = old;
-    ::setenv("PATH", value.c_str(), 1);
-  }
-  ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-
- private:
-  std::string old_;
-};
 
 void WriteBatch(const std::string& path, const std::string& text) {
   ASSERT_FALSE(platform::WriteWholeFile(path, std::string_view(text)));
@@ -49,7 +35,7 @@ TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   testing::TempFolder folder;
   testing::WriteScript(folder / "napper", "sleep 0.3\npwd\n");
   WriteBatch(folder / "nap.bat", "@echo off\r\nnapper > where.txt\r\npause\r\n");
-  ScopedPath path("/usr/bin:/bin");
+  testing::ScopedPath path("/usr/bin:/bin");
   int calls = 0;
   auto start = steady_clock::now();
   ASSERT_TRUE(RunAndWait(
@@ -70,7 +56,7 @@ TEST(RunAndWait, ShowModeOneRunsTheInterpreterInsideATerminalEmulator) {
                        "echo \"$@\" > \"" + folder / "terminal.txt" + "\"\nshift\nexec \"$@\"\n");
   WriteBatch(folder / "b.bat", "napper > out.txt\r\n");
   testing::WriteScript(folder / "napper", "sleep 0.1\necho ran\n");
-  ScopedPath path(bin.Path() + ":/usr/bin:/bin");
+  testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
   ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {}));
   EXPECT_EQ(testing::ReadText(folder / "out.txt"), "ran\n");
   std::string call = testing::ReadText(folder / "terminal.txt");

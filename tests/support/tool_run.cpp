@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <variant>
 
@@ -11,8 +12,21 @@
 
 namespace tessaly::testing {
 
+std::string BuiltProgramFolder() {
+  return TESSALY_BIN_DIR;
+}
+
 std::string BuiltProgram(const std::string& name) {
-  return std::string(TESSALY_BIN_DIR "/") + name;
+  return BuiltProgramFolder() + "/" + name;
+}
+
+ScopedPath::ScopedPath(const std::string& value) {
+  if (const char* old = std::getenv("PATH")) old_ = old;
+  ::setenv("PATH", value.c_str(), 1);
+}
+
+ScopedPath::~ScopedPath() {
+  ::setenv("PATH", old_.c_str(), 1);
 }
 
 int RunTool(const std::vector<std::string>& arguments, const std::string& folder,

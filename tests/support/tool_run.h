@@ -6,8 +6,23 @@
 
 namespace tessaly::testing {
 
+// The folder of the executables built beside the tests, without a trailing separator.
+std::string BuiltProgramFolder();
 // The path of an executable built beside the tests, such as "tessaly-cmd" or "sprmaker.exe".
 std::string BuiltProgram(const std::string& name);
+
+// PATH for the lifetime of the value, so that no terminal emulator or wine of the machine is
+// found unless a test puts one there.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value);
+  ~ScopedPath();
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::string old_;
+};
 
 // Runs arguments in folder with standard input from inputPath (empty: /dev/null) and standard
 // output to outputPath (empty: inherited), waits, and returns the exit code (-1: not started).
