@@ -41,9 +41,9 @@ TEST(ParameterReader, ReportsEveryValueThatDoesNotFit) {
       "c.pcx\n1\n1\n1\n1\n\n");
   ASSERT_EQ(read.errors.size(), 4u);
   EXPECT_EQ(read.errors[0], "line 6: the group 65536 does not fit 0 to 65535");
-  EXPECT_EQ(read.errors[1], "line 11: the item -1 does not fit 0 to 65535");
-  EXPECT_EQ(read.errors[2], "line 12: the axis X 32768 does not fit -32768 to 32767");
-  EXPECT_EQ(read.errors[3], "line 13: the axis Y -32769 does not fit -32768 to 32767");
+  EXPECT_EQ(read.errors[1], "line 12: the item -1 does not fit 0 to 65535");
+  EXPECT_EQ(read.errors[2], "line 13: the axis X 32768 does not fit -32768 to 32767");
+  EXPECT_EQ(read.errors[3], "line 14: the axis Y -32769 does not fit -32768 to 32767");
 }
 
 TEST(ParameterReader, RefusesAMalformedFile) {

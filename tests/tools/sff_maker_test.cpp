@@ -27,7 +27,7 @@ std::vector<std::uint8_t> Image(std::uint8_t shade, unsigned seed = 1) {
 struct Subfile {
   std::uint32_t link;
   std::uint8_t flag;
-  std::uint32_t length;
+  std::uint32_t length = 0;
 };
 
 // Walks the chain, checking that offsets and lengths agree and the last one ends the file.

@@ -49,11 +49,14 @@ TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
   EXPECT_NE(build.log.find("sprite 0: a.pcx, group 9000, item 0, axis 0,0, own palette\n"),
             std::string::npos)
       << build.log;
-  EXPECT_NE(build.log.find("sprite 1: a.pcx"), std::string::npos);
+  // A second naming of the first subfile's file cannot link to subfile 0: it is a copy, and as
+  // its palette is the same, it is stored without it.
+  EXPECT_NE(build.log.find("sprite 1: a.pcx, group 1, item 0, axis 0,0, shared palette\n"),
+            std::string::npos);
   EXPECT_NE(build.log.find("hero.sff written: 2 sprites"), std::string::npos);
   std::vector<std::uint8_t> sff;
   ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff));
-  EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()));  // a link to subfile 0 is a copy
+  EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
 }
 
 TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
