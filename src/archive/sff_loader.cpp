@@ -1,0 +1,245 @@
+#include "archive/sff_loader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "archive/little_endian.h"
+#include "archive/number_helpers.h"
+#include "archive/sprite_rows.h"
+#include "platform/file_io.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+constexpr std::int64_t kHeaderSize = 512;
+constexpr std::int64_t kSubfileHeaderSize = 32;
+constexpr std::size_t kImageCountAt = 20;
+constexpr std::size_t kPaletteModeAt = 32;
+// Every subfile has at least its 32-byte header, so a count above one image per 32 bytes of
+// file is a damaged field; the bound keeps such a field from allocating a huge table. A chain
+// that ends early still gets every declared row, as long as the count stays within it.
+constexpr std::int64_t kBytesPerImage = 32;
+
+using Bytes = std::span<const std::uint8_t>;
+using Fault = std::optional<std::string>;
+
+std::string Hex(std::int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// The label without its last four characters (not bytes: a name may hold multi-byte ones).
+std::string BaseNameOf(std::string_view label) {
+  std::size_t end = label.size();
+  for (int removed = 0; removed < 4 && end > 0; ++removed) {
+    --end;
+    while (end > 0 && (static_cast<std::uint8_t>(label[end]) & 0xC0) == 0x80) --end;
+  }
+  return std::string(label.substr(0, end));
+}
+
+std::array<std::uint8_t, 4> MostSignificantFirst(Bytes bytes, std::size_t at) {
+  return {bytes[at + 3], bytes[at + 2], bytes[at + 1], bytes[at]};
+}
+
+SpriteRecord ReadSubfileHeader(Bytes file, std::size_t at, const std::string& base) {
+  SpriteRecord record;
+  record.NextOffsetBytes = MostSignificantFirst(file, at);
+  record.DataLengthBytes = MostSignificantFirst(file, at + 4);
+  record.NextOffset = ReadI32(file, at);
+  record.DataLength = ReadI32(file, at + 4);
+  record.AxisX = mFuncs::HexPairToInt(file[at + 9], file[at + 8]);
+  record.AxisY = mFuncs::HexPairToInt(file[at + 11], file[at + 10]);
+  record.GroupNo = ReadU16(file, at + 12);
+  record.ItemNo = ReadU16(file, at + 14);
+  record.LinkIndex = ReadU16(file, at + 16);
+  record.PalType = file[at + 18];
+  record.PcxName = PcxNameOf(base, record.GroupNo, record.ItemNo);
+  record.DataStart = static_cast<std::int32_t>(at + kSubfileHeaderSize);
+  return record;
+}
+
+// Fills table from the chain starting at offset 512 and sets reached to the subfiles it visited.
+// Each reached record gets the data range of its own subfile; links are not resolved yet.
+Fault WalkChain(Bytes file, const std::string& base, std::vector<SpriteRecord>& table,
+                std::int32_t& reached) {
+  const auto size = static_cast<std::int64_t>(file.size());
+  std::int64_t at = kHeaderSize;
+  reached = 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    auto where = [i, at] { return "subfile " + std::to_string(i) + ", offset " + Hex(at); };
+    if (at + kSubfileHeaderSize > size) return "chain leads outside the file at " + where();
+    SpriteRecord& record = table[i];
+    record = ReadSubfileHeader(file, static_cast<std::size_t>(at), base);
+    reached = static_cast<std::int32_t>(i + 1);
+    const std::int64_t data_start = record.DataStart;
+    if (record.NextOffset < 1) {
+      // The last subfile: its data length says where its data ends, or else the file's end.
+      const bool length_fits = record.DataLength >= 1 && data_start + record.DataLength <= size;
+      record.DataEnd =
+          static_cast<std::int32_t>(length_fits ? data_start + record.DataLength - 1 : size - 1);
+      return std::nullopt;
+    }
+    if (record.NextOffset < data_start) {
+      return "chain goes backwards at " + where() + ": next subfile offset " +
+             Hex(record.NextOffset) + " lies before the end of its header";
+    }
+    if (record.NextOffset > size) {
+      return "data of " + where() + " runs to offset " + Hex(record.NextOffset) +
+             ", past the end of the file at " + Hex(size);
+    }
+    record.DataEnd = record.NextOffset - 1;
+    at = record.NextOffset;
+  }
+  return std::nullopt;
+}
+
+std::int64_t DataBytes(const SpriteRecord& record) {
+  return static_cast<std::int64_t>(record.DataEnd) - record.DataStart + 1;
+}
+
+// The subfile just before the first change from own palette (flag 0) to shared palette (flag 1);
+// subfile 0 when there is no such change.
+std::size_t PaletteOwnerOf(const std::vector<SpriteRecord>& table) {
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (table[i - 1].PalType == 0 && table[i].PalType == 1) return i - 1;
+  }
+  return 0;
+}
+
+// Takes the shared palette from the end of the owner's data, which from then on ends before it.
+Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& palette) {
+  if (table.empty()) return std::nullopt;
+  const std::size_t owner = PaletteOwnerOf(table);
+  SpriteRecord& record = table[owner];
+  if (DataBytes(record) <= static_cast<std::int64_t>(kPaletteSize)) {
+    return "subfile " + std::to_string(owner) + " holds the shared palette but has only " +
+           std::to_string(std::max<std::int64_t>(DataBytes(record), 0)) +
+           " bytes of PCX data, not more than the 768 of the palette";
+  }
+  const std::size_t from = static_cast<std::size_t>(record.DataEnd) + 1 - kPaletteSize;
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), kPaletteSize, palette.begin());
+  record.DataEnd -= static_cast<std::int32_t>(kPaletteSize);
+  // The length field is kept as read and may hold anything; wrap rather than overflow.
+  record.DataLength = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.DataLength) -
+                                                static_cast<std::uint32_t>(kPaletteSize));
+  record.PalType = 1;
+  return std::nullopt;
+}
+
+// In table order, so a link to an earlier linked sprite carries that sprite's resolved range.
+// Runs after the palette is taken: a sprite linked to the palette's owner then shares the owner's
+// image without the palette bytes, and exports the same bytes as the owner.
+Fault ResolveLinks(std::vector<SpriteRecord>& table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto link = static_cast<std::size_t>(table[i].LinkIndex);
+    if (link == 0) continue;
+    if (link >= table.size()) {
+      return "subfile " + std::to_string(i) + " links to subfile " + std::to_string(link) +
+             ", beyond the " + std::to_string(table.size()) + " images of the file";
+    }
+    table[i].PcxName = table[link].PcxName;
+    table[i].DataStart = table[link].DataStart;
+    table[i].DataEnd = table[link].DataEnd;
+  }
+  return std::nullopt;
+}
+
+Fault CheckDataRanges(const std::vector<SpriteRecord>& table, std::int32_t reached) {
+  for (std::int32_t i = 0; i < reached; ++i) {
+    const SpriteRecord& record = table[static_cast<std::size_t>(i)];
+    if (DataBytes(record) >= 1) continue;
+    if (record.LinkIndex != 0) {
+      return "subfile " + std::to_string(i) + " links to subfile " +
+             std::to_string(record.LinkIndex) + ", which has no PCX data";
+    }
+    return "subfile " + std::to_string(i) + " has no PCX data";
+  }
+  return std::nullopt;
+}
+
+Fault ParseSff(const std::string& base, SffArchive& fresh) {
+  const Bytes file(fresh.SffBuffer);
+  const auto size = static_cast<std::int64_t>(file.size());
+  const std::int32_t count = ReadI32(file, kImageCountAt);
+  if (count < 0)
+    return "the header declares a negative image count (" + std::to_string(count) + ")";
+  if (count > size / kBytesPerImage) {
+    return "the header declares " + std::to_string(count) + " images, more than a file of " +
+           std::to_string(size) + " bytes can hold";
+  }
+  fresh.SffImageCount = count;
+  fresh.SffBaseName = base;
+  fresh.SpriteTable.assign(static_cast<std::size_t>(count), SpriteRecord{});
+  std::int32_t reached = 0;
+  if (Fault fault = WalkChain(file, base, fresh.SpriteTable, reached)) return fault;
+  if (Fault fault = TakeSharedPalette(file, fresh.SpriteTable, fresh.SharedPalette)) return fault;
+  if (Fault fault = ResolveLinks(fresh.SpriteTable)) return fault;
+  return CheckDataRanges(fresh.SpriteTable, reached);
+}
+
+// One row per record, in SortKey order (equal keys keep table order), numbered by position.
+std::vector<SpriteRow> RowsOf(const std::vector<SpriteRecord>& table) {
+  std::vector<SpriteRow> built;
+  built.reserve(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    built.push_back(SpriteRowOf(table[i], static_cast<int>(i)));
+  }
+  std::vector<std::size_t> order(built.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&built](std::size_t a, std::size_t b) {
+    return built[a][Column::SortKey] < built[b][Column::SortKey];
+  });
+  std::vector<SpriteRow> sorted;
+  sorted.reserve(built.size());
+  const int count = static_cast<int>(built.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    sorted.push_back(std::move(built[order[k]]));
+    sorted.back()[Column::SortNo] = SortNoOf(static_cast<int>(k) + 1, count);
+  }
+  return sorted;
+}
+
+LoadResult Refused(const std::string& path, const std::string& fault) {
+  return {LoadOutcome::Refused, path + ": " + fault};
+}
+
+}  // namespace
+
+LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
+                   SpriteList& rows, const std::function<bool()>& askContinue) {
+  SffArchive fresh;
+  if (auto failure = platform::ReadWholeFile(path, fresh.SffBuffer)) {
+    return Refused(path, "cannot be read: " + failure->reason);
+  }
+  const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
+  if (size < kHeaderSize) {
+    return Refused(path, "the file is " + std::to_string(size) +
+                             " bytes long, shorter than the 512-byte header");
+  }
+  // Offsets in the file are signed 32-bit numbers; a longer file cannot be addressed.
+  if (size > std::numeric_limits<std::int32_t>::max()) {
+    return Refused(path, "the file is larger than 2 GiB, more than its offsets can address");
+  }
+  const std::string base = BaseNameOf(sffNameLabel);
+  if (fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
+    archive.SffBuffer = std::move(fresh.SffBuffer);
+    archive.SffBaseName = base;
+    rows.Clear();
+    return {LoadOutcome::Declined, {}};
+  }
+  if (Fault fault = ParseSff(base, fresh)) return Refused(path, *fault);
+  std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
+  archive = std::move(fresh);
+  rows.Replace(std::move(sorted));
+  return {LoadOutcome::Loaded, {}};
+}
+
+}  // namespace tessaly::mdlMain

@@ -1,0 +1,35 @@
+// Opening an SFF file: one read of the whole file, the chain of subfiles parsed and checked, the
+// shared palette taken and the sprite list filled with one sorted, numbered row per sprite.
+//
+// A damaged file is refused before anything of the program's data changes: the loader parses into
+// fresh values and only moves them into place once the whole file has been checked.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "archive/sff_archive.h"
+#include "archive/sprite_list.h"
+
+namespace tessaly::mdlMain {
+
+enum class LoadOutcome {
+  Loaded,    // archive and rows describe the new file; no row is selected
+  Declined,  // the user stopped at the palette-mode question: archive.SffBuffer and SffBaseName
+             // hold the new file, the rest of archive the previous one; rows are empty
+  Refused,   // the file could not be read or is damaged; archive and rows are unchanged
+};
+
+struct LoadResult {
+  LoadOutcome outcome;
+  std::string reason;  // Refused only: the file's path and what is wrong with it, in English
+};
+
+// sffNameLabel is the file's name as the main window shows it (without its folder); SffBaseName
+// is that text without its last four characters. askContinue is asked, Yes being true, only when
+// the file is not in shared-palette mode (header byte 32 is not 1).
+LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
+                   SpriteList& rows, const std::function<bool()>& askContinue);
+
+}  // namespace tessaly::mdlMain

@@ -1,0 +1,404 @@
+#include "archive/sff_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "platform/file_io.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+using testing::BuildSff;
+using testing::ImageSprite;
+using testing::LinkedSprite;
+using testing::PcxImage;
+using testing::SffDescription;
+using testing::SffSprite;
+using testing::SubfileOffset;
+using testing::TempFolder;
+
+// A small image whose palette differs with seed, so the shared palette shows where it came from.
+PcxImage Image(unsigned seed) {
+  PcxImage image;
+  image.width = 5;
+  image.height = 3;
+  image.pixels = testing::MixedPixels(5, 3, seed);
+  for (std::size_t k = 0; k < image.palette.size(); ++k) {
+    image.palette[k] = static_cast<std::uint8_t>(k * seed + seed);
+  }
+  return image;
+}
+
+// The bytes a row's sprite exports: its data range, and the shared palette for flag 1.
+std::vector<std::uint8_t> ExportedBytes(const SffArchive& archive, std::size_t index) {
+  const SpriteRecord& record = archive.SpriteTable.at(index);
+  std::vector<std::uint8_t> bytes(archive.SffBuffer.begin() + record.DataStart,
+                                  archive.SffBuffer.begin() + record.DataEnd + 1);
+  if (record.PalType == 1) {
+    bytes.insert(bytes.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
+  }
+  return bytes;
+}
+
+auto Fields(const SpriteRecord& r) {
+  return std::tie(r.NextOffsetBytes, r.DataLengthBytes, r.AxisX, r.AxisY, r.GroupNo, r.ItemNo,
+                  r.LinkIndex, r.PalType, r.PcxName, r.DataStart, r.DataEnd, r.NextOffset,
+                  r.DataLength);
+}
+
+std::vector<std::array<std::string, kColumnCount>> Texts(const SpriteList& rows) {
+  std::vector<std::array<std::string, kColumnCount>> texts;
+  for (int i = 0; i < rows.RowCount(); ++i) texts.push_back(rows.Row(i).texts);
+  return texts;
+}
+
+class LoadSffTest : public ::testing::Test {
+ protected:
+  // Writes sff as name in the temporary folder and loads it, answering the palette-mode question
+  // with answer.
+  LoadResult Load(const SffDescription& sff, const std::string& name = "hero.sff",
+                  bool answer = true) {
+    testing::WriteSff(folder_ / name, sff);
+    return LoadFile(folder_ / name, name, answer);
+  }
+  LoadResult LoadFile(const std::string& path, const std::string& name, bool answer = true) {
+    return LoadSff(path, name, archive_, rows_, [&] {
+      ++questions_;
+      return answer;
+    });
+  }
+
+  // A sound file of both palette kinds: subfile 0 owns the shared palette.
+  static SffDescription Mixed() {
+    SffDescription sff;
+    sff.sprites = {ImageSprite(0, 0, Image(3), 0), ImageSprite(0, 1, Image(4), 1),
+                   ImageSprite(5, 0, Image(5), 1), ImageSprite(7, 2, Image(6), 0)};
+    return sff;
+  }
+
+  TempFolder folder_;
+  SffArchive archive_;
+  SpriteList rows_;
+  int questions_ = 0;
+};
+
+TEST_F(LoadSffTest, FillsTableAndSortedNumberedRows) {
+  SffDescription sff;
+  SffSprite far = ImageSprite(65535, 7, Image(2), 1);
+  far.axis_x = -1;  // the bytes FF FF
+  far.axis_y = 300;
+  sff.sprites = {ImageSprite(200, 3, Image(1), 0),  // own palette, owner of the shared one
+                 far,
+                 ImageSprite(0, 5, Image(3), 1),
+                 ImageSprite(9000, 1, Image(4), 0),
+                 ImageSprite(0, 5, Image(5), 1),  // the same key as subfile 2
+                 ImageSprite(9000, 0, Image(6), 1),
+                 ImageSprite(9000, 2, Image(7), 1)};
+  sff.identification = "\xff\x01garbage!!";
+  sff.first_subfile_field = 4096;  // ignored: the chain starts at 512
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+
+  EXPECT_EQ(questions_, 0);
+  EXPECT_EQ(archive_.SffImageCount, 7);
+  EXPECT_EQ(archive_.SffBaseName, "hero");
+  EXPECT_EQ(archive_.SffBuffer, BuildSff(sff));
+  ASSERT_EQ(archive_.SpriteTable.size(), 7u);
+  const SpriteRecord& r1 = archive_.SpriteTable[1];
+  EXPECT_EQ(std::tie(r1.GroupNo, r1.ItemNo, r1.AxisX, r1.AxisY),
+            std::make_tuple(65535, 7, -1, 300));
+  EXPECT_EQ(r1.PcxName, "hero_65535_00007.pcx");
+  EXPECT_EQ(r1.DataStart, SubfileOffset(sff, 1) + 32);
+  EXPECT_EQ(r1.DataEnd, SubfileOffset(sff, 2) - 1);
+  EXPECT_EQ(r1.NextOffset, SubfileOffset(sff, 2));
+  const auto next = static_cast<std::uint32_t>(SubfileOffset(sff, 2));
+  EXPECT_EQ(r1.NextOffsetBytes,
+            (std::array<std::uint8_t, 4>{0, 0, static_cast<std::uint8_t>(next >> 8),
+                                         static_cast<std::uint8_t>(next)}));
+
+  using Row = std::array<std::string, kColumnCount>;
+  const std::vector<Row> expected = {
+      {"01", "9000", "0", "1", " 0000000000", "5", "hero_09000_00000.pcx", "0", "0", ""},
+      {"02", "9000", "1", "0", " 0000000001", "3", "hero_09000_00001.pcx", "0", "0", ""},
+      {"03", "0", "5", "1", "00000000005", "2", "hero_00000_00005.pcx", "0", "0", ""},
+      {"04", "0", "5", "1", "00000000005", "4", "hero_00000_00005.pcx", "0", "0", ""},
+      // Subfile 0 owns the shared palette and so counts as a shared-palette sprite.
+      {"05", "200", "3", "1", "00020000003", "0", "hero_00200_00003.pcx", "0", "0", ""},
+      {"06", "9000", "2", "1", "00900000002", "6", "hero_09000_00002.pcx", "0", "0", ""},
+      {"07", "65535", "7", "1", "06553500007", "1", "hero_65535_00007.pcx", "-1", "300", ""},
+  };
+  EXPECT_EQ(Texts(rows_), expected);
+  EXPECT_EQ(rows_.Selected(), -1);
+}
+
+TEST_F(LoadSffTest, BaseNameDropsTheLabelsLastFourCharacters) {
+  struct Case {
+    const char* label;
+    const char* base;
+  };
+  const Case cases[] = {{"a.sff", "a"},
+                        {"HERO.SFF", "HERO"},
+                        {"data.bin", "data"},
+                        {"\xe7\xb5\xb5\xe6\x9c\xac.sff", "\xe7\xb5\xb5\xe6\x9c\xac"},  // 絵本
+                        {"\xe7\xb5\xb5\xe6\x9c\xac\xe3\x81\xae\xe7\xb5\xb5", ""}};
+  SffDescription sff;
+  sff.sprites = {ImageSprite(0, 0, Image(1), 0)};
+  testing::WriteSff(folder_ / "file", sff);
+  for (const Case& c : cases) {
+    ASSERT_EQ(LoadFile(folder_ / "file", c.label).outcome, LoadOutcome::Loaded) << c.label;
+    EXPECT_EQ(archive_.SffBaseName, c.base);
+    EXPECT_EQ(rows_.Text(0, Column::PcxName), std::string(c.base) + "_00000_00000.pcx");
+  }
+}
+
+TEST_F(LoadSffTest, PaletteModeOtherThanOneAsksAndYesLoadsAsUsual) {
+  ASSERT_EQ(Load(Mixed()).outcome, LoadOutcome::Loaded);
+  const auto plain = Texts(rows_);
+  for (std::uint8_t mode : {0, 2, 255}) {
+    SffDescription sff = Mixed();
+    sff.palette_mode = mode;
+    questions_ = 0;
+    ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded) << int{mode};
+    EXPECT_EQ(questions_, 1);
+    EXPECT_EQ(Texts(rows_), plain);
+  }
+}
+
+TEST_F(LoadSffTest, NoToThePaletteQuestionKeepsOnlyTheNewBufferAndName) {
+  ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+  const SffArchive before = archive_;
+  SffDescription sff;
+  sff.palette_mode = 0;
+  sff.sprites = {ImageSprite(1, 1, Image(9), 0)};
+  EXPECT_EQ(Load(sff, "new.sff", false).outcome, LoadOutcome::Declined);
+  EXPECT_EQ(questions_, 1);
+  EXPECT_EQ(archive_.SffBuffer, BuildSff(sff));
+  EXPECT_EQ(archive_.SffBaseName, "new");
+  EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
+  EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+  ASSERT_EQ(archive_.SpriteTable.size(), before.SpriteTable.size());
+  for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
+    EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
+  }
+  EXPECT_EQ(rows_.RowCount(), 0);
+}
+
+TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
+  struct Case {
+    std::vector<std::uint8_t> flags;
+    std::size_t owner;
+  };
+  const Case cases[] = {{{0, 0, 0}, 0}, {{0, 0, 1, 1}, 1}, {{1, 1, 0, 1}, 2}, {{1, 1, 1}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "owner " << c.owner);
+    SffDescription sff;
+    for (std::size_t i = 0; i < c.flags.size(); ++i) {
+      // The owner's subfile holds the whole image, palette included, whatever its flag.
+      const bool owner = i == c.owner;
+      SffSprite sprite = ImageSprite(1, static_cast<int>(i), Image(10 + static_cast<unsigned>(i)),
+                                     owner ? 0 : c.flags[i]);
+      sprite.pal_type = c.flags[i];
+      sff.sprites.push_back(sprite);
+    }
+    ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+    const auto owner_image = testing::EncodePcx(Image(10 + static_cast<unsigned>(c.owner)));
+    EXPECT_EQ(archive_.SharedPalette, Image(10 + static_cast<unsigned>(c.owner)).palette);
+    const SpriteRecord& owner = archive_.SpriteTable[c.owner];
+    EXPECT_EQ(owner.PalType, 1);
+    EXPECT_EQ(owner.DataEnd, SubfileOffset(sff, static_cast<int>(c.owner) + 1) - 1 - 768);
+    EXPECT_EQ(owner.DataLength, static_cast<std::int32_t>(owner_image.size()) - 768);
+    EXPECT_EQ(ExportedBytes(archive_, c.owner), owner_image);
+    for (int r = 0; r < rows_.RowCount(); ++r) {
+      const bool is_owner = rows_.Text(r, Column::PPos) == std::to_string(c.owner);
+      const int flag = is_owner ? 1 : c.flags[std::stoul(rows_.Text(r, Column::PPos))];
+      EXPECT_EQ(rows_.Text(r, Column::PalType), std::to_string(flag));
+    }
+  }
+}
+
+TEST_F(LoadSffTest, LinksShareTheTargetsDataAndNameButKeepTheirOwnValues) {
+  SffDescription sff = Mixed();
+  sff.sprites.push_back(LinkedSprite(8, 1, 3, 0));  // 4 -> 3
+  sff.sprites.push_back(LinkedSprite(8, 2, 4));     // 5 -> 4, which is already resolved
+  sff.sprites.back().axis_x = 12;
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+  const auto& table = archive_.SpriteTable;
+  for (std::size_t i : {4u, 5u}) {
+    EXPECT_EQ(std::tie(table[i].PcxName, table[i].DataStart, table[i].DataEnd),
+              std::tie(table[3].PcxName, table[3].DataStart, table[3].DataEnd));
+  }
+  EXPECT_EQ(std::tie(table[5].GroupNo, table[5].ItemNo, table[5].AxisX, table[5].PalType),
+            std::make_tuple(8, 2, 12, 1));
+  EXPECT_EQ(table[3].PcxName, "hero_00007_00002.pcx");
+}
+
+// Linked to the sprite that holds the shared palette, a sprite must export the owner's image, not
+// the owner's data with the palette a second time behind it.
+TEST_F(LoadSffTest, LinkToThePaletteOwnerExportsTheOwnersBytes) {
+  SffDescription sff;
+  sff.sprites = {ImageSprite(0, 0, Image(1), 0), ImageSprite(0, 1, Image(2), 0),
+                 ImageSprite(0, 2, Image(3), 1), LinkedSprite(0, 3, 1)};
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+  const auto owner_bytes = testing::EncodePcx(Image(2));
+  EXPECT_EQ(ExportedBytes(archive_, 1), owner_bytes);
+  EXPECT_EQ(ExportedBytes(archive_, 3), owner_bytes);
+  EXPECT_EQ(archive_.SpriteTable[3].PcxName, archive_.SpriteTable[1].PcxName);
+}
+
+TEST_F(LoadSffTest, ChainEndingEarlyLeavesTheRestOfTheRowsEmpty) {
+  SffDescription sff;
+  for (int i = 0; i < 7; ++i) sff.sprites.push_back(ImageSprite(3, i + 1, Image(1), 0));
+  sff.image_count = 10;
+  sff.chain_end = 4;
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+  ASSERT_EQ(rows_.RowCount(), 10);
+  EXPECT_EQ(archive_.SpriteTable[4].DataEnd, SubfileOffset(sff, 5) - 1);
+  // Row 0 is subfile 0, the palette owner; the unreached subfiles follow, group 0 before group 3.
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ(rows_.Text(r, Column::PPos), std::to_string(4 + r));
+    EXPECT_EQ(rows_.Text(r, Column::GroupNo), "0");
+    EXPECT_EQ(rows_.Text(r, Column::ItemNo), "0");
+    EXPECT_EQ(rows_.Text(r, Column::PalType), "0");
+    EXPECT_EQ(rows_.Text(r, Column::PcxName), "");
+    EXPECT_EQ(Fields(archive_.SpriteTable[static_cast<std::size_t>(4 + r)]),
+              Fields(SpriteRecord{}));
+  }
+}
+
+TEST_F(LoadSffTest, DataEndsWhereTheChainOrTheLastLengthSays) {
+  struct Case {
+    const char* what;
+    std::int32_t data_length;  // of subfile 1, whose data is 800 bytes
+    bool last;                 // subfile 1 ends the chain (next offset 0), behind it 100 bytes
+    std::int32_t end;          // expected data end, counted from subfile 1's data start
+  };
+  const Case cases[] = {
+      {"length disagrees with next offset", 5, false, 799},
+      {"last, length fits", 700, true, 699},
+      {"last, length to the end of the file", 900, true, 899},
+      {"last, length past the end", 901, true, 899},
+      {"last, length 0", 0, true, 899},
+      {"last, negative length", -4, true, 899},
+  };
+  for (const Case& c : cases) {
+    SffDescription sff;
+    SffSprite second;
+    second.data.assign(800, 7);
+    second.data_length = c.data_length;
+    if (c.last) second.next_offset = 0;
+    SffSprite tail;
+    tail.data.assign(68, 0);  // with its header, 100 bytes beyond subfile 1's data
+    sff.sprites = {ImageSprite(0, 0, Image(1), 0), second, tail};
+    sff.image_count = c.last ? 3 : 2;
+    ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded) << c.what;
+    const SpriteRecord& record = archive_.SpriteTable[1];
+    EXPECT_EQ(record.DataStart, SubfileOffset(sff, 1) + 32) << c.what;
+    EXPECT_EQ(record.DataEnd - record.DataStart, c.end) << c.what;
+    EXPECT_EQ(record.DataLength, c.data_length) << c.what;
+  }
+}
+
+TEST_F(LoadSffTest, AnImageCountOfZeroLoadsNoRows) {
+  SffDescription sff = Mixed();
+  sff.image_count = 0;
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SffImageCount, 0);
+  EXPECT_TRUE(archive_.SpriteTable.empty());
+  EXPECT_EQ(archive_.SharedPalette, Palette{});
+  EXPECT_EQ(rows_.RowCount(), 0);
+}
+
+// Every damaged file is refused with its path and the fault, and what was loaded before stays.
+TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(SffDescription&)> damage;
+    const char* reason;
+  };
+  const auto offset = [](const SffDescription& sff, int i) { return SubfileOffset(sff, i); };
+  const Case cases[] = {
+      {"negative image count", [](SffDescription& s) { s.image_count = -1; },
+       "negative image count (-1)"},
+      {"image count beyond the file", [](SffDescription& s) { s.image_count = 1'000'000; },
+       "declares 1000000 images, more than a file of"},
+      {"chain leads outside the file",
+       [&](SffDescription& s) { s.sprites[1].next_offset = offset(s, 4) + 2000; },
+       "runs to offset"},
+      {"chain ends at the end of the file with images left",
+       [](SffDescription& s) { s.image_count = 5; }, "chain leads outside the file at subfile 4"},
+      {"chain goes backwards", [&](SffDescription& s) { s.sprites[2].next_offset = offset(s, 1); },
+       "chain goes backwards at subfile 2"},
+      {"empty data", [](SffDescription& s) { s.sprites[2].data.clear(); },
+       "subfile 2 has no PCX data"},
+      {"link at the image count", [](SffDescription& s) { s.sprites[3].link = 4; },
+       "subfile 3 links to subfile 4, beyond the 4 images"},
+      {"link to a sprite without data",
+       [](SffDescription& s) {
+         s.sprites.push_back(LinkedSprite(9, 9, 5));
+         s.sprites.push_back(LinkedSprite(9, 8, 3));
+         s.sprites[1] = LinkedSprite(0, 1, 4);  // 4 is resolved later, so 1 gets 4's own nothing
+       },
+       "subfile 1 links to subfile 4, which has no PCX data"},
+      {"palette owner too short", [](SffDescription& s) { s.sprites[0].data.resize(768); },
+       "subfile 0 holds the shared palette but has only 768 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+    rows_.SetText(1, Column::AxisX, "77");  // an edit, which must survive too
+    rows_.Select(2);
+    const SffArchive before = archive_;
+    const auto texts = Texts(rows_);
+    const auto generation = rows_.Generation();
+
+    SffDescription sff = Mixed();
+    c.damage(sff);
+    const LoadResult result = Load(sff, "damaged.sff");
+    EXPECT_EQ(result.outcome, LoadOutcome::Refused);
+    EXPECT_NE(result.reason.find(folder_ / "damaged.sff"), std::string::npos) << result.reason;
+    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+
+    EXPECT_EQ(archive_.SffBuffer, before.SffBuffer);
+    EXPECT_EQ(archive_.SffBaseName, "old");
+    EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
+    EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+    ASSERT_EQ(archive_.SpriteTable.size(), before.SpriteTable.size());
+    for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
+      EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
+    }
+    EXPECT_EQ(Texts(rows_), texts);
+    EXPECT_EQ(rows_.Selected(), 2);
+    EXPECT_EQ(rows_.Generation(), generation);
+  }
+}
+
+TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
+  ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+  const auto buffer = archive_.SffBuffer;
+  const auto texts = Texts(rows_);
+  std::vector<std::uint8_t> short_file = BuildSff(Mixed());
+  short_file.resize(511);
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "short.sff", short_file));
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {folder_ / "missing.sff", "cannot be read"},
+      {folder_.Path(), "cannot be read"},
+      {folder_ / "short.sff", "511 bytes long, shorter than the 512-byte header"}};
+  for (const Case& c : cases) {
+    const LoadResult result = LoadFile(c.path, "x.sff");
+    EXPECT_EQ(result.outcome, LoadOutcome::Refused) << c.path;
+    EXPECT_EQ(result.reason.rfind(c.path + ": ", 0), 0u) << result.reason;
+    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    EXPECT_EQ(archive_.SffBuffer, buffer);
+    EXPECT_EQ(Texts(rows_), texts);
+  }
+  EXPECT_EQ(questions_, 0);
+}
+
+}  // namespace
+}  // namespace tessaly::mdlMain
