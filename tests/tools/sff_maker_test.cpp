@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "archive/little_endian.h"
 #include "support/pcx_writer.h"
 
 namespace tessaly::sprmaker {
 namespace {
 
-std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int width) {
-  std::uint32_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = value * 256 + b[at + static_cast<std::size_t>(i)];
-  return value;
+std::uint32_t U32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(ReadI32(bytes, at));
 }
 
 // A 3 x 2 image whose palette is the ramp with entry 0 set to the shade.
@@ -34,11 +33,11 @@ struct Subfile {
 std::vector<Subfile> Walk(const std::vector<std::uint8_t>& sff) {
   std::vector<Subfile> subfiles;
   std::size_t at = 512;
-  for (std::uint32_t i = 0; i < Le(sff, 20, 4); ++i) {
-    std::uint32_t next = Le(sff, at, 4);
-    std::uint32_t length = Le(sff, at + 4, 4);
+  for (std::uint32_t i = 0; i < U32(sff, 20); ++i) {
+    std::uint32_t next = U32(sff, at);
+    std::uint32_t length = U32(sff, at + 4);
     EXPECT_EQ(next, at + 32 + length) << "subfile " << i;
-    subfiles.push_back({Le(sff, at + 16, 2), sff[at + 18], length});
+    subfiles.push_back({ReadU16(sff, at + 16), sff[at + 18], length});
     at = next;
   }
   EXPECT_EQ(at, sff.size());
@@ -53,21 +52,21 @@ TEST(SffMaker, WritesTheHeaderAndSubfileFields) {
   const auto& sff = std::get<MadeSff>(made);
   EXPECT_EQ(std::string(sff.bytes.begin(), sff.bytes.begin() + 12),
             std::string("TessalySFF\0\0", 12));
-  EXPECT_EQ(Le(sff.bytes, 12, 4), 1u);
-  EXPECT_EQ(Le(sff.bytes, 16, 4), 2u);  // groups 9000 and 65535
-  EXPECT_EQ(Le(sff.bytes, 20, 4), 3u);
-  EXPECT_EQ(Le(sff.bytes, 24, 4), 512u);
+  EXPECT_EQ(U32(sff.bytes, 12), 1u);
+  EXPECT_EQ(U32(sff.bytes, 16), 2u);  // groups 9000 and 65535
+  EXPECT_EQ(U32(sff.bytes, 20), 3u);
+  EXPECT_EQ(U32(sff.bytes, 24), 512u);
   EXPECT_EQ(sff.bytes[32], 1);
-  EXPECT_EQ(Le(sff.bytes, 512 + 8, 2), 0xFFFEu);
-  EXPECT_EQ(Le(sff.bytes, 512 + 10, 2), 300u);
-  EXPECT_EQ(Le(sff.bytes, 512 + 12, 2), 9000u);
-  EXPECT_EQ(Le(sff.bytes, 512 + 14, 2), 1u);
+  EXPECT_EQ(ReadU16(sff.bytes, 512 + 8), 0xFFFEu);
+  EXPECT_EQ(ReadU16(sff.bytes, 512 + 10), 300u);
+  EXPECT_EQ(ReadU16(sff.bytes, 512 + 12), 9000u);
+  EXPECT_EQ(ReadU16(sff.bytes, 512 + 14), 1u);
   std::vector<std::uint8_t> a = Image(1);
   EXPECT_TRUE(std::equal(a.begin(), a.end(), sff.bytes.begin() + 512 + 32));
-  std::size_t second = Le(sff.bytes, 512, 4);
-  EXPECT_EQ(Le(sff.bytes, second + 8, 2), 0x8000u);
-  EXPECT_EQ(Le(sff.bytes, second + 10, 2), 0x7FFFu);
-  EXPECT_EQ(Le(sff.bytes, second + 12, 2), 65535u);
+  std::size_t second = U32(sff.bytes, 512);
+  EXPECT_EQ(ReadU16(sff.bytes, second + 8), 0x8000u);
+  EXPECT_EQ(ReadU16(sff.bytes, second + 10), 0x7FFFu);
+  EXPECT_EQ(ReadU16(sff.bytes, second + 12), 65535u);
   Walk(sff.bytes);
   ASSERT_EQ(sff.log.size(), 3u);
   EXPECT_EQ(sff.log[0], "sprite 0: a.pcx, group 9000, item 1, axis -2,300, own palette");
