@@ -1,0 +1,106 @@
+// SaveAllPcx against plain code that writes the same byte ranges to the same names, one write
+// per file, in the same run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "archive/pcx_export.h"
+#include "archive/text_helpers.h"
+
+namespace tessaly {
+namespace {
+
+constexpr std::int32_t kDataBytes = 3000;  // about 60 MB for 20,000 sprites
+
+// An opened file of count sprites as loading leaves it: subfile 0 owns the shared palette and
+// every other sprite uses it, as in a typical character file.
+struct OpenedFile {
+  SffArchive archive;
+  SpriteList rows;
+
+  explicit OpenedFile(int count) {
+    archive.SffBuffer.assign(512, 0);
+    std::vector<SpriteRow> list;
+    for (int i = 0; i < count; ++i) {
+      SpriteRecord record;
+      record.DataStart = static_cast<std::int32_t>(archive.SffBuffer.size()) + 32;
+      record.DataEnd = record.DataStart + kDataBytes - 1;
+      archive.SffBuffer.resize(static_cast<std::size_t>(record.DataEnd) + 1,
+                               static_cast<std::uint8_t>(i));
+      record.PalType = 1;
+      record.GroupNo = i / 100;
+      record.ItemNo = i % 100;
+      record.PcxName =
+          "hero_" +
+          mdlGlobal::ZeroPad(std::to_string(record.GroupNo), 5, platform::CodePage::Utf8()) + "_" +
+          mdlGlobal::ZeroPad(std::to_string(record.ItemNo), 5, platform::CodePage::Utf8()) + ".pcx";
+      SpriteRow row;
+      row[Column::PalType] = "1";
+      row[Column::PPos] = std::to_string(i);
+      row[Column::PcxName] = record.PcxName;
+      list.push_back(row);
+      archive.SpriteTable.push_back(std::move(record));
+    }
+    archive.SpriteTable[0].DataEnd -= static_cast<std::int32_t>(kPaletteSize);
+    rows.Replace(std::move(list));
+  }
+};
+
+class BenchFolder {
+ public:
+  BenchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-bench-XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+  }
+  ~BenchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+const OpenedFile& File(int count) {
+  static const OpenedFile file(count);
+  return file;
+}
+
+void BM_SaveAllPcx(benchmark::State& state) {
+  const OpenedFile& file = File(static_cast<int>(state.range(0)));
+  BenchFolder folder;
+  for (auto _ : state) {
+    auto failures = mdlMain::SaveAllPcx(file.archive, file.rows, folder.Path(), [] {});
+    if (!failures.empty()) state.SkipWithError(failures.front().reason.c_str());
+  }
+}
+
+// The same ranges of the file buffer under the same names, with nothing in between.
+void BM_WriteBaseline(benchmark::State& state) {
+  const OpenedFile& file = File(static_cast<int>(state.range(0)));
+  BenchFolder folder;
+  for (auto _ : state) {
+    for (const SpriteRecord& record : file.archive.SpriteTable) {
+      const std::string path = folder.Path() + record.PcxName;
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      const auto length = static_cast<std::size_t>(record.DataEnd - record.DataStart + 1);
+      if (fd < 0 || ::write(fd, file.archive.SffBuffer.data() + record.DataStart, length) !=
+                        static_cast<ssize_t>(length)) {
+        state.SkipWithError("baseline write failed");
+      }
+      ::close(fd);
+    }
+  }
+}
+
+BENCHMARK(BM_SaveAllPcx)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBaseline)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,103 @@
+#include "archive/pcx_export.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tessaly::mdlMain {
+namespace {
+
+// The file that SavePcxFile writes for row, or nothing when the row takes its image elsewhere or
+// has no name to write it under.
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
+  const SpriteRow& texts = rows.Row(row);
+  if (!texts[Column::PcxPath].empty() || texts[Column::PcxName].empty()) return std::nullopt;
+  return folder + texts[Column::PcxName];
+}
+
+std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const SpriteList& rows,
+                                             const std::string& path, int row,
+                                             std::vector<std::uint8_t>& image) {
+  if (auto none = BuildSpriteImage(archive, rows, row, image)) {
+    return platform::FileFailure{path, *none};
+  }
+  return platform::WriteWholeFile(path, image);
+}
+
+}  // namespace
+
+std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
+                                            int row, std::vector<std::uint8_t>& image) {
+  image.clear();
+  const std::string& posText = rows.Text(row, Column::PPos);
+  int pos = -1;
+  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
+  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
+      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
+    return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
+  }
+  const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
+  // Offset 0 is the SFF header, never sprite data: a record the chain never reached has it.
+  const std::int64_t start = record.DataStart;
+  const std::int64_t last = record.DataEnd;
+  if (start <= 0 || last < start || last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
+    return "sprite " + posText + " has no image data inside the SFF file (bytes " +
+           std::to_string(start) + " to " + std::to_string(last) + ")";
+  }
+  const bool sharedPalette = record.PalType == 1;
+  image.reserve(static_cast<std::size_t>(last - start + 1) + (sharedPalette ? kPaletteSize : 0));
+  image.assign(archive.SffBuffer.begin() + start, archive.SffBuffer.begin() + last + 1);
+  if (sharedPalette) {
+    image.insert(image.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
+  }
+  return std::nullopt;
+}
+
+bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
+                     std::vector<std::uint8_t>& PcxBuffer, Palette& PcxPalette,
+                     const std::function<void()>& PalletSet) {
+  const bool found = !BuildSpriteImage(archive, rows, row, PcxBuffer);
+  if (PcxBuffer.size() >= kPaletteSize) {
+    std::copy(PcxBuffer.end() - kPaletteSize, PcxBuffer.end(), PcxPalette.begin());
+  } else {
+    PcxPalette.fill(0);
+  }
+  PalletSet();
+  return found;
+}
+
+std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, const SpriteList& rows,
+                                                 const std::string& folder, int row) {
+  const std::optional<std::string> path = ExportPath(rows, folder, row);
+  if (!path) return std::nullopt;
+  std::vector<std::uint8_t> image;
+  return SaveRow(archive, rows, *path, row, image);
+}
+
+std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder,
+                                              const std::function<void()>& yield) {
+  std::vector<platform::FileFailure> failures;
+  std::vector<std::uint8_t> image;  // one buffer for every file, grown to the largest
+  const std::uint64_t generation = rows.Generation();
+  const int n = rows.RowCount();
+  for (int row = 0; row < n; ++row) {
+    const std::optional<std::string> path = ExportPath(rows, folder, row);
+    if (!path) continue;
+    if (auto failure = SaveRow(archive, rows, *path, row, image)) {
+      failures.push_back(std::move(*failure));
+    }
+    yield();
+    // The window may have replaced or removed rows meanwhile: the rows counted above are gone.
+    if (rows.Generation() != generation) {
+      if (row + 1 < n) {
+        failures.push_back(
+            {folder, "the sprite list changed during the export; the sprites after row " +
+                         std::to_string(row + 1) + " were not written"});
+      }
+      break;
+    }
+  }
+  return failures;
+}
+
+}  // namespace tessaly::mdlMain

@@ -1,0 +1,49 @@
+// PCX export: a sprite of the opened SFF file as a stand-alone PCX file image, for the files of
+// the work folder and for the viewer.
+//
+// The image is the subfile's PCX data as it lies in SffBuffer, followed by SharedPalette when the
+// sprite's record (as loaded, not the row's PalType column) says it uses the shared palette. For
+// the palette's owner, whose data was shortened when the palette was taken, that gives back the
+// bytes stored in its subfile. Nothing is decoded or re-encoded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/sff_archive.h"
+#include "archive/sprite_list.h"
+#include "platform/file_io.h"
+
+namespace tessaly::mdlMain {
+
+// Builds the sprite image of row (0-based) into image, which is sized once. Returns why there is
+// none (image left empty): P.Pos names no sprite, or its data range is empty or lies outside
+// SffBuffer. The row's PcxPath column is not looked at.
+std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
+                                            int row, std::vector<std::uint8_t>& image);
+
+// Fills PcxBuffer with the sprite image of row and PcxPalette with its last 768 bytes, then calls
+// PalletSet. A row without an image leaves PcxBuffer empty, and PcxPalette black when there are
+// fewer than 768 bytes to take it from. Returns whether the row had an image.
+bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
+                     std::vector<std::uint8_t>& PcxBuffer, Palette& PcxPalette,
+                     const std::function<void()>& PalletSet);
+
+// Writes the sprite image of row to folder + its PCX Name (folder ends with the separator),
+// replacing a file of that name. A row with a replacement PCX file, or with no PCX Name (a
+// subfile the chain never reached), writes nothing. Returns nothing on success.
+std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, const SpriteList& rows,
+                                                 const std::string& folder, int row);
+
+// SavePcxFile for every row in list order, calling yield after each file so that the window
+// stays alive. A failing row does not stop the others; the failures come back for the window to
+// show once. When the rows are replaced or removed during a yield, the export stops there, and
+// that is reported as a failure too.
+std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder,
+                                              const std::function<void()>& yield);
+
+}  // namespace tessaly::mdlMain

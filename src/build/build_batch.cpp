@@ -1,0 +1,92 @@
+#include "build/build_batch.h"
+
+#include "archive/text_helpers.h"
+#include "platform/paths.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+// A double quote would end the quoting and a line break would start a new command: a text
+// holding either cannot be made safe. Returns why, or nothing when the text is safe.
+std::optional<std::string> BatchRefusal(std::string_view text, std::string_view what) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"') {
+      return std::string(what) +
+             " holds a double quote, which cannot be written safely into a batch file: " +
+             std::string(text);
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      return std::string(what) +
+             " holds a line break or another control character, which cannot be written safely "
+             "into a batch file";
+    }
+  }
+  return std::nullopt;
+}
+
+// Inside double quotes the command interpreter still expands %name%, and nothing else; a doubled
+// "%" stands for itself.
+std::string QuotedForBatch(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+// The batch's name: the parameter file's name without its last four bytes (its extension), then
+// "Build.bat". A name shorter than that is kept whole.
+std::string BatchNameFor(std::string_view parameterName, const platform::CodePage& page) {
+  const int length = mdlGlobal::ByteLength(parameterName, page);
+  const std::string stem = length < 4 ? std::string(parameterName)
+                                      : mdlGlobal::ByteMid(parameterName, 1, length - 4, page);
+  return stem + "Build.bat";
+}
+
+}  // namespace
+
+std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPath,
+                                                     std::string_view parameterName, bool withPause,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page) {
+  const std::string maker = std::string(programFolder) + platform::kPathSeparator + "sprmaker.exe";
+  if (auto why = BatchRefusal(maker, "the program's folder")) {
+    return platform::FileFailure{batchPath, *why};
+  }
+  if (auto why = BatchRefusal(parameterName, "the parameter file name")) {
+    return platform::FileFailure{batchPath, *why};
+  }
+
+  std::string text;
+  text += "@echo off\r\n";
+  text += "echo SFF を作成中 ...\r\n";
+  text += QuotedForBatch(maker) + " < " + QuotedForBatch(parameterName) + " > CreateLog.txt\r\n";
+  text += "cls\r\n";
+  text += "echo SFF 作成処理終了.\r\n";
+  text += "echo 処理経過のログは、 Createlog.txt を参照して下さい.\r\n";
+  if (withPause) text += "pause\r\n";
+  return platform::WriteWholeFile(batchPath, platform::ToCodePage(text, page));
+}
+
+BuildFileNames BuildSffFileNames(std::string_view workFolder, std::string_view sffBaseName,
+                                 const platform::CodePage& page) {
+  BuildFileNames names;
+  names.parameterName = std::string(sffBaseName) + "_SFF.txt";
+  names.parameterPath = std::string(workFolder) + names.parameterName;
+  names.folder = std::string(workFolder);
+  names.batchName = BatchNameFor(names.parameterName, page);
+  return names;
+}
+
+BuildFileNames MakeTextFileNames(std::string_view chosenPath, const platform::CodePage& page) {
+  BuildFileNames names;
+  names.parameterPath = std::string(chosenPath);
+  names.parameterName = mdlGlobal::FileNameOf(chosenPath);
+  names.folder = mdlGlobal::FolderOf(chosenPath);
+  names.batchName = BatchNameFor(names.parameterName, page);
+  return names;
+}
+
+}  // namespace tessaly::mdlMain

@@ -1,0 +1,42 @@
+// The build batch: a batch file for the command interpreter that runs the archive maker from
+// Tessaly's own folder, with the parameter file on its standard input and its output in
+// CreateLog.txt. Also the names the two commands give the parameter file and the batch.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+
+namespace tessaly::mdlMain {
+
+// Writes the batch to batchPath in the code page, every line ending with CR LF. parameterName is
+// the parameter file's name without folder; programFolder is the folder of the running program
+// without a trailing separator. Both are written quoted with every "%" doubled, so no name can
+// add a command; one holding a double quote or a control character cannot be made safe and is
+// refused, and no batch is written. Returns nothing on success.
+std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPath,
+                                                     std::string_view parameterName, bool withPause,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page);
+
+// Where the parameter file and the batch go, and how the batch refers to them.
+struct BuildFileNames {
+  std::string parameterPath;  // full path of the parameter file
+  std::string parameterName;  // its name without folder
+  std::string folder;         // folder of both files, ending with the separator
+  std::string batchName;      // the batch's name without folder
+
+  std::string BatchPath() const { return folder + batchName; }
+};
+
+// Build SFF: sffBaseName + "_SFF.txt" in the work folder (which ends with the separator).
+BuildFileNames BuildSffFileNames(std::string_view workFolder, std::string_view sffBaseName,
+                                 const platform::CodePage& page);
+
+// Make Text: the parameter file the user chose, the batch beside it.
+BuildFileNames MakeTextFileNames(std::string_view chosenPath, const platform::CodePage& page);
+
+}  // namespace tessaly::mdlMain

@@ -1,0 +1,119 @@
+#include "build/build_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_folder.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+using platform::CodePage;
+
+// The echo lines in code page 932.
+const std::string kHead =
+    "@echo off\r\n"
+    "echo SFF \x82\xF0\x8D\xEC\x90\xAC\x92\x86 ...\r\n";
+const std::string kTail =
+    "cls\r\n"
+    "echo SFF \x8D\xEC\x90\xAC\x8F\x88\x97\x9D\x8FI\x97\xB9.\r\n"
+    "echo \x8F\x88\x97\x9D\x8Co\x89\xDF\x82\xCC\x83\x8D\x83O\x82\xCD\x81"
+    "A Createlog.txt \x82\xF0\x8EQ\x8F\xC6\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\r\n";
+
+std::string ReadText(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(BuildBatch, WholeFileWithAndWithoutPause) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(
+      WriteBuildBatch(folder / "a.bat", "hero_SFF.txt", true, "/opt/my tools", CodePage::Cp932()));
+  ASSERT_FALSE(
+      WriteBuildBatch(folder / "b.bat", "hero_SFF.txt", false, "/opt/my tools", CodePage::Cp932()));
+  const std::string run = "\"/opt/my tools/sprmaker.exe\" < \"hero_SFF.txt\" > CreateLog.txt\r\n";
+  EXPECT_EQ(ReadText(folder / "a.bat"), kHead + run + kTail + "pause\r\n");
+  EXPECT_EQ(ReadText(folder / "b.bat"), kHead + run + kTail);
+}
+
+// Names go into the run line quoted, with "%" doubled; what quoting cannot make safe is refused.
+TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
+  struct Case {
+    std::string parameterName;
+    std::string programFolder;
+    std::string runLine;  // empty: refused
+  };
+  const Case cases[] = {
+      {"a&del x.txt", "/t", "\"/t/sprmaker.exe\" < \"a&del x.txt\" > CreateLog.txt\r\n"},
+      {"100%_%PATH%.txt", "/t%x%",
+       "\"/t%%x%%/sprmaker.exe\" < \"100%%_%%PATH%%.txt\" > CreateLog.txt\r\n"},
+      {"\xE7\xB5\xB5.txt", "/t",
+       "\"/t/sprmaker.exe\" < \"\x8A"
+       "G.txt\" > CreateLog.txt\r\n"},
+      {"a\" & del x.txt", "/t", ""},
+      {"a\r\ndel x.txt", "/t", ""},
+      {"a\nb.txt", "/t", ""},
+      {"a\tb.txt", "/t", ""},
+      {"a.txt", "/t\"", ""},
+      {"a.txt", "/t\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameterName + " / " + c.programFolder);
+    testing::TempFolder folder;
+    const std::string path = folder / "x.bat";
+    auto failure =
+        WriteBuildBatch(path, c.parameterName, false, c.programFolder, CodePage::Cp932());
+    if (c.runLine.empty()) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->path, path);
+      EXPECT_NE(failure->reason.find("cannot be written safely"), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(path));
+    } else {
+      ASSERT_FALSE(failure) << failure->reason;
+      EXPECT_EQ(ReadText(path), kHead + c.runLine + kTail);
+    }
+  }
+}
+
+TEST(BuildBatch, AnUnwritablePathIsReported) {
+  testing::TempFolder folder;
+  auto failure = WriteBuildBatch(folder / "missing/x.bat", "a.txt", true, "/t", CodePage::Cp932());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, folder / "missing/x.bat");
+}
+
+TEST(BuildBatch, FileNamesOfBothCommands) {
+  const CodePage sjis = CodePage::Cp932();
+  const BuildFileNames build = BuildSffFileNames("/work/", "hero", sjis);
+  EXPECT_EQ(build.parameterPath, "/work/hero_SFF.txt");
+  EXPECT_EQ(build.parameterName, "hero_SFF.txt");
+  EXPECT_EQ(build.folder, "/work/");
+  EXPECT_EQ(build.batchName, "hero_SFFBuild.bat");
+  EXPECT_EQ(build.BatchPath(), "/work/hero_SFFBuild.bat");
+
+  struct Case {
+    std::string chosen, folder, parameterName, batchName;
+  };
+  const Case cases[] = {
+      {"/w/hero_SFF.txt", "/w/", "hero_SFF.txt", "hero_SFFBuild.bat"},
+      {"/w/list.txt", "/w/", "list.txt", "listBuild.bat"},
+      // Four bytes are cut, not four characters: 絵 counts two.
+      {"/my dir/\xE7\xB5\xB5_SFF.txt", "/my dir/", "\xE7\xB5\xB5_SFF.txt",
+       "\xE7\xB5\xB5_SFFBuild.bat"},
+      {"/w/.txt", "/w/", ".txt", "Build.bat"},
+      {"/w/abc", "/w/", "abc", "abcBuild.bat"},  // shorter than four bytes: kept whole
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const BuildFileNames names = MakeTextFileNames(c.chosen, sjis);
+    EXPECT_EQ(names.parameterPath, c.chosen);
+    EXPECT_EQ(names.folder, c.folder);
+    EXPECT_EQ(names.parameterName, c.parameterName);
+    EXPECT_EQ(names.batchName, c.batchName);
+  }
+}
+
+}  // namespace
+}  // namespace tessaly::mdlMain

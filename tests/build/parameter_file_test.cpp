@@ -1,0 +1,119 @@
+#include "build/parameter_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_folder.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+using platform::CodePage;
+
+SpriteRow Row(std::string group, std::string item, std::string palType, std::string name,
+              std::string axisX, std::string axisY, std::string pcxPath = "") {
+  SpriteRow row;
+  row[Column::GroupNo] = std::move(group);
+  row[Column::ItemNo] = std::move(item);
+  row[Column::PalType] = std::move(palType);
+  row[Column::PcxName] = std::move(name);
+  row[Column::AxisX] = std::move(axisX);
+  row[Column::AxisY] = std::move(axisY);
+  row[Column::PcxPath] = std::move(pcxPath);
+  return row;
+}
+
+SpriteList ListOf(std::vector<SpriteRow> rows) {
+  SpriteList list;
+  list.Replace(std::move(rows));
+  return list;
+}
+
+std::string ReadText(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ParameterFile, HeaderAndClosingLineOnlyForAnEmptyList) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteParameterFile(folder / "p.txt", SpriteList(), "hero.sff", CodePage::Cp932()));
+  EXPECT_EQ(ReadText(folder / "p.txt"), "#\r\n1\r\n2\r\nhero.sff\r\n\r\n");
+}
+
+// One shared-palette row with a Japanese name and a negative axis: thirteen lines, in code page
+// 932 (絵 is 8A 47).
+TEST(ParameterFile, OneRowInCodePage932) {
+  testing::TempFolder folder;
+  const std::string path = folder / "\xE7\xB5\xB5_SFF.txt";
+  SpriteList rows = ListOf({Row("0", "5", "1", "\xE7\xB5\xB5_00000_00005.pcx", "-12", "7")});
+  ASSERT_FALSE(WriteParameterFile(path, rows, "\xE7\xB5\xB5.sff", CodePage::Cp932()));
+  EXPECT_EQ(ReadText(path),
+            "#\r\n1\r\n2\r\n\x8A"
+            "G.sff\r\n"
+            "#\r\n1\r\n1\r\n\x8A"
+            "G_00000_00005.pcx\r\n0\r\n5\r\n-12\r\n7\r\n"
+            "\r\n");
+}
+
+// Option blocks go before rows 1 to 3 and before every row with its own palette, wherever it
+// stands; a replacement file is written as its full path.
+TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
+  std::vector<SpriteRow> rows;
+  for (int k = 1; k <= 10; ++k) {
+    rows.push_back(Row("1", std::to_string(k), k == 10 ? "0" : "1",
+                       "h_00001_0000" + std::to_string(k % 10) + ".pcx", "0", "0"));
+  }
+  rows[4][Column::PcxPath] = "/art/\xE6\x96\xB0/";  // 新 is 90 56
+  rows[4][Column::PcxName] = "new.pcx";
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteParameterFile(folder / "p.txt", ListOf(rows), "h.sff", CodePage::Cp932()));
+
+  std::string expected = "#\r\n1\r\n2\r\nh.sff\r\n";
+  for (int k = 1; k <= 10; ++k) {
+    if (k <= 3 || k == 10) expected += "#\r\n1\r\n1\r\n";
+    expected += k == 5 ? std::string("/art/\x90V/new.pcx")
+                       : "h_00001_0000" + std::to_string(k % 10) + ".pcx";
+    expected += "\r\n1\r\n" + std::to_string(k) + "\r\n0\r\n0\r\n";
+  }
+  expected += "\r\n";
+  EXPECT_EQ(ReadText(folder / "p.txt"), expected);
+}
+
+// A line break inside any written text would add lines that the archive maker reads as values.
+TEST(ParameterFile, TextsWithLineBreaksAreRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* label;
+    std::string sffName;
+    SpriteRow row;
+  };
+  const Case cases[] = {
+      {"sff name", "he\r\nro.sff", Row("0", "0", "1", "a.pcx", "0", "0")},
+      {"pcx name", "hero.sff", Row("0", "0", "1", "a\n.pcx", "0", "0")},
+      {"pcx path", "hero.sff", Row("0", "0", "1", "a.pcx", "0", "0", "/x\r/")},
+      {"axis", "hero.sff", Row("0", "0", "1", "a.pcx", "0", "1\n2")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing::TempFolder folder;
+    const std::string path = folder / "p.txt";
+    auto failure = WriteParameterFile(path, ListOf({c.row}), c.sffName, CodePage::Cp932());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, path);
+    EXPECT_NE(failure->reason.find("line break"), std::string::npos) << failure->reason;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+TEST(ParameterFile, AnUnwritablePathIsReported) {
+  testing::TempFolder folder;
+  auto failure =
+      WriteParameterFile(folder / "missing/p.txt", SpriteList(), "h.sff", CodePage::Cp932());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->path, folder / "missing/p.txt");
+  EXPECT_FALSE(failure->reason.empty());
+}
+
+}  // namespace
+}  // namespace tessaly::mdlMain
