@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
 
@@ -54,7 +56,9 @@ QGroupBox* Frame(QWidget* parent, const QRect& rect) {
   return frame;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 QString Lines(std::initializer_list<QString> lines) {
   return QStringList(lines).join(QLatin1Char('\n'));
@@ -134,11 +138,10 @@ void frmMain::ApplyCatalog() {
   path.setWindowTitle(caption(Caption::PATH));
   path.cmdOK->setText(caption(Caption::PATH_OK));
   path.cmdCancel->setText(caption(Caption::PATH_CANCEL));
-  for (QWidget* w : {static_cast<QWidget*>(path.cmdOK), static_cast<QWidget*>(path.cmdCancel)}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{path.cmdOK, path.cmdCancel}) {
     w->setFont(CatalogFont(catalog, catalog.FontSize()));
   }
-  for (QWidget* w : {static_cast<QWidget*>(path.txtPath), static_cast<QWidget*>(path.dirDir),
-                     static_cast<QWidget*>(path.drvDrive)}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{path.txtPath, path.dirDir, path.drvDrive}) {
     w->setFont(CatalogFace(catalog));
   }
 
@@ -192,7 +195,9 @@ void frmMain::Connect() {
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
 }
 
-QString frmMain::Text(Msg msg) const { return Q(program_.catalog.Text(msg)); }
+QString frmMain::Text(Msg msg) const {
+  return Q(program_.catalog.Text(msg));
+}
 
 MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                            MessageAnswer default_answer) {
@@ -336,9 +341,8 @@ void frmMain::SaveAllPcxCommand() {
 
 bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
                               const std::string& parameterName) {
-  std::optional<platform::FileFailure> failure =
-      mdlMain::WriteParameterFile(parameterPath, program_.rows,
-                                  lblSffName->text().toStdString(), program_.codePage);
+  std::optional<platform::FileFailure> failure = mdlMain::WriteParameterFile(
+      parameterPath, program_.rows, lblSffName->text().toStdString(), program_.codePage);
   if (!failure) {
     failure = mdlMain::WriteBuildBatch(batchPath, parameterName, true, program_.programFolder,
                                        program_.codePage);
@@ -359,7 +363,8 @@ void frmMain::MakeText() {
   std::optional<QString> path = prompts_.SaveFile(this, cdl1);
   if (!path) return;
   setCursor(Qt::WaitCursor);
-  mdlMain::BuildFileNames names = mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
+  mdlMain::BuildFileNames names =
+      mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
   bool written = WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName);
   unsetCursor();
   if (written) Ask(Text(Msg::MSG_007_001), MessageIcon::Information, MessageButtons::Ok);
@@ -389,8 +394,8 @@ void frmMain::BuildSff() {
         program_.WorkFolder, program_.archive.SffBaseName, program_.codePage);
     if (!WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName)) return;
     std::string interpreter = program_.programFolder + platform::kPathSeparator + "tessaly-cmd";
-    bool ran = mdlGlobal::RunAndWait(names.batchName, names.folder, 1, interpreter,
-                                     [this] { Yield(); });
+    bool ran =
+        mdlGlobal::RunAndWait(names.batchName, names.folder, 1, interpreter, [this] { Yield(); });
     if (!ran) {
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,
           MessageButtons::Ok);
