@@ -348,8 +348,8 @@ bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::strin
                                        program_.codePage);
   }
   if (!failure) return true;
-  Ask(Lines({Text(Msg::MSG_014_001), FailureText(*failure)}), MessageIcon::Critical,
-      MessageButtons::Ok);
+  Msg what = failure->refused ? Msg::MSG_015_001 : Msg::MSG_014_001;
+  Ask(Lines({Text(what), FailureText(*failure)}), MessageIcon::Critical, MessageButtons::Ok);
   return false;
 }
 
