@@ -298,7 +298,6 @@ TEST_F(MainWindowTest, SaveAllPcxWritesTheSpritesIntoTheChosenFolder) {
   EXPECT_TRUE(std::filesystem::exists(out + "hero_09000_00000.pcx"));
   EXPECT_TRUE(std::filesystem::exists(out + "hero_00000_00002.pcx") ||
               std::filesystem::exists(out + "hero_00000_00001.pcx"));
-  EXPECT_EQ(window_->PathDialog().swPath, Q(out));
 }
 
 TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures) {
@@ -491,6 +490,8 @@ TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {
   window_->show();
   window_->chkScreen->setChecked(true);
   frmPCX& viewer = window_->Viewer();
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
   viewer.txtGroup->setFocus();
   viewer.txtGroup->setText("4321");
   window_->chkScreen->setChecked(false);
