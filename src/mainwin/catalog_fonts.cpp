@@ -8,6 +8,22 @@ namespace {
 
 constexpr int kJapaneseCharset = 128;
 
+// The message file names Windows' Japanese Gothic faces; where they are missing, the closest
+// Gothic face of this system stands in, so the captions keep their designed width.
+void SubstituteMissingFaces() {
+  static const bool done = [] {
+    const QStringList gothic = {QStringLiteral("IPAexGothic"), QStringLiteral("IPAPGothic"),
+                                QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")};
+    for (const QString& face : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("ＭＳ ゴシック"),
+                                QStringLiteral("MS PGothic"), QStringLiteral("MS Gothic"),
+                                QStringLiteral("MS UI Gothic")}) {
+      QFont::insertSubstitutions(face, gothic);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 QFont DesignFont() {
   QFont design = QApplication::font();
   // Setting the family and size marks them as the widget's own.
@@ -17,6 +33,7 @@ QFont DesignFont() {
 }  // namespace
 
 QFont CatalogFont(const mdlGlobal::MessageCatalog& catalog, int pointSize) {
+  SubstituteMissingFaces();
   QFont font = DesignFont();
   font.setFamilies({QString::fromStdString(catalog.FontName())});
   if (pointSize > 0) font.setPointSize(pointSize);
