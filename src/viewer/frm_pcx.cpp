@@ -12,10 +12,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <initializer_list>
 #include <utility>
 
 #include "archive/number_helpers.h"
 #include "archive/text_helpers.h"
+#include "mainwin/catalog_fonts.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/twips.h"
@@ -40,15 +42,6 @@ template <typename Control>
 Control* Place(Control* control, const QRect& rect) {
   control->setGeometry(rect);
   return control;
-}
-
-// Fixes the control's face and size, so that the window font set from the message file does not
-// reach it: the controls without a caption keep the font they are designed with.
-void KeepDesignFont(QWidget* control) {
-  QFont font = control->font();
-  font.setFamily(font.family());
-  font.setPointSizeF(font.pointSizeF());
-  control->setFont(font);
 }
 
 QLabel* Filler(QWidget* parent, const QRect& rect) {
@@ -137,16 +130,10 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   lblX->setBuddy(txtX);
   lblY->setBuddy(txtY);
   lblMove->setBuddy(cmdAxisUp);
-  for (QWidget* control :
-       {static_cast<QWidget*>(scrlH), static_cast<QWidget*>(scrlV), static_cast<QWidget*>(fraEdit),
-        static_cast<QWidget*>(txtGroup), static_cast<QWidget*>(txtItem),
-        static_cast<QWidget*>(fraAxis), static_cast<QWidget*>(txtX), static_cast<QWidget*>(txtY),
-        static_cast<QWidget*>(cmdAxisUp), static_cast<QWidget*>(cmdAxisLeft),
-        static_cast<QWidget*>(cmdAxisRight), static_cast<QWidget*>(cmdAxisDown),
-        static_cast<QWidget*>(txtZoom), static_cast<QWidget*>(Label1),
-        static_cast<QWidget*>(sldZoom)}) {
-    KeepDesignFont(control);
-  }
+  // The controls without a caption keep their design font when the message file sets the
+  // window's.
+  KeepDesignFont({scrlH, scrlV, fraEdit, txtGroup, txtItem, fraAxis, txtX, txtY, cmdAxisUp,
+                  cmdAxisLeft, cmdAxisRight, cmdAxisDown, txtZoom, Label1, sldZoom});
 
   scrlH->setFocusPolicy(Qt::StrongFocus);
   scrlV->setFocusPolicy(Qt::StrongFocus);
@@ -213,13 +200,11 @@ void frmPCX::AttachRows(SpriteListModel* rows, std::function<int()> selItem,
 
 void frmPCX::ApplyCatalog(const mdlGlobal::MessageCatalog& catalog) {
   catalog_ = catalog;
-  setFont(QFont(Q(catalog.FontName()), catalog.FontSize() + 1));
-  const QFont captions(Q(catalog.FontName()), catalog.FontSize());
-  for (QWidget* control : {static_cast<QWidget*>(fraZoom), static_cast<QWidget*>(lblGroup),
-                           static_cast<QWidget*>(lblItem), static_cast<QWidget*>(lblX),
-                           static_cast<QWidget*>(lblY), static_cast<QWidget*>(lblMove),
-                           static_cast<QWidget*>(chkPallet), static_cast<QWidget*>(cmdChangePCX),
-                           static_cast<QWidget*>(chkBgDel), static_cast<QWidget*>(chkBgWhite)}) {
+  setFont(CatalogFont(catalog, catalog.FontSize() + 1));
+  const QFont captions = CatalogFont(catalog, catalog.FontSize());
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{fraZoom, lblGroup, lblItem, lblX, lblY, lblMove, chkPallet,
+                                       cmdChangePCX, chkBgDel, chkBgWhite}) {
     control->setFont(captions);
   }
   SetCaptions(catalog);
