@@ -1,14 +1,30 @@
 #!/bin/sh
-# Takes docs/viewer.png: the viewer window with a fixture sprite at 200 %, on a virtual X
-# display (xvfb, xauth, imagemagick). Run from the repository root after building build/dev.
+# Takes the README's screenshots on a virtual X display (needs xvfb, xauth, imagemagick and
+# xdotool). Run from the repository root after building build/dev.
+#   docs/viewer.png       the viewer window with a fixture sprite at 200 %
+#   docs/main-window.png  the program itself with examples/demo.sff opened and the viewer shown
 set -eu
-bin=build/dev/bin/viewer_screenshot
-out=docs/viewer.png
-[ -x "$bin" ] || { echo "build $bin first" >&2; exit 1; }
-# The window has no frame on a display without a window manager; it sits at the top left.
-xvfb-run -a -s "-screen 0 640x480x24" sh -c "
-  '$bin' & app=\$!
+viewer=build/dev/bin/viewer_screenshot
+tessaly=build/dev/bin/tessaly
+for bin in "$viewer" "$tessaly"; do
+  [ -x "$bin" ] || { echo "build $bin first" >&2; exit 1; }
+done
+demo=$(pwd)/examples/demo.sff
+# Windows have no frame on a display without a window manager; they sit at the top left.
+xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
+  '$viewer' & app=\$!
   sleep 2
-  import -window root -crop 344x240+0+0 +repage '$out'
+  import -window root -crop 344x240+0+0 +repage docs/viewer.png
   wait \$app"
-echo "wrote $out"
+# The program is driven as a person would: Open SFF, the file's path typed into the open dialog,
+# then Show Screen.
+xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
+  '$tessaly' & app=\$!
+  sleep 2
+  xdotool mousemove 50 16 click 1; sleep 1
+  xdotool key ctrl+a; xdotool type --delay 5 '$demo'; xdotool key Return; sleep 1
+  xdotool mousemove 395 196 click 1; sleep 1
+  xdotool mousemove 310 103 click 1; sleep 1
+  import -window root -crop 824x240+0+0 +repage docs/main-window.png
+  kill \$app"
+echo "wrote docs/viewer.png and docs/main-window.png"
