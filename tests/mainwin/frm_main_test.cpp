@@ -432,6 +432,25 @@ TEST_F(MainWindowTest, BuildSffReportsABatchThatCannotRun) {
   EXPECT_TRUE(std::filesystem::exists(out + "hero_SFF.txt"));
 }
 
+TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
+  // An archive maker that takes its time, beside the real interpreter.
+  testing::ScopedPath no_terminal("/usr/bin:/bin");
+  std::string tools = folder_ / "slow";
+  std::filesystem::create_directory(tools);
+  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
+  testing::WriteScript(tools + "/sprmaker.exe", "sleep 5\n");
+  program_.programFolder = tools;
+  Open(WriteHero());
+  std::string out = folder_ / "slow-build/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+  window_->BuildSff();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
+}
+
 TEST_F(MainWindowTest, InitializeClearsTheListAndTheViewer) {
   for (bool white : {true, false}) {
     Open(WriteHero());
