@@ -438,7 +438,7 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   std::string tools = folder_ / "slow";
   std::filesystem::create_directory(tools);
   std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
-  testing::WriteScript(tools + "/sprmaker.exe", "sleep 5\n");
+  testing::WriteScript(tools + "/sprmaker.exe", "sleep 2\n");
   program_.programFolder = tools;
   Open(WriteHero());
   std::string out = folder_ / "slow-build/";
