@@ -78,7 +78,6 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   // The viewer and the folder dialog are loaded first, hidden; the About box is loaded afresh
   // at each opening.
   viewer_ = new frmPCX(program.viewer, prompts, cdl1, this);
-  viewer_->setWindowFlag(Qt::Window);
   path_dialog_ = new frmPath(this);
   LayOut();
   viewer_->AttachRows(

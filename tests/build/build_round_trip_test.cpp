@@ -20,16 +20,6 @@
 namespace tessaly {
 namespace {
 
-testing::PcxImage Image(int width, int height, unsigned seed, std::uint8_t shade) {
-  testing::PcxImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels = testing::MixedPixels(width, height, seed);
-  image.palette = testing::RampPalette();
-  image.palette[3] = shade;
-  return image;
-}
-
 std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::string& folder) {
   std::map<std::string, std::vector<std::uint8_t>> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -58,13 +48,13 @@ TEST(BuildRoundTrip, TheRebuiltArchiveListsTheSameSpritesAndImages) {
   // palette), a sprite with its own palette, and one linked to a shared-palette sprite.
   testing::SffDescription sff;
   sff.sprites = {
-      testing::ImageSprite(9000, 0, Image(5, 4, 1, 10), 0),
-      testing::ImageSprite(0, 0, Image(6, 3, 2, 0), 0),
-      testing::ImageSprite(0, 1, Image(7, 2, 3, 0), 1),
-      testing::ImageSprite(5, 0, Image(4, 4, 4, 0), 1),
-      testing::ImageSprite(10, 0, Image(3, 5, 5, 20), 0),
+      testing::ImageSprite(9000, 0, testing::MixedImage(5, 4, 1, 10), 0),
+      testing::ImageSprite(0, 0, testing::MixedImage(6, 3, 2, 0), 0),
+      testing::ImageSprite(0, 1, testing::MixedImage(7, 2, 3, 0), 1),
+      testing::ImageSprite(5, 0, testing::MixedImage(4, 4, 4, 0), 1),
+      testing::ImageSprite(10, 0, testing::MixedImage(3, 5, 5, 20), 0),
       testing::LinkedSprite(20, 0, 3),
-      testing::ImageSprite(9000, 1, Image(8, 2, 6, 30), 0),
+      testing::ImageSprite(9000, 1, testing::MixedImage(8, 2, 6, 30), 0),
   };
   sff.sprites[3].axis_x = -7;
   sff.sprites[3].axis_y = 12;

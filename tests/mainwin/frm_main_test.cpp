@@ -27,6 +27,7 @@ namespace {
 
 using testing::ImageSprite;
 using testing::LinkedSprite;
+using testing::MixedImage;
 using testing::PcxImage;
 using testing::SffDescription;
 using testing::SffSprite;
@@ -35,26 +36,15 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// own_palette 0 gives the shared palette; every other number a palette of its own.
-PcxImage Image(int width, int height, unsigned seed, std::uint8_t own_palette = 0) {
-  PcxImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels = testing::MixedPixels(width, height, seed);
-  image.palette = testing::RampPalette();
-  image.palette[0] = own_palette;
-  return image;
-}
-
 // Portraits with their own palette, shared-palette sprites in another order than the list's,
 // one more with its own palette and a linked one.
 SffDescription Hero() {
   SffDescription sff;
-  sff.sprites = {ImageSprite(0, 0, Image(6, 5, 1), 0),  // carries the shared palette
-                 ImageSprite(0, 1, Image(5, 4, 2), 1),
-                 ImageSprite(9000, 1, Image(4, 4, 3, 1), 0),
-                 ImageSprite(9000, 0, Image(8, 6, 4, 2), 0),
-                 ImageSprite(200, 3, Image(3, 3, 5, 3), 0),
+  sff.sprites = {ImageSprite(0, 0, MixedImage(6, 5, 1), 0),  // carries the shared palette
+                 ImageSprite(0, 1, MixedImage(5, 4, 2), 1),
+                 ImageSprite(9000, 1, MixedImage(4, 4, 3, 1), 0),
+                 ImageSprite(9000, 0, MixedImage(8, 6, 4, 2), 0),
+                 ImageSprite(200, 3, MixedImage(3, 3, 5, 3), 0),
                  LinkedSprite(0, 2, 1)};
   sff.sprites[1].axis_x = 2;
   sff.sprites[1].axis_y = 3;
@@ -267,7 +257,7 @@ TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
 
 TEST_F(MainWindowTest, DeletingTheOnlyRowClearsTheViewer) {
   SffDescription sff;
-  sff.sprites = {ImageSprite(1, 1, Image(4, 4, 9, 1), 0)};
+  sff.sprites = {ImageSprite(1, 1, MixedImage(4, 4, 9, 1), 0)};
   std::string path = folder_ / "one.sff";
   testing::WriteSff(path, sff);
   Open(path);

@@ -87,6 +87,16 @@ std::array<std::uint8_t, 768> RampPalette() {
   return palette;
 }
 
+PcxImage MixedImage(int width, int height, unsigned seed, std::uint8_t palette_variant) {
+  PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = MixedPixels(width, height, seed);
+  image.palette = RampPalette();
+  image.palette[0] = palette_variant;
+  return image;
+}
+
 std::vector<std::uint8_t> MixedPixels(int width, int height, unsigned seed) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) *
                                    static_cast<std::size_t>(height));

@@ -39,6 +39,10 @@ std::vector<std::uint8_t> EncodePcxWithCodes(const PcxImage& image,
 // A palette whose entry n is (n, 255 - n, n / 2), so every index has its own colour.
 std::array<std::uint8_t, 768> RampPalette();
 
+// A width x height image of MixedPixels(width, height, seed) in RampPalette(), whose first entry
+// is set to palette_variant: 0 keeps the ramp, every other number makes a palette of its own.
+PcxImage MixedImage(int width, int height, unsigned seed, std::uint8_t palette_variant = 0);
+
 // width * height pixels that mix long runs, single pixels and indices of 0xC0 and above.
 std::vector<std::uint8_t> MixedPixels(int width, int height, unsigned seed = 1);
 
