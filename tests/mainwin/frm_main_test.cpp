@@ -28,7 +28,6 @@ namespace {
 using testing::ImageSprite;
 using testing::LinkedSprite;
 using testing::MixedImage;
-using testing::PcxImage;
 using testing::SffDescription;
 using testing::SffSprite;
 
