@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -21,12 +22,6 @@ const std::string kTail =
     "echo \x8F\x88\x97\x9D\x8Co\x89\xDF\x82\xCC\x83\x8D\x83O\x82\xCD\x81"
     "A Createlog.txt \x82\xF0\x8EQ\x8F\xC6\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\r\n";
 
-std::string ReadText(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes));
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(BuildBatch, WholeFileWithAndWithoutPause) {
   testing::TempFolder folder;
   ASSERT_FALSE(
@@ -34,8 +29,8 @@ TEST(BuildBatch, WholeFileWithAndWithoutPause) {
   ASSERT_FALSE(
       WriteBuildBatch(folder / "b.bat", "hero_SFF.txt", false, "/opt/my tools", CodePage::Cp932()));
   const std::string run = "\"/opt/my tools/sprmaker.exe\" < \"hero_SFF.txt\" > CreateLog.txt\r\n";
-  EXPECT_EQ(ReadText(folder / "a.bat"), kHead + run + kTail + "pause\r\n");
-  EXPECT_EQ(ReadText(folder / "b.bat"), kHead + run + kTail);
+  EXPECT_EQ(testing::ReadText(folder / "a.bat"), kHead + run + kTail + "pause\r\n");
+  EXPECT_EQ(testing::ReadText(folder / "b.bat"), kHead + run + kTail);
 }
 
 // Names go into the run line quoted, with "%" doubled; what quoting cannot make safe is refused.
@@ -73,7 +68,7 @@ TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
       EXPECT_FALSE(std::filesystem::exists(path));
     } else {
       ASSERT_FALSE(failure) << failure->reason;
-      EXPECT_EQ(ReadText(path), kHead + c.runLine + kTail);
+      EXPECT_EQ(testing::ReadText(path), kHead + c.runLine + kTail);
     }
   }
 }

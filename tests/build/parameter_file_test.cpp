@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -30,16 +31,10 @@ SpriteList ListOf(std::vector<SpriteRow> rows) {
   return list;
 }
 
-std::string ReadText(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes));
-  return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(ParameterFile, HeaderAndClosingLineOnlyForAnEmptyList) {
   testing::TempFolder folder;
   ASSERT_FALSE(WriteParameterFile(folder / "p.txt", SpriteList(), "hero.sff", CodePage::Cp932()));
-  EXPECT_EQ(ReadText(folder / "p.txt"), "#\r\n1\r\n2\r\nhero.sff\r\n\r\n");
+  EXPECT_EQ(testing::ReadText(folder / "p.txt"), "#\r\n1\r\n2\r\nhero.sff\r\n\r\n");
 }
 
 // One shared-palette row with a Japanese name and a negative axis: thirteen lines, in code page
@@ -49,7 +44,7 @@ TEST(ParameterFile, OneRowInCodePage932) {
   const std::string path = folder / "\xE7\xB5\xB5_SFF.txt";
   SpriteList rows = ListOf({Row("0", "5", "1", "\xE7\xB5\xB5_00000_00005.pcx", "-12", "7")});
   ASSERT_FALSE(WriteParameterFile(path, rows, "\xE7\xB5\xB5.sff", CodePage::Cp932()));
-  EXPECT_EQ(ReadText(path),
+  EXPECT_EQ(testing::ReadText(path),
             "#\r\n1\r\n2\r\n\x8A"
             "G.sff\r\n"
             "#\r\n1\r\n1\r\n\x8A"
@@ -78,7 +73,7 @@ TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
     expected += "\r\n1\r\n" + std::to_string(k) + "\r\n0\r\n0\r\n";
   }
   expected += "\r\n";
-  EXPECT_EQ(ReadText(folder / "p.txt"), expected);
+  EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected);
 }
 
 // A line break inside any written text would add lines that the archive maker reads as values.
