@@ -1,0 +1,92 @@
+// Writes the seed corpus of every fuzz target from the test fixture writers:
+//   tessaly_fuzz_seeds fuzz/seeds
+// gives fuzz/seeds/<target>/<seed>. The seeds are committed; run this again after changing it.
+// Each seed is small and sound, or bent in one way the reader has to handle, so that the fuzzer
+// starts from every path of the format rather than having to find the layout by itself.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+#include "support/pcx_writer.h"
+#include "support/sff_writer.h"
+
+namespace {
+
+using namespace tessaly;
+using namespace tessaly::testing;
+
+PcxImage SmallImage(int width, int height, unsigned seed) {
+  PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = MixedPixels(width, height, seed);
+  image.palette = RampPalette();
+  return image;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+struct Seed {
+  std::string target;
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<Seed> Seeds() {
+  std::vector<Seed> seeds;
+
+  SffDescription mixed;  // the palette owner, a shared-palette sprite, a link and group 9000
+  mixed.sprites = {ImageSprite(9000, 0, SmallImage(3, 2, 1), 0),
+                   ImageSprite(0, 1, SmallImage(4, 3, 2), 1), LinkedSprite(0, 2, 1),
+                   ImageSprite(5, 0, SmallImage(2, 2, 3), 1)};
+  mixed.sprites[1].axis_x = -3;
+  seeds.push_back({"sff_loader", "mixed.sff", BuildSff(mixed)});
+
+  SffDescription own;  // not in shared-palette mode: every sprite has its own palette
+  own.palette_mode = 0;
+  own.sprites = {ImageSprite(1, 0, SmallImage(2, 1, 4), 0),
+                 ImageSprite(1, 1, SmallImage(1, 3, 5), 0)};
+  seeds.push_back({"sff_loader", "own_palettes.sff", BuildSff(own)});
+
+  SffDescription short_chain;  // more images declared than the chain reaches
+  short_chain.sprites = {ImageSprite(2, 0, SmallImage(2, 2, 6), 0),
+                         ImageSprite(2, 1, SmallImage(2, 2, 7), 1)};
+  short_chain.image_count = 4;
+  short_chain.chain_end = 1;
+  short_chain.sprites[1].data_length = 40;
+  seeds.push_back({"sff_loader", "chain_end.sff", BuildSff(short_chain)});
+
+  const std::string ini =
+      "[FONT]\nNAME=\"ＭＳ ゴシック\"\nSIZE=9.5\nCHARSET=128\n"
+      "[MESSAGE]\nERR_MSG_0='X'\nMSG_004_001=終了しますか？\n; comment\n"
+      "[caption]\r\nmain = Tessaly\r\nPATH_OK=\r\n";
+  seeds.push_back({"message_file", "utf8.ini", Bytes(ini)});
+  seeds.push_back({"message_file", "bom.ini", Bytes("\xEF\xBB\xBF" + ini)});
+  seeds.push_back({"message_file", "shift_jis.ini",
+                   Bytes(platform::ToCodePage(ini, platform::CodePage::Cp932()))});
+  return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s SEED_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  for (const Seed& seed : Seeds()) {
+    std::filesystem::create_directories(root / seed.target);
+    const std::string path = (root / seed.target / seed.name).string();
+    if (auto failure = platform::WriteWholeFile(path, seed.bytes)) {
+      std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
