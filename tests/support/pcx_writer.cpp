@@ -17,10 +17,11 @@ void PutRun(std::vector<std::uint8_t>& out, std::uint8_t value, int count) {
   }
 }
 
-}  // namespace
+int BytesPerLine(const PcxImage& image) {
+  return image.bytes_per_line >= 0 ? image.bytes_per_line : (image.width + 1) / 2 * 2;
+}
 
-std::vector<std::uint8_t> EncodePcx(const PcxImage& image) {
-  const int line = image.bytes_per_line >= 0 ? image.bytes_per_line : (image.width + 1) / 2 * 2;
+std::vector<std::uint8_t> Header(const PcxImage& image) {
   std::vector<std::uint8_t> out(128, 0);
   out[0] = image.manufacturer;
   out[1] = image.version;
@@ -33,8 +34,23 @@ std::vector<std::uint8_t> EncodePcx(const PcxImage& image) {
   Put16(out, 12, 72);
   Put16(out, 14, 72);
   out[65] = image.planes;
-  Put16(out, 66, line);
+  Put16(out, 66, BytesPerLine(image));
   Put16(out, 68, 1);
+  return out;
+}
+
+void PutPalette(std::vector<std::uint8_t>& out, const PcxImage& image) {
+  if (image.with_palette) {
+    out.push_back(0x0C);
+    out.insert(out.end(), image.palette.begin(), image.palette.end());
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePcx(const PcxImage& image) {
+  const int line = BytesPerLine(image);
+  std::vector<std::uint8_t> out = Header(image);
 
   for (int y = 0; y < image.height; ++y) {
     auto pixel = [&](int x) -> std::uint8_t {
@@ -49,10 +65,15 @@ std::vector<std::uint8_t> EncodePcx(const PcxImage& image) {
       x += count;
     }
   }
-  if (image.with_palette) {
-    out.push_back(0x0C);
-    out.insert(out.end(), image.palette.begin(), image.palette.end());
-  }
+  PutPalette(out, image);
+  return out;
+}
+
+std::vector<std::uint8_t> EncodePcxWithCodes(const PcxImage& image,
+                                             const std::vector<std::uint8_t>& codes) {
+  std::vector<std::uint8_t> out = Header(image);
+  out.insert(out.end(), codes.begin(), codes.end());
+  PutPalette(out, image);
   return out;
 }
 

@@ -31,6 +31,11 @@ struct PcxImage {
 // The PCX file image. Every scan line is padded with index 0 to bytes_per_line.
 std::vector<std::uint8_t> EncodePcx(const PcxImage& image);
 
+// The header of image, then codes as the pixel data exactly as given (runs across lines, stray
+// codes, data cut short), then the palette if the image has one; pixels is not used.
+std::vector<std::uint8_t> EncodePcxWithCodes(const PcxImage& image,
+                                             const std::vector<std::uint8_t>& codes);
+
 // A palette whose entry n is (n, 255 - n, n / 2), so every index has its own colour.
 std::array<std::uint8_t, 768> RampPalette();
 

@@ -1,0 +1,121 @@
+#include "viewer/pcx_decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "archive/number_helpers.h"
+
+namespace tessaly::viewer {
+namespace {
+
+template <std::size_t N>
+void Take(const PcxHeaderCopy& bytes, std::size_t at, std::array<std::uint8_t, N>& field) {
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), N, field.begin());
+}
+
+PcxHeader ParseHeader(const PcxHeaderCopy& b) {
+  PcxHeader h;
+  h.Manufacturer = b[0];
+  h.Version = b[1];
+  h.Encoding = b[2];
+  h.BitsPerPixel = b[3];
+  Take(b, 4, h.XMin);
+  Take(b, 6, h.YMin);
+  Take(b, 8, h.XMax);
+  Take(b, 10, h.YMax);
+  Take(b, 12, h.HDpi);
+  Take(b, 14, h.VDpi);
+  Take(b, 16, h.ColorMap);
+  h.Reserved = b[64];
+  h.NPlanes = b[65];
+  Take(b, 66, h.BytesPerLine);
+  Take(b, 68, h.PaletteInfo);
+  Take(b, 70, h.HScreenSize);
+  Take(b, 72, h.VScreenSize);
+  Take(b, 74, h.Filler);
+  return h;
+}
+
+std::optional<PcxRefusal> Refuse(std::vector<std::uint8_t>& PcxBuffer, PcxHeaderCopy& headerCopy,
+                                 std::optional<platform::FileFailure> unreadable) {
+  headerCopy.fill(0);
+  PcxBuffer.clear();
+  return PcxRefusal{std::move(unreadable)};
+}
+
+}  // namespace
+
+std::int32_t PcxHeader::Value(const PcxField16& field) {
+  return mFuncs::HexPairToInt(field[1], field[0]);
+}
+
+PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
+  Reset(width, height);
+}
+
+void PixelGrid::Reset(std::int32_t width, std::int32_t height) {
+  width_ = width;
+  height_ = height;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (cells_.size() != count) cells_ = std::vector<std::uint8_t>(count, 0);
+}
+
+std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader& header,
+                                 PcxHeaderCopy& headerCopy) {
+  headerCopy.fill(0);
+  std::copy_n(PcxBuffer.begin(), std::min(PcxBuffer.size(), kPcxHeaderSize), headerCopy.begin());
+  header = ParseHeader(headerCopy);
+  const bool accepted = PcxBuffer.size() >= kPcxHeaderSize && header.Manufacturer == 10 &&
+                        header.Encoding == 1 && header.NPlanes == 1 && header.BitsPerPixel == 8;
+  if (!accepted) return Refuse(PcxBuffer, headerCopy, std::nullopt);
+  return std::nullopt;
+}
+
+std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8_t>& PcxBuffer,
+                                  PcxHeader& header, PcxHeaderCopy& headerCopy) {
+  PcxBuffer.clear();
+  if (auto failure = platform::ReadWholeFile(nam, PcxBuffer)) {
+    return Refuse(PcxBuffer, headerCopy, std::move(failure));
+  }
+  return SetPcx(PcxBuffer, header, headerCopy);
+}
+
+void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header, PixelGrid& grid) {
+  if (PcxBuffer.empty()) return;
+  const std::int32_t xMax = PcxHeader::Value(header.XMax);
+  const std::int32_t yMax = PcxHeader::Value(header.YMax);
+  const std::int32_t bytesPerLine = PcxHeader::Value(header.BytesPerLine);
+  // Division in floating point truncated toward zero, so a sum of -1 still gives one column.
+  const std::int32_t width = mFuncs::FixToLong((xMax + bytesPerLine) / 2.0) + 1;
+  const std::int32_t height = yMax + 1;
+  if (width < 1 || height < 1) {
+    grid = PixelGrid();
+    return;
+  }
+  grid.Reset(width, height);
+
+  // Every cell up to t is written below and the rest is set to 0 at the end, so a grid of the
+  // same size is reused without clearing it first.
+  std::uint8_t* cells = grid.Cells().data();
+  const std::size_t n = grid.Cells().size();
+  const std::uint8_t* data = PcxBuffer.data();
+  const std::size_t size = PcxBuffer.size();
+  std::size_t s = kPcxHeaderSize;
+  std::size_t t = 0;
+  while (t < n && s < size) {
+    // Bytes 0x00 to 0xC0 are single pixels, 0xC1 to 0xFF run codes.
+    if (data[s] < 0xC1) {
+      cells[t++] = data[s++];
+      continue;
+    }
+    if (s + 1 >= size) break;  // a run code without its value byte
+    const std::size_t count = std::min<std::size_t>(data[s] & 0x3F, n - t);
+    std::memset(cells + t, data[s + 1], count);
+    t += count;
+    s += 2;
+  }
+  std::memset(cells + t, 0, n - t);
+}
+
+}  // namespace tessaly::viewer

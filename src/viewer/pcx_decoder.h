@@ -1,0 +1,97 @@
+// The 256-colour PCX images the viewer shows: the 128-byte header, its checks and the run-length
+// decoding of the pixel data into a grid of palette indices.
+//
+// Only one kind is taken: one plane of 8 bits per pixel, run-length coded. The palette at the end
+// of the data is left to palette.h; the decoder stops as soon as the grid is full and never
+// reaches it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace tessaly::viewer {
+
+inline constexpr std::size_t kPcxHeaderSize = 128;
+using PcxHeaderCopy = std::array<std::uint8_t, kPcxHeaderSize>;
+using PcxField16 = std::array<std::uint8_t, 2>;  // low byte first
+
+// The header fields in file order and width; 16-bit fields stay as their two bytes.
+struct PcxHeader {
+  std::uint8_t Manufacturer = 0;  // 10 for a PCX file
+  std::uint8_t Version = 0;       // never checked
+  std::uint8_t Encoding = 0;      // 1: run-length coded
+  std::uint8_t BitsPerPixel = 0;
+  PcxField16 XMin{};
+  PcxField16 YMin{};
+  PcxField16 XMax{};
+  PcxField16 YMax{};
+  PcxField16 HDpi{};
+  PcxField16 VDpi{};
+  std::array<std::uint8_t, 48> ColorMap{};
+  std::uint8_t Reserved = 0;
+  std::uint8_t NPlanes = 0;
+  PcxField16 BytesPerLine{};
+  PcxField16 PaletteInfo{};
+  PcxField16 HScreenSize{};
+  PcxField16 VScreenSize{};
+  std::array<std::uint8_t, 54> Filler{};
+
+  // A 16-bit field as a two's complement number (bytes FF 7F give 32767, 00 80 give -32768).
+  static std::int32_t Value(const PcxField16& field);
+};
+
+// Palette indices addressed (x, y), stored row by row from the top. A new grid is 1 x 1 holding 0.
+class PixelGrid {
+ public:
+  PixelGrid() = default;
+  PixelGrid(std::int32_t width, std::int32_t height);  // both at least 1, all indices 0
+  // A new size, both at least 1: all cells 0, unless the cell count stays, which keeps them.
+  void Reset(std::int32_t width, std::int32_t height);
+
+  std::int32_t GridWidth() const { return width_; }
+  std::int32_t GridHeight() const { return height_; }
+  std::uint8_t At(std::int32_t x, std::int32_t y) const {
+    return cells_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                  static_cast<std::size_t>(x)];
+  }
+  // The cells in decoding order: element k is (k mod GridWidth, k div GridWidth).
+  std::vector<std::uint8_t>& Cells() { return cells_; }
+  const std::vector<std::uint8_t>& Cells() const { return cells_; }
+
+ private:
+  std::int32_t width_ = 1;
+  std::int32_t height_ = 1;
+  std::vector<std::uint8_t> cells_ = std::vector<std::uint8_t>(1, 0);
+};
+
+// Why an image was not taken. The window shows it: an unsupported image gets the message
+// MESSAGE/ERR_MSG_0, a file that could not be read its path and reason.
+struct PcxRefusal {
+  std::optional<platform::FileFailure> unreadable;  // empty: not a kind of PCX the viewer shows
+};
+
+// Takes the header of the image in PcxBuffer into the header copy and PcxHeader and checks it:
+// Manufacturer, then Encoding, then one plane of 8 bits. A buffer shorter than a header is
+// refused the same way. A refusal zeroes the header copy and empties PcxBuffer, which is what
+// tells PcxRle to keep the image shown before.
+std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader& header,
+                                 PcxHeaderCopy& headerCopy);
+
+// Reads the whole file nam into PcxBuffer, then takes its header as SetPcx does. A file that
+// cannot be read leaves PcxBuffer empty and the header copy zeroed, like a refused image.
+std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8_t>& PcxBuffer,
+                                  PcxHeader& header, PcxHeaderCopy& headerCopy);
+
+// Decodes the pixel data of PcxBuffer into a new grid. The width comes from (XMax + BytesPerLine)
+// / 2, so an even-padded odd-width line keeps its padding byte as an extra column; the data is
+// one stream across scan lines. Data that ends early leaves the rest at 0; header values that give
+// no column or no row give a 1 x 1 grid holding 0. An empty PcxBuffer (a refused image) leaves
+// the grid as it is.
+void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header, PixelGrid& grid);
+
+}  // namespace tessaly::viewer

@@ -1,0 +1,76 @@
+// Everything the viewer window shows and computes, owned by value, with the window's methods
+// over it. The window only forwards its events here and paints Surface; widget values reach the
+// core through readInputs, called each time a method needs them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/sff_archive.h"
+#include "viewer/palette.h"
+#include "viewer/pcx_decoder.h"
+#include "viewer/pixel_surface.h"
+#include "viewer/scroll_bar_model.h"
+#include "viewer/view_fields.h"
+#include "viewer/viewer_inputs.h"
+
+namespace tessaly::viewer {
+
+class ViewerState {
+ public:
+  // Wires both scroll bars to the scroll handlers, which redraw after a shift. Until the window
+  // gives its source of widget values, the values of a freshly loaded window are read.
+  ViewerState();
+  explicit ViewerState(std::function<ViewerInputs()> readInputs);
+  ViewerState(const ViewerState&) = delete;
+  ViewerState& operator=(const ViewerState&) = delete;
+
+  // The window hands over its widget values here once its widgets exist.
+  void SetInputSource(std::function<ViewerInputs()> readInputs) {
+    readInputs_ = std::move(readInputs);
+  }
+
+  // The window's load step: a 1 x 1 grid holding 0, black background, default view fields, then
+  // intScr.
+  void Load();
+
+  // Image: SetPcx or OpenPcx, then PcxRle. After a refusal PcxBuffer is empty, PcxRle keeps the
+  // grid and the image shown before stays.
+  std::optional<PcxRefusal> SetPcx();
+  std::optional<PcxRefusal> OpenPcx(const std::string& nam);
+  void PcxRle();
+
+  // Colour table from PcxPalette; called by the sprite export helper after it filled PcxPalette.
+  void PalletSet();
+  ScreenColor ActRGB(std::uint8_t PalletID) const;
+
+  void ViewPCX();
+  void initSCR(ScreenColor tRGB);
+  void drawAxis(std::int32_t px, std::int32_t py, ScreenColor fc, ScreenColor bc);
+
+  void intScr();
+  void ZoomRescale(std::int32_t sliderPercent);
+
+  // The White BackColor check box: black or white background, then a redraw.
+  void SetWhiteBackColor(bool white);
+
+  std::vector<std::uint8_t> PcxBuffer;  // the PCX data of the image shown
+  Palette PcxPalette{};
+  PcxHeader Header;
+  PcxHeaderCopy HeaderCopy{};
+  PixelGrid Grid;
+  ColorTable Colors{};
+  ViewFields Fields;
+  ScrollBarModel ScrollH;
+  ScrollBarModel ScrollV;
+  PixelSurface Surface;
+
+ private:
+  std::function<ViewerInputs()> readInputs_;
+};
+
+}  // namespace tessaly::viewer

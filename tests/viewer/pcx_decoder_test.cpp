@@ -1,0 +1,242 @@
+#include "viewer/pcx_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/pcx_writer.h"
+#include "support/temp_folder.h"
+
+namespace tessaly::viewer {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Taken {
+  Bytes buffer;
+  PcxHeader header;
+  PcxHeaderCopy copy{};
+  PixelGrid grid;
+  std::optional<PcxRefusal> refusal;
+};
+
+// SetPcx, then PcxRle, as the viewer runs them; the buffer is copied to an exactly sized
+// allocation so that a read past its end shows under AddressSanitizer.
+Taken Take(const Bytes& data, PixelGrid before = PixelGrid()) {
+  Taken t;
+  t.buffer = Bytes(data.begin(), data.end());
+  t.grid = std::move(before);
+  t.refusal = SetPcx(t.buffer, t.header, t.copy);
+  PcxRle(t.buffer, t.header, t.grid);
+  return t;
+}
+
+testing::PcxImage Image(int width, int height) {
+  testing::PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = testing::MixedPixels(width, height);
+  image.palette = testing::RampPalette();
+  return image;
+}
+
+void Put16(Bytes& data, std::size_t at, int value) {
+  data[at] = static_cast<std::uint8_t>(value & 0xFF);
+  data[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+TEST(PcxHeader, SixteenBitFieldsAreTwosComplement) {
+  EXPECT_EQ(PcxHeader::Value({0xFF, 0x7F}), 32767);
+  EXPECT_EQ(PcxHeader::Value({0x00, 0x80}), -32768);
+  EXPECT_EQ(PcxHeader::Value({0xFE, 0xFF}), -2);
+}
+
+TEST(SetPcx, TakesTheHeaderOfAnyVersion) {
+  for (std::uint8_t version : {0, 2, 3, 5, 99}) {
+    testing::PcxImage image = Image(5, 3);
+    image.version = version;
+    Bytes data = testing::EncodePcx(image);
+    Taken t = Take(data);
+    EXPECT_FALSE(t.refusal) << int{version};
+    EXPECT_EQ(t.buffer, data);
+    EXPECT_TRUE(std::equal(t.copy.begin(), t.copy.end(), data.begin()));
+    EXPECT_EQ(t.header.Version, version);
+    EXPECT_EQ(PcxHeader::Value(t.header.XMax), 4);
+    EXPECT_EQ(PcxHeader::Value(t.header.BytesPerLine), 6);
+    EXPECT_EQ(t.grid.GridWidth(), 6);
+    EXPECT_EQ(t.grid.GridHeight(), 3);
+  }
+}
+
+TEST(SetPcx, RefusesOtherKindsAndKeepsTheImageShownBefore) {
+  struct Case {
+    const char* name;
+    testing::PcxImage image;
+    std::size_t keep;  // bytes of the encoded file kept
+  };
+  auto with = [](auto change) {
+    testing::PcxImage image = Image(4, 2);
+    change(image);
+    return image;
+  };
+  const std::vector<Case> cases = {
+      {"manufacturer 11", with([](auto& i) { i.manufacturer = 11; }), SIZE_MAX},
+      {"encoding 0", with([](auto& i) { i.encoding = 0; }), SIZE_MAX},
+      {"one plane of 1 bit", with([](auto& i) { i.bits_per_pixel = 1; }), SIZE_MAX},
+      {"three planes of 8 bits", with([](auto& i) { i.planes = 3; }), SIZE_MAX},
+      {"127 bytes", Image(4, 2), 127},
+      {"empty", Image(4, 2), 0},
+  };
+  PixelGrid before(3, 1);
+  before.Cells() = {7, 8, 9};
+  for (const Case& c : cases) {
+    Bytes data = testing::EncodePcx(c.image);
+    data.resize(std::min(c.keep, data.size()));
+    Taken t = Take(data, before);
+    ASSERT_TRUE(t.refusal) << c.name;
+    EXPECT_FALSE(t.refusal->unreadable) << c.name;
+    EXPECT_TRUE(t.buffer.empty()) << c.name;
+    EXPECT_EQ(t.copy, PcxHeaderCopy{}) << c.name;
+    EXPECT_EQ(t.grid.Cells(), (Bytes{7, 8, 9})) << c.name;
+  }
+}
+
+TEST(SetPcx, RefusedHeaderFieldsStayInThePcxHeader) {
+  testing::PcxImage image = Image(4, 2);
+  image.encoding = 0;
+  Taken t = Take(testing::EncodePcx(image));
+  EXPECT_EQ(t.header.Manufacturer, 10);
+  EXPECT_EQ(t.header.Encoding, 0);
+  EXPECT_EQ(PcxHeader::Value(t.header.XMax), 3);
+}
+
+TEST(PcxRle, GridWidthFollowsXMaxAndBytesPerLine) {
+  struct Case {
+    int xMin, xMax, yMax, bytesPerLine;
+    std::int32_t width, height;
+    bool standIn;  // no column or no row: the 1 x 1 grid holding 0, nothing decoded
+  };
+  const Case cases[] = {
+      {0, 4, 1, 6, 6, 2, false},      // odd width, even-padded line: the padding column stays
+      {0, 3, 1, 4, 4, 2, false},      // even width
+      {0, 4, 1, 5, 5, 2, false},      // odd width with an odd line length, as some encoders write
+      {10, 19, 0, 10, 15, 1, false},  // XMin plays no part
+      {0, 0, 0, -1, 1, 1, false},     // (0 - 1) / 2 truncates to 0: one column
+      {0, 0, 0, -2, 1, 1, true},      // no column
+      {0, 3, -1, 4, 1, 1, true},      // no row
+  };
+  for (const Case& c : cases) {
+    testing::PcxImage image;
+    Bytes data = testing::EncodePcxWithCodes(image, Bytes(64, 0xC1));
+    Put16(data, 4, c.xMin);
+    Put16(data, 8, c.xMax);
+    Put16(data, 10, c.yMax);
+    Put16(data, 66, c.bytesPerLine);
+    Taken t = Take(data);
+    ASSERT_FALSE(t.refusal);
+    EXPECT_EQ(t.grid.GridWidth(), c.width) << c.xMax << " " << c.bytesPerLine;
+    EXPECT_EQ(t.grid.GridHeight(), c.height) << c.xMax << " " << c.yMax;
+    EXPECT_EQ(t.grid.At(0, 0), c.standIn ? 0 : 0xC1);
+  }
+}
+
+TEST(PcxRle, DecodesOneStreamAcrossScanLines) {
+  struct Case {
+    const char* name;
+    int width, height, bytesPerLine;
+    Bytes codes;
+    Bytes cells;
+  };
+  const std::vector<Case> cases = {
+      // 5 wide, line of 6: the sixth column holds each line's padding byte.
+      {"padding column",
+       5,
+       2,
+       6,
+       {1, 2, 3, 4, 5, 0x2A, 6, 7, 8, 9, 10, 0x2B},
+       {1, 2, 3, 4, 5, 0x2A, 6, 7, 8, 9, 10, 0x2B}},
+      {"run across a line end", 4, 2, 4, {1, 2, 0xC3, 5, 6, 7, 8}, {1, 2, 5, 5, 5, 6, 7, 8}},
+      {"0xC0 is one pixel", 4, 1, 4, {0xC0, 0xC2, 7, 9}, {0xC0, 7, 7, 9}},
+      {"run cut at the end", 2, 2, 2, {1, 0xC5, 9, 0xFF, 3}, {1, 9, 9, 9}},
+      {"data ends early", 4, 2, 4, {1, 0xC2, 2}, {1, 2, 2, 0, 0, 0, 0, 0}},
+      {"run code without its value", 4, 1, 4, {1, 0xC3}, {1, 0, 0, 0}},
+      {"no data", 2, 1, 2, {}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    testing::PcxImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.bytes_per_line = c.bytesPerLine;
+    image.with_palette = false;
+    Taken t = Take(testing::EncodePcxWithCodes(image, c.codes));
+    ASSERT_FALSE(t.refusal) << c.name;
+    ASSERT_EQ(t.grid.GridWidth(), c.bytesPerLine) << c.name;
+    EXPECT_EQ(t.grid.Cells(), c.cells) << c.name;
+  }
+}
+
+TEST(PcxRle, ShortDataEndsInZerosAlsoInAReusedGrid) {
+  testing::PcxImage image;
+  image.width = 4;
+  image.height = 2;
+  image.with_palette = false;
+  PixelGrid grid(4, 2);
+  grid.Cells().assign(8, 9);  // the image shown before, of the same size
+  Bytes data = testing::EncodePcxWithCodes(image, {1, 0xC2, 2});
+  PcxHeader header;
+  PcxHeaderCopy copy{};
+  ASSERT_FALSE(SetPcx(data, header, copy));
+  PcxRle(data, header, grid);
+  EXPECT_EQ(grid.Cells(), (Bytes{1, 2, 2, 0, 0, 0, 0, 0}));
+}
+
+TEST(PcxRle, NeverReachesThePaletteAfterTheImage) {
+  testing::PcxImage image = Image(7, 5);
+  Bytes own = testing::EncodePcx(image);
+  image.with_palette = false;
+  Bytes bare = testing::EncodePcx(image);
+  Bytes appended = bare;  // as the export helper appends the shared palette
+  appended.insert(appended.end(), 768, 0xC5);
+
+  const Bytes expected = Take(own).grid.Cells();
+  EXPECT_EQ(Take(bare).grid.Cells(), expected);
+  EXPECT_EQ(Take(appended).grid.Cells(), expected);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      EXPECT_EQ(Take(own).grid.At(x, y), image.pixels[static_cast<std::size_t>(y * 7 + x)]);
+    }
+  }
+}
+
+TEST(OpenPcx, ReadsTheWholeFileThenChecksIt) {
+  testing::TempFolder folder;
+  Bytes good = testing::EncodePcx(Image(3, 3));
+  testing::PcxImage bad = Image(3, 3);
+  bad.bits_per_pixel = 4;
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "good.pcx", good));
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "bad.pcx", testing::EncodePcx(bad)));
+
+  Bytes buffer{1, 2, 3};
+  PcxHeader header;
+  PcxHeaderCopy copy{};
+  EXPECT_FALSE(OpenPcx(folder / "good.pcx", buffer, header, copy));
+  EXPECT_EQ(buffer, good);
+
+  auto refused = OpenPcx(folder / "bad.pcx", buffer, header, copy);
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(refused->unreadable);
+  EXPECT_TRUE(buffer.empty());
+
+  buffer = good;
+  copy.fill(1);
+  auto missing = OpenPcx(folder / "missing.pcx", buffer, header, copy);
+  ASSERT_TRUE(missing && missing->unreadable);
+  EXPECT_EQ(missing->unreadable->path, folder / "missing.pcx");
+  EXPECT_FALSE(missing->unreadable->reason.empty());
+  EXPECT_TRUE(buffer.empty());
+  EXPECT_EQ(copy, PcxHeaderCopy{});
+}
+
+}  // namespace
+}  // namespace tessaly::viewer

@@ -1,0 +1,252 @@
+#include "viewer/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "support/pcx_writer.h"
+#include "viewer/viewer_state.h"
+
+namespace tessaly::viewer {
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+// The marker's 33 offsets; image checks skip the pixels it covers.
+std::set<Pixel> MarkerPixels(int px, int py) {
+  std::set<Pixel> pixels;
+  for (int dx = -3; dx <= 3; ++dx) {
+    for (int dy = -3; dy <= 3; ++dy) {
+      if (std::abs(dx) + std::abs(dy) <= 4 || dx == 0 || dy == 0) pixels.insert({px + dx, py + dy});
+    }
+  }
+  return pixels;
+}
+
+// A viewer whose colour table maps index n to screen colour 0x100 + n, so a pixel names the
+// grid index it came from.
+struct Viewer {
+  ViewerInputs inputs;
+  ViewerState state{[this] { return inputs; }};
+
+  Viewer() {
+    for (std::size_t n = 0; n < 256; ++n) state.Colors[n] = 0x100 + static_cast<ScreenColor>(n);
+    state.Load();
+  }
+  void Show(PixelGrid grid, int ax, int ay, const std::string& zoom) {
+    inputs.axisXText = std::to_string(ax);
+    inputs.axisYText = std::to_string(ay);
+    inputs.zoomText = zoom;
+    state.Grid = std::move(grid);
+    state.intScr();
+    state.ViewPCX();
+  }
+  ScreenColor At(int x, int y) const { return state.Surface.At(x, y); }
+};
+
+PixelGrid Numbered(int width, int height) {
+  PixelGrid grid(width, height);
+  for (std::size_t k = 0; k < grid.Cells().size(); ++k) {
+    grid.Cells()[k] = static_cast<std::uint8_t>(k + 1);
+  }
+  return grid;
+}
+
+TEST(ZoomFactor, RoundsThePercentageHalfToEven) {
+  const std::pair<std::optional<std::int16_t>, std::int32_t> cases[] = {
+      {100, 1}, {101, 1}, {149, 1}, {150, 2}, {250, 2},  {350, 4},
+      {400, 4}, {51, 1},  {50, 0},  {0, 0},   {-150, 0}, {std::nullopt, 0}};
+  for (auto [percent, factor] : cases) EXPECT_EQ(ZoomFactor(percent), factor);
+}
+
+TEST(ViewPCX, TwoByTwoAt200CoversSquaresUnderTheMarker) {
+  Viewer v;
+  v.Show(Numbered(2, 2), 0, 0, "200");
+  const std::set<Pixel> marker = MarkerPixels(108, 152);
+  for (int x = 106; x <= 113; ++x) {
+    for (int y = 150; y <= 157; ++y) {
+      if (marker.count({x, y})) continue;
+      ScreenColor expected = kBlack;
+      if (x >= 108 && x <= 111 && y >= 152 && y <= 155) {
+        expected = 0x100 + 1 + static_cast<ScreenColor>((x - 108) / 2 + 2 * ((y - 152) / 2));
+      }
+      EXPECT_EQ(v.At(x, y), expected) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(v.At(107, 150), kWhite);  // inner ring on top of the image
+  EXPECT_EQ(v.At(108, 152), 0x101u);  // open centre on a black background
+}
+
+TEST(ViewPCX, GridPixelZeroLandsAtTheImageOrigin) {
+  struct Case {
+    int ax, ay;
+    const char* zoom;
+    int x, y;  // window pixel of grid pixel (0, 0)
+  };
+  const Case cases[] = {
+      {10, 20, "100", 98, 132},
+      {-5, 0, "100", 113, 152},
+      {-5, 0, "300", 123, 152},
+      {10, 20, "300", 78, 92},
+  };
+  for (const Case& c : cases) {
+    Viewer v;
+    v.Show(Numbered(3, 3), c.ax, c.ay, c.zoom);
+    const int z = std::stoi(c.zoom) / 100;
+    EXPECT_EQ(v.At(c.x - 1, c.y + 1), kBlack) << c.zoom;
+    EXPECT_EQ(v.At(c.x, c.y), 0x101u) << c.ax << " " << c.zoom;
+    EXPECT_EQ(v.At(c.x + z - 1, c.y + z - 1), 0x101u);
+    EXPECT_EQ(v.At(c.x + z, c.y), 0x102u);
+  }
+}
+
+TEST(ViewPCX, HundredAndHundredAndOnePercentDrawTheSame) {
+  PixelGrid grid(60, 40);
+  grid.Cells() = testing::MixedPixels(60, 40);
+  Viewer a;
+  Viewer b;
+  a.Show(grid, 12, 30, "100");
+  b.Show(grid, 12, 30, "101");
+  EXPECT_EQ(a.state.Surface.Pixels(), b.state.Surface.Pixels());
+}
+
+TEST(ViewPCX, BelowHundredPercentStartsAtTheCorner) {
+  Viewer v;
+  v.Show(Numbered(2, 2), 30, 30, "75");
+  EXPECT_EQ(v.At(0, 0), 0x101u);
+  EXPECT_EQ(v.At(1, 1), 0x104u);
+  EXPECT_EQ(v.At(2, 0), kBlack);
+}
+
+TEST(ViewPCX, ZoomFactorZeroDrawsBackgroundAndMarkerOnly) {
+  for (const char* zoom : {"50", "abc", "-200"}) {
+    Viewer v;
+    v.state.Fields.BackgroundColor = kWhite;
+    v.inputs.zoomText = zoom;
+    v.state.Grid = Numbered(4, 4);
+    v.state.ViewPCX();
+    std::set<ScreenColor> seen(v.state.Surface.Pixels().begin(), v.state.Surface.Pixels().end());
+    EXPECT_EQ(seen, (std::set<ScreenColor>{kWhite, kBlack, kUnsetPixel})) << zoom;
+  }
+}
+
+TEST(ViewPCX, WhiteBackgroundAndHiddenIndexZero) {
+  Viewer v;
+  v.inputs.hideBackColor = true;
+  PixelGrid grid(2, 1);  // indices 0 and 0
+  v.Show(grid, 20, 0, "100");
+  EXPECT_EQ(v.At(88, 152), kBlack);
+  v.state.SetWhiteBackColor(true);
+  EXPECT_EQ(v.At(88, 152), kWhite);
+  EXPECT_EQ(v.At(0, 0), kWhite);
+  EXPECT_EQ(v.At(217, 185), kWhite);
+  EXPECT_EQ(v.At(218, 185), kUnsetPixel);  // the drawing area ends there
+  v.inputs.hideBackColor = false;
+  v.state.ViewPCX();
+  EXPECT_EQ(v.At(88, 152), 0x100u);
+}
+
+TEST(DrawAxis, MarkerOnBlackAndOnWhite) {
+  // Rows y = -3..3 around the centre: '.' background, 'W' white, 'B' black.
+  const char* onBlack[] = {"..B.B..", ".BW.WB.", "BWW.WWB", ".......",
+                           "BWW.WWB", ".BW.WB.", "..B.B.."};
+  const char* onWhite[] = {"..B.B..", ".B.B.B.", "B..B..B", ".BBBBB.",
+                           "B..B..B", ".B.B.B.", "..B.B.."};
+  for (ScreenColor background : {kBlack, kWhite}) {
+    PixelSurface surface;
+    initSCR(surface, background);
+    drawAxis(surface, 1, 150, kWhite, kBlack, background);  // clipped on the left
+    drawAxis(surface, 50, 50, kWhite, kBlack, background);
+    const char** rows = background == kBlack ? onBlack : onWhite;
+    for (int dy = -3; dy <= 3; ++dy) {
+      for (int dx = -3; dx <= 3; ++dx) {
+        const char c = rows[dy + 3][dx + 3];
+        const ScreenColor expected = c == 'W' ? kWhite : c == 'B' ? kBlack : background;
+        EXPECT_EQ(surface.At(50 + dx, 50 + dy), expected) << dx << "," << dy;
+      }
+    }
+    EXPECT_EQ(surface.At(0, 149), kWhite);  // inner pixel (-1, -1) of the clipped marker
+  }
+}
+
+// The drawing rules followed literally, every pixel set wherever it falls: the clipped renderer
+// must give the same surface.
+PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const ScrollBarModel& v,
+                       const PixelGrid& grid, const ColorTable& colors, int p) {
+  PixelSurface s;
+  initSCR(s, f.BackgroundColor);
+  const int z = ZoomFactor(static_cast<std::int16_t>(p));
+  const int u1 = grid.GridWidth() - 1;
+  const int u2 = grid.GridHeight() - 1;
+  int sx = static_cast<int>(std::trunc((h.maximum() - h.value()) / double(z)));
+  int sy = static_cast<int>(std::trunc((v.maximum() - v.value()) / double(z)));
+  int w = h.maximum() > 0 ? h.maximum() : 217;
+  int hh = v.maximum() > 0 ? v.maximum() : 185;
+  if (u1 * z < sx + w) w = u1 * z, sx = 0;
+  if (u2 * z < sy + hh) hh = u2 * z, sy = 0;
+  auto color = [&](int x, int y) { return colors[grid.At(x, y)]; };
+  if (p > 100) {
+    int i = 0;
+    for (int X = 0; X <= w; X += z) {
+      int j = 0;
+      for (int Y = 0; Y <= hh; Y += z) {
+        for (int d = 0; d < z; ++d) {
+          for (int e = 0; e < z; ++e) {
+            s.Set(f.ImageOriginX + X + e, f.ImageOriginY + Y + d, color(sx + i, sy + j));
+          }
+        }
+        if (sy + ++j > u2) j = u2 - sy;
+      }
+      if (sx + ++i > u1) i = u1 - sx;
+    }
+  } else {
+    const int ox = p == 100 ? f.ImageOriginX : 0;
+    const int oy = p == 100 ? f.ImageOriginY : 0;
+    for (int X = 0; X <= w; ++X) {
+      for (int Y = 0; Y <= hh; ++Y) s.Set(ox + X, oy + Y, color(sx + X, sy + Y));
+    }
+  }
+  drawAxis(s, f.AxisPointX, f.AxisPointY, kWhite, kBlack, f.BackgroundColor);
+  return s;
+}
+
+TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
+  struct Case {
+    int width, height, ax, ay;
+    int p;
+    int scrollH, scrollV;  // values set after placement; -1 keeps the placed value
+    int zoomAfter;         // drawn at another zoom than placed with (a typed zoom box); 0: same
+  };
+  const Case cases[] = {
+      {300, 20, 0, 0, 100, -1, -1, 0},      // wider than the area: drawn to the surface's edge
+      {300, 250, 150, 120, 100, 40, 7, 0},  // scrolled
+      {60, 80, 30, 79, 400, -1, -1, 0},
+      {60, 80, 30, 79, 300, 0, 0, 0},
+      {17, 9, 40, -30, 200, 3, 1, 0},  // axis outside the image
+      {80, 80, 0, 0, 75, 10, 10, 0},
+      {40, 30, 5, 5, 100, -1, -1, 400},  // ranges from 100 %, drawn at 400 %
+      {40, 30, 5, 5, 400, 20, 20, 200},  // ranges from 400 %, drawn at 200 %
+      {40, 30, 5, 5, 300, 0, -1, 400},   // scrolled past the grid: the last pixel repeats
+      {1, 1, 0, 0, 300, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    Viewer v;
+    PixelGrid grid(c.width, c.height);
+    grid.Cells() = testing::MixedPixels(c.width, c.height, 7);
+    v.Show(grid, c.ax, c.ay, std::to_string(c.p));
+    if (c.scrollH >= 0) v.state.ScrollH.setValue(c.scrollH);
+    if (c.scrollV >= 0) v.state.ScrollV.setValue(c.scrollV);
+    const int p = c.zoomAfter ? c.zoomAfter : c.p;
+    v.inputs.zoomText = std::to_string(p);
+    v.state.ViewPCX();
+    const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
+                                            v.state.Grid, v.state.Colors, p);
+    EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels())
+        << c.width << "x" << c.height << " at " << p;
+  }
+}
+
+}  // namespace
+}  // namespace tessaly::viewer

@@ -1,0 +1,194 @@
+#include "viewer/view_placement.h"
+
+#include <gtest/gtest.h>
+
+#include "viewer/scroll_bar_model.h"
+#include "viewer/viewer_state.h"
+
+namespace tessaly::viewer {
+namespace {
+
+TEST(ScrollBarModel, LimitsAndNotifiesOnlyRealChanges) {
+  ScrollBarModel bar;
+  int changes = 0;
+  bar.valueChanged = [&] { ++changes; };
+  bar.setValue(5);  // maximum 0: stays 0
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_EQ(changes, 0);
+
+  bar.setMaximum(100000);
+  EXPECT_EQ(bar.maximum(), 32767);
+  bar.setValue(40);
+  bar.setValue(40);
+  EXPECT_EQ(changes, 1);
+  bar.setValue(-3);
+  EXPECT_EQ(bar.value(), 0);
+  bar.setValue(40);
+  EXPECT_EQ(changes, 3);
+
+  bar.setMaximum(30);  // below the value: pulled down, and that is a change
+  EXPECT_EQ(bar.value(), 30);
+  EXPECT_EQ(changes, 4);
+  bar.setMaximum(-7);
+  EXPECT_EQ(bar.maximum(), 0);
+  EXPECT_EQ(bar.value(), 0);
+  bar.setMaximum(50);  // raising it leaves the value
+  EXPECT_EQ(changes, 5);
+}
+
+// A viewer showing a grid of the given size, counting redraws.
+struct Placed {
+  ViewerInputs inputs;
+  ViewerState state{[this] {
+    ++reads;
+    return inputs;
+  }};
+  int reads = 0;
+
+  Placed(int width, int height, int ax, int ay, const char* zoom) {
+    inputs.axisXText = std::to_string(ax);
+    inputs.axisYText = std::to_string(ay);
+    inputs.zoomText = zoom;
+    state.Load();
+    state.Grid = PixelGrid(width, height);
+    state.intScr();
+  }
+  const ViewFields& f() const { return state.Fields; }
+};
+
+TEST(IntScr, ImageThatFitsAtHundredPercent) {
+  Placed p(60, 80, 30, 79, "100");
+  EXPECT_EQ(p.f().LeftExtent, 30);
+  EXPECT_EQ(p.f().RightExtent, 29);
+  EXPECT_EQ(p.f().TopExtent, 79);
+  EXPECT_EQ(p.f().BottomExtent, 0);
+  EXPECT_EQ(p.f().ImageOriginX, 78);
+  EXPECT_EQ(p.f().ImageOriginY, 73);
+  EXPECT_EQ(p.state.ScrollH.maximum(), 59);
+  EXPECT_EQ(p.state.ScrollH.value(), 30);  // 59 - trunc(108 / 217 * 59)
+  EXPECT_EQ(p.f().LastScrollH, 30);
+  EXPECT_EQ(p.state.ScrollV.maximum(), 79);
+  EXPECT_EQ(p.state.ScrollV.value(), 15);  // 79 - trunc(152 / 185 * 79)
+  EXPECT_EQ(p.f().LastScrollV, 15);
+  EXPECT_EQ(p.f().AxisPointX, 108);  // its own settings never move the view
+  EXPECT_EQ(p.f().AxisPointY, 152);
+}
+
+TEST(IntScr, ImageThatReachesPastTheEdgesAtFourHundredPercent) {
+  Placed p(60, 80, 30, 79, "400");
+  EXPECT_EQ(p.state.ScrollH.maximum(), 236);
+  EXPECT_EQ(p.state.ScrollH.value(), 224);  // 236 - (120 - 108)
+  EXPECT_EQ(p.f().LastScrollH, 224);
+  EXPECT_EQ(p.state.ScrollV.maximum(), 316);
+  EXPECT_EQ(p.state.ScrollV.value(), 152);  // 316 - (316 - 152)
+  EXPECT_EQ(p.f().ImageOriginX, -12);
+  EXPECT_EQ(p.f().AxisPointX, 108);
+
+  // A second placement keeps the remembered values where the image does not fit.
+  p.state.ScrollH.setValue(200);
+  p.state.intScr();
+  EXPECT_EQ(p.state.ScrollH.value(), 200);
+}
+
+TEST(IntScr, ComputedValuesOutsideTheRangeAreLimited) {
+  // Axis far above a 9-row image: 8 - (108 - 33) is below 0.
+  Placed p(10, 9, 0, -100, "100");
+  EXPECT_EQ(p.state.ScrollV.maximum(), 8);
+  EXPECT_EQ(p.state.ScrollV.value(), 0);
+  EXPECT_EQ(p.f().LastScrollV, 0);
+  EXPECT_EQ(p.f().AxisPointY, 152);
+}
+
+TEST(IntScr, OneByOneGridNeverScrolls) {
+  Placed p(1, 1, 0, 0, "300");
+  EXPECT_EQ(p.state.ScrollH.maximum(), 0);
+  EXPECT_EQ(p.state.ScrollV.maximum(), 0);
+  p.state.ScrollH.setValue(5);
+  p.state.ScrollV.setValue(5);
+  EXPECT_EQ(p.f().AxisPointX, 108);
+  EXPECT_EQ(p.f().AxisPointY, 152);
+  EXPECT_EQ(p.f().ImageOriginX, 108);
+}
+
+TEST(IntScr, ZoomFactorZeroChangesNothing) {
+  Placed p(60, 80, 30, 79, "100");
+  const ViewFields before = p.f();
+  p.inputs.zoomText = "40";
+  p.state.Grid = PixelGrid(5, 5);
+  p.state.intScr();
+  p.state.ZoomRescale(200);
+  EXPECT_EQ(p.f().ImageOriginX, before.ImageOriginX);
+  EXPECT_EQ(p.f().LeftExtent, before.LeftExtent);
+  EXPECT_EQ(p.state.ScrollH.maximum(), 59);
+  EXPECT_EQ(p.state.ScrollH.value(), 30);
+}
+
+TEST(ScrollUpdate, ShiftsByTheDifferenceExceptAfterZero) {
+  Placed p(60, 80, 30, 79, "100");  // horizontal value and remembered value 30
+  const int redrawsBefore = p.reads;
+  p.state.ScrollH.setValue(0);  // shifts right by 30
+  EXPECT_EQ(p.f().AxisPointX, 138);
+  EXPECT_EQ(p.f().ImageOriginX, 108);
+  p.state.ScrollH.setValue(5);  // recorded, no shift: the remembered value was 0
+  EXPECT_EQ(p.f().LastScrollH, 5);
+  EXPECT_EQ(p.f().AxisPointX, 138);
+  p.state.ScrollH.setValue(15);  // thumb right: picture left
+  EXPECT_EQ(p.f().AxisPointX, 128);
+  EXPECT_EQ(p.f().ImageOriginX, 98);
+  EXPECT_EQ(p.reads - redrawsBefore, 3);  // each handled change redraws
+
+  p.state.ScrollV.setValue(20);  // thumb down: picture up
+  EXPECT_EQ(p.f().AxisPointY, 147);
+  EXPECT_EQ(p.f().ImageOriginY, 68);
+}
+
+TEST(ZoomRescale, ScalesRangesAndRememberedValues) {
+  Placed p(60, 80, 30, 79, "100");
+  p.inputs.zoomText = "200";
+  p.state.ZoomRescale(200);
+  EXPECT_EQ(p.state.ScrollH.maximum(), 118);
+  EXPECT_EQ(p.f().LastScrollH, 60);
+  EXPECT_EQ(p.state.ScrollH.value(), 60);
+  EXPECT_EQ(p.state.ScrollV.maximum(), 158);
+  EXPECT_EQ(p.f().LastScrollV, 30);
+  EXPECT_EQ(p.f().ImageOriginX, 48);
+  EXPECT_EQ(p.f().ImageOriginY, -6);
+  EXPECT_EQ(p.f().AxisPointX, 108);  // the rescale's own settings move nothing
+}
+
+TEST(ZoomRescale, RememberedValuePastTheNewOriginTakesIt) {
+  // 100 to 400: the scaled values 120 and 60 lie past the new origins -12 and -164, and the
+  // maxima pass the drawing area, so both take the origin, limited to 0.
+  Placed p(60, 80, 30, 79, "100");
+  p.inputs.zoomText = "400";
+  p.state.ZoomRescale(400);
+  EXPECT_EQ(p.state.ScrollH.maximum(), 236);
+  EXPECT_EQ(p.f().LastScrollH, 0);
+  EXPECT_EQ(p.state.ScrollH.value(), 0);
+  EXPECT_EQ(p.state.ScrollV.maximum(), 316);
+  EXPECT_EQ(p.f().LastScrollV, 0);
+  EXPECT_EQ(p.f().AxisPointX, 108);
+  EXPECT_EQ(p.f().ImageOriginX, -12);
+
+  // An origin right of the scaled value leaves it: 300 % to 400 %, 49 * 4 / 3 in single precision.
+  Placed q(80, 10, -20, 0, "300");
+  q.state.Fields.LastZoom = 300;
+  ASSERT_EQ(q.state.ScrollH.maximum(), 237);
+  ASSERT_EQ(q.state.ScrollH.value(), 49);  // 237 - (297 - 109)
+  q.inputs.zoomText = "400";
+  q.state.ZoomRescale(400);
+  EXPECT_EQ(q.state.ScrollH.maximum(), 316);
+  EXPECT_EQ(q.f().LastScrollH, 65);
+  EXPECT_EQ(q.f().ImageOriginX, 188);
+}
+
+TEST(ZoomRescale, FromValueZeroPlacesByTheAxisPoint) {
+  Placed p(60, 80, 30, 79, "100");
+  p.state.ScrollH.setValue(0);  // shifts the axis point to 138
+  p.inputs.zoomText = "200";
+  p.state.ZoomRescale(200);
+  EXPECT_EQ(p.f().LastScrollH, 118 - static_cast<int>(138.0 / 217 * 118));
+}
+
+}  // namespace
+}  // namespace tessaly::viewer
