@@ -3,6 +3,7 @@
 // gives fuzz/seeds/<target>/<seed>. The seeds are committed; run this again after changing it.
 // Each seed is small and sound, or bent in one way the reader has to handle, so that the fuzzer
 // starts from every path of the format rather than having to find the layout by itself.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,21 @@ std::vector<Seed> Seeds() {
   seeds.push_back({"message_file", "bom.ini", Bytes("\xEF\xBB\xBF" + ini)});
   seeds.push_back({"message_file", "shift_jis.ini",
                    Bytes(platform::ToCodePage(ini, platform::CodePage::Cp932()))});
+
+  PcxImage odd = SmallImage(5, 3, 8);  // an odd width: each line carries a padding byte
+  seeds.push_back({"pcx_viewer", "odd.pcx", EncodePcx(odd)});
+  PcxImage tall = SmallImage(2, 9, 9);  // no palette at the end, as a shared-palette sprite
+  tall.with_palette = false;
+  tall.x_min = 3;
+  tall.version = 0;
+  seeds.push_back({"pcx_viewer", "bare.pcx", EncodePcx(tall)});
+  PcxImage wide = SmallImage(40, 1, 10);  // long runs, and the image moved by the axis fields
+  std::fill(wide.pixels.begin(), wide.pixels.begin() + 30, 0xC7);
+  std::vector<std::uint8_t> moved = EncodePcx(wide);
+  moved[70] = 0xF6;  // axis x -10
+  moved[71] = 0xFF;
+  moved[72] = 30;  // axis y 30
+  seeds.push_back({"pcx_viewer", "runs_moved.pcx", moved});
   return seeds;
 }
 
