@@ -1,0 +1,38 @@
+// Running the companion programs (and small scripts made by a test) as a build would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessaly::testing {
+
+// The folder of the executables built beside the tests, without a trailing separator.
+std::string BuiltProgramFolder();
+// The path of an executable built beside the tests, such as "tessaly-cmd" or "sprmaker.exe".
+std::string BuiltProgram(const std::string& name);
+
+// PATH for the lifetime of the value, so that no terminal emulator or wine of the machine is
+// found unless a test puts one there.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value);
+  ~ScopedPath();
+  ScopedPath(const ScopedPath&) = delete;
+  ScopedPath& operator=(const ScopedPath&) = delete;
+
+ private:
+  std::string old_;
+};
+
+// Runs arguments in folder with standard input from inputPath (empty: /dev/null) and standard
+// output to outputPath (empty: inherited), waits, and returns the exit code (-1: not started).
+int RunTool(const std::vector<std::string>& arguments, const std::string& folder,
+            const std::string& inputPath = {}, const std::string& outputPath = {});
+
+// Writes an executable shell script (the body after its "#!/bin/sh" line).
+void WriteScript(const std::string& path, const std::string& body);
+
+// The whole file as text; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
+}  // namespace tessaly::testing

@@ -1,0 +1,89 @@
+// The command interpreter, run as the build runs it: on a batch file, in its folder, with
+// standard input from /dev/null.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/file_io.h"
+#include "platform/process.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+
+namespace tessaly {
+namespace {
+
+struct BatchRun {
+  int exit_code;
+  std::string out;  // standard output and error, in that order
+};
+
+BatchRun RunBatch(const testing::TempFolder& folder, const std::string& batch) {
+  platform::WriteWholeFile(folder / "test.bat", std::string_view(batch));
+  testing::WriteScript(folder / "run", "exec \"$@\" 2> \"" + folder / "err.txt" + "\"\n");
+  int code = testing::RunTool({folder / "run", testing::BuiltProgram("tessaly-cmd"), "--folder",
+                               folder.Path(), folder / "test.bat"},
+                              "/", {}, folder / "out.txt");
+  return {code, testing::ReadText(folder / "out.txt") + testing::ReadText(folder / "err.txt")};
+}
+
+TEST(CommandInterpreter, RunsTheBuildBatchDialect) {
+  testing::TempFolder folder;
+  testing::WriteScript(folder / "upper", "tr a-z A-Z\n");
+  testing::WriteScript(folder / "my tool", "cat; echo from tool\n");
+  platform::WriteWholeFile(folder / "in list.txt", std::string_view("abc\n"));
+  BatchRun run = RunBatch(folder,
+                          "@echo off\r\n"
+                          "echo building ... 100%%\r\n"
+                          "\r\n"
+                          "rem | & are not operators here\r\n"
+                          "upper < \"in list.txt\" > \"out 100%%.txt\"\r\n"
+                          "\"" +
+                              folder / "my tool" +
+                              "\" > log.txt < \"in list.txt\"\r\n"
+                              "cls\r\n"
+                              "pause\r\n"
+                              "echo end");  // the last line may lack its line end
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(run.out, "building ... 100%\nPress any key to continue . . . \nend\n");
+  EXPECT_EQ(testing::ReadText(folder / "out 100%.txt"), "ABC\n");
+  EXPECT_EQ(testing::ReadText(folder / "log.txt"), "abc\nfrom tool\n");
+}
+
+TEST(CommandInterpreter, EchoesLinesUntilEchoIsOff) {
+  testing::TempFolder folder;
+  BatchRun run = RunBatch(folder, "echo one\necho\n@echo off\necho\necho two\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "echo one\none\necho\nECHO is on.\nECHO is off.\ntwo\n");
+}
+
+TEST(CommandInterpreter, ReportsAFailedLineAndGoesOn) {
+  testing::TempFolder folder;
+  BatchRun run = RunBatch(folder,
+                          "@echo off\n"
+                          "frobnicate the list\n"
+                          "nothing_here\n"
+                          "cat < missing.txt\n"
+                          "echo still running\n");
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.out.find("still running"), std::string::npos);
+  EXPECT_NE(run.out.find("line 2: unexpected \"the\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("frobnicate the list"), std::string::npos);
+  EXPECT_NE(run.out.find("line 3: \"nothing_here\" is neither in the working folder nor on PATH"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("line 4: cannot read \"missing.txt\""), std::string::npos) << run.out;
+}
+
+TEST(CommandInterpreter, AWindowsProgramNeedsWine) {
+  if (platform::FindOnPath("wine")) GTEST_SKIP() << "wine is on PATH";
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "sprmaker.exe", std::string_view("MZ\x90\0\3", 5));
+  ::chmod((folder / "sprmaker.exe").c_str(), 0755);
+  BatchRun run = RunBatch(folder, "@echo off\nsprmaker.exe < a.txt > CreateLog.txt\n");
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.out.find("line 2: \"sprmaker.exe\" is a Windows program, and wine is not on PATH"),
+            std::string::npos)
+      << run.out;
+}
+
+}  // namespace
+}  // namespace tessaly

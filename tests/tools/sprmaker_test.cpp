@@ -1,0 +1,107 @@
+// The archive maker run as the batch runs it: the parameter file on standard input, the log on
+// standard output, in the work folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/file_io.h"
+#include "support/pcx_writer.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+
+namespace tessaly {
+namespace {
+
+std::vector<std::uint8_t> Pcx(void (*change)(testing::PcxImage&) = nullptr) {
+  testing::PcxImage image;
+  image.width = 4;
+  image.height = 3;
+  image.pixels = testing::MixedPixels(4, 3);
+  image.palette = testing::RampPalette();
+  if (change != nullptr) change(image);
+  return testing::EncodePcx(image);
+}
+
+struct Build {
+  int exit_code;
+  std::string log;
+};
+
+Build RunMaker(const testing::TempFolder& folder, const std::string& parameters) {
+  platform::WriteWholeFile(folder / "hero_SFF.txt", std::string_view(parameters));
+  int code = testing::RunTool({testing::BuiltProgram("sprmaker.exe")}, folder.Path(),
+                              folder / "hero_SFF.txt", folder / "CreateLog.txt");
+  return {code, testing::ReadText(folder / "CreateLog.txt")};
+}
+
+std::string Entry(const std::string& pcx, const std::string& group = "0",
+                  const std::string& axis_x = "0") {
+  return pcx + "\r\n" + group + "\r\n0\r\n" + axis_x + "\r\n0\r\n";
+}
+
+const std::string kHeader = "#\r\n1\r\n2\r\nhero.sff\r\n#\r\n1\r\n1\r\n";
+
+TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "a.pcx", Pcx());
+  Build build = RunMaker(folder, kHeader + Entry("a.pcx", "9000") + Entry("a.pcx", "1") + "\r\n");
+  EXPECT_EQ(build.exit_code, 0) << build.log;
+  EXPECT_NE(build.log.find("sprite 0: a.pcx, group 9000, item 0, axis 0,0, own palette\n"),
+            std::string::npos)
+      << build.log;
+  // A second naming of the first subfile's file cannot link to subfile 0: it is a copy, and as
+  // its palette is the same, it is stored without it.
+  EXPECT_NE(build.log.find("sprite 1: a.pcx, group 1, item 0, axis 0,0, shared palette\n"),
+            std::string::npos);
+  EXPECT_NE(build.log.find("hero.sff written: 2 sprites"), std::string::npos);
+  std::vector<std::uint8_t> sff;
+  ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff));
+  EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
+}
+
+TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
+  struct Case {
+    const char* name;
+    std::string parameters;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing file", kHeader + Entry("gone.pcx") + "\r\n", "line 8: cannot read "},
+      {"not a PCX file", kHeader + Entry("text.pcx") + "\r\n",
+       "line 8: text.pcx is not a PCX file of one plane"},
+      {"16 colours", kHeader + Entry("planes.pcx") + "\r\n",
+       "line 8: planes.pcx is not a PCX file of one plane"},
+      {"no palette", kHeader + Entry("bare.pcx") + "\r\n",
+       "line 8: bare.pcx does not end with a 256-colour palette"},
+      {"group too large", kHeader + Entry("a.pcx", "65536") + "\r\n",
+       "line 9: the group 65536 does not fit 0 to 65535"},
+      {"axis too small", kHeader + Entry("a.pcx", "0", "-40000") + "\r\n",
+       "line 11: the axis X -40000 does not fit -32768 to 32767"},
+      {"malformed", "#\r\n1\r\n2\r\nhero.sff\r\na.pcx\r\n1\r\n", "line 7: the file ends where"},
+  };
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "a.pcx", Pcx());
+  platform::WriteWholeFile(folder / "text.pcx", std::string_view("not an image at all"));
+  platform::WriteWholeFile(folder / "planes.pcx", Pcx([](testing::PcxImage& i) { i.planes = 4; }));
+  platform::WriteWholeFile(folder / "bare.pcx",
+                           Pcx([](testing::PcxImage& i) { i.with_palette = false; }));
+  platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
+  for (const Case& c : cases) {
+    Build build = RunMaker(folder, c.parameters);
+    EXPECT_NE(build.exit_code, 0) << c.name;
+    EXPECT_NE(build.log.find(std::string("error: ") + c.message), std::string::npos)
+        << c.name << ":\n"
+        << build.log;
+    EXPECT_NE(build.log.find("no SFF file written"), std::string::npos) << c.name;
+    EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive") << c.name;
+  }
+  // Nothing is left beside it either.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 7);
+}
+
+}  // namespace
+}  // namespace tessaly

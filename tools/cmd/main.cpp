@@ -1,0 +1,199 @@
+// tessaly-cmd: runs the build batches that Tessaly writes, on a system without their command
+// interpreter. Usage: tessaly-cmd [--folder FOLDER] BATCH
+//
+// The batch is read in the system's code page and its lines are carried out one by one. Programs
+// are started directly, their standard input and output redirected here, never through a shell.
+// A line that cannot be carried out is reported with its number and the run goes on, as a batch
+// would; the exit code is 1 when any line failed.
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cmd/batch_line.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+using tessaly::cmd::BatchLine;
+using tessaly::cmd::LineKind;
+using tessaly::platform::CodePage;
+using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+File Open(const std::string& path, const char* mode) {
+  return File(std::fopen(path.c_str(), mode), &std::fclose);
+}
+
+void Print(const std::string& utf8, const CodePage& page) {
+  std::string bytes = tessaly::platform::ToCodePage(utf8, page);
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+}
+
+// A Windows executable begins with "MZ".
+bool IsWindowsProgram(const std::string& path) {
+  File file = Open(path, "rbe");
+  char magic[2] = {};
+  return file && std::fread(magic, 1, 2, file.get()) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+bool IsFile(const std::string& path) {
+  File file = Open(path, "rbe");
+  return file != nullptr;
+}
+
+void Pause() {
+  std::fputs("Press any key to continue . . . ", stdout);
+  std::fflush(stdout);
+  termios saved{};
+  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    char key = 0;
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+  std::fputs("\n", stdout);
+}
+
+// Runs the program of a line and waits for it; the reason when it could not be run.
+std::optional<std::string> Run(const BatchLine& line, const CodePage& page) {
+  std::string program = tessaly::platform::ToCodePage(line.program, page);
+  if (program.find(tessaly::platform::kPathSeparator) == std::string::npos) {
+    // A bare name is looked for in the working folder first, then on PATH.
+    if (IsFile(program)) {
+      program = std::string(".") + tessaly::platform::kPathSeparator + program;
+    } else if (auto found = tessaly::platform::FindOnPath(program)) {
+      program = *found;
+    } else {
+      return "\"" + line.program + "\" is neither in the working folder nor on PATH";
+    }
+  }
+  if (!IsFile(program)) return "cannot open \"" + line.program + "\": " + std::strerror(errno);
+
+  std::vector<std::string> arguments{program};
+  if (IsWindowsProgram(program)) {
+    std::optional<std::string> wine = tessaly::platform::FindOnPath("wine");
+    if (!wine) {
+      return "\"" + line.program + "\" is a Windows program, and wine is not on PATH to run it";
+    }
+    arguments.insert(arguments.begin(), *wine);
+  }
+
+  File input(nullptr, &std::fclose);
+  File output(nullptr, &std::fclose);
+  if (!line.input.empty()) {
+    input = Open(tessaly::platform::ToCodePage(line.input, page), "rbe");
+    if (!input) return "cannot read \"" + line.input + "\": " + std::strerror(errno);
+  }
+  if (!line.output.empty()) {
+    output = Open(tessaly::platform::ToCodePage(line.output, page), "wbe");
+    if (!output) return "cannot write \"" + line.output + "\": " + std::strerror(errno);
+  }
+
+  tessaly::platform::ProgramStart start;
+  start.arguments = std::move(arguments);
+  start.input = input ? fileno(input.get()) : -1;
+  start.output = output ? fileno(output.get()) : -1;
+  std::fflush(stdout);
+  tessaly::platform::StartResult started = tessaly::platform::StartProgram(start);
+  if (auto* failure = std::get_if<tessaly::platform::StartFailure>(&started)) {
+    return failure->reason;
+  }
+  std::get<tessaly::platform::Process>(started).Wait();
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  const CodePage page = CodePage::System();
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 3 && arguments[0] == "--folder") {
+    if (chdir(arguments[1].c_str()) != 0) {
+      std::fprintf(stderr, "tessaly-cmd: cannot change to %s: %s\n", arguments[1].c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
+  }
+  if (arguments.size() != 1) {
+    std::fputs("usage: tessaly-cmd [--folder FOLDER] BATCH\n", stderr);
+    return 2;
+  }
+  const std::string& batch = arguments[0];
+  std::vector<std::uint8_t> bytes;
+  if (auto failure = tessaly::platform::ReadWholeFile(batch, bytes)) {
+    std::fprintf(stderr, "tessaly-cmd: cannot read %s: %s\n", failure->path.c_str(),
+                 failure->reason.c_str());
+    return 1;
+  }
+
+  bool echo = true;
+  bool failed = false;
+  std::string_view rest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  for (int number = 1; !rest.empty(); ++number) {
+    std::size_t end = rest.find('\n');
+    std::string_view raw = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string text = tessaly::platform::FromCodePage(raw, page);
+    BatchLine line = tessaly::cmd::ParseBatchLine(text);
+    if (echo && !line.quiet && line.kind != LineKind::Blank) Print(text + "\n", page);
+
+    std::optional<std::string> failure;
+    switch (line.kind) {
+      case LineKind::Blank:
+      case LineKind::Remark:
+        break;
+      case LineKind::EchoOff:
+        echo = false;
+        break;
+      case LineKind::EchoOn:
+        echo = true;
+        break;
+      case LineKind::EchoState:
+        Print(echo ? "ECHO is on.\n" : "ECHO is off.\n", page);
+        break;
+      case LineKind::Echo:
+        Print(line.text + "\n", page);
+        break;
+      case LineKind::Cls:
+        if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+        break;
+      case LineKind::Pause:
+        Pause();
+        break;
+      case LineKind::Run:
+        failure = Run(line, page);
+        break;
+      case LineKind::Error:
+        failure = line.text;
+        break;
+    }
+    if (failure) {
+      failed = true;
+      std::fflush(stdout);
+      std::string message =
+          batch + ", line " + std::to_string(number) + ": " + *failure + "\n    " + text + "\n";
+      std::string encoded = tessaly::platform::ToCodePage(message, page);
+      std::fwrite(encoded.data(), 1, encoded.size(), stderr);
+    }
+  }
+  return failed ? 1 : 0;
+}

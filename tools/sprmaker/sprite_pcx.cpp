@@ -1,0 +1,28 @@
+#include "sprmaker/sprite_pcx.h"
+
+#include "archive/sff_archive.h"
+#include "viewer/pcx_decoder.h"
+
+namespace tessaly::sprmaker {
+
+std::variant<std::vector<std::uint8_t>, PcxProblem> ReadSpritePcx(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  viewer::PcxHeader header;
+  viewer::PcxHeaderCopy copy{};
+  if (std::optional<viewer::PcxRefusal> refusal = viewer::OpenPcx(path, bytes, header, copy)) {
+    if (refusal->unreadable) {
+      return PcxProblem{"cannot read " + refusal->unreadable->path + ": " +
+                        refusal->unreadable->reason};
+    }
+    return PcxProblem{path +
+                      " is not a PCX file of one plane of 8 bits per pixel, run-length coded"};
+  }
+  constexpr std::size_t kPaletteMarker = 12;
+  if (bytes.size() < viewer::kPcxHeaderSize + 1 + kPaletteSize ||
+      bytes[bytes.size() - kPaletteSize - 1] != kPaletteMarker) {
+    return PcxProblem{path + " does not end with a 256-colour palette"};
+  }
+  return bytes;
+}
+
+}  // namespace tessaly::sprmaker
