@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "archive/sprite_rows.h"
+#include "build/build_batch.h"
+#include "build/parameter_file.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
@@ -85,7 +90,46 @@ std::vector<Seed> Seeds() {
   moved[71] = 0xFF;
   moved[72] = 30;  // axis y 30
   seeds.push_back({"pcx_viewer", "runs_moved.pcx", moved});
+
+  for (const auto& [name, image] : {std::pair{"small.pcx", SmallImage(5, 3, 11)},
+                                    std::pair{"single.pcx", SmallImage(1, 1, 12)}}) {
+    seeds.push_back({"sprmaker_pcx", name, EncodePcx(image)});
+  }
+  seeds.push_back({"cmd_line", "dialect.bat",
+                   Bytes("@echo off\r\necho 100%% done\r\nrem a | b & c\r\n\r\nECHO on\r\necho\r\n"
+                         "cls\r\n\"tool\" > \"out log.txt\" < in.txt\r\npause\r\n")});
   return seeds;
+}
+
+// The files of a build, as the program writes them, straight into the seed folder.
+std::optional<platform::FileFailure> WriteBuildSeeds(const std::filesystem::path& root) {
+  const platform::CodePage page = platform::CodePage::Utf8();
+  std::filesystem::create_directories(root / "sprmaker_parameters");
+  SpriteList rows;
+  std::vector<SpriteRow> built;
+  const std::pair<int, int> sprites[] = {{9000, 0}, {0, 1}, {5, 2}};
+  for (int i = 0; i < 3; ++i) {
+    SpriteRecord record;
+    record.GroupNo = sprites[i].first;
+    record.ItemNo = sprites[i].second;
+    record.PalType = i == 0 ? 0 : 1;
+    record.AxisX = -3 * i;
+    record.AxisY = 40;
+    record.PcxName = mdlMain::PcxNameOf("hero", record.GroupNo, record.ItemNo);
+    built.push_back(mdlMain::SpriteRowOf(record, i));
+  }
+  rows.Replace(std::move(built));
+  if (auto failure = mdlMain::WriteParameterFile(
+          (root / "sprmaker_parameters" / "hero_SFF.txt").string(), rows, "hero.sff", page)) {
+    return failure;
+  }
+  std::filesystem::create_directories(root / "cmd_line");
+  if (auto failure = mdlMain::WriteBuildBatch((root / "cmd_line" / "build.bat").string(),
+                                              "hero_SFF.txt", true, "/opt/tessaly", page)) {
+    return failure;
+  }
+  return mdlMain::WriteBuildBatch((root / "cmd_line" / "percent.bat").string(), "50%_SFF.txt",
+                                  false, "/opt/my tools", page);
 }
 
 }  // namespace
@@ -103,6 +147,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
       return 1;
     }
+  }
+  if (auto failure = WriteBuildSeeds(root)) {
+    std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
+    return 1;
   }
   return 0;
 }
