@@ -20,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rows.RowCount() != archive.SffImageCount) std::abort();
   std::vector<std::uint8_t> image;
   Palette palette;
+  // Every sprite the chain reached has a name and an image; the rows it never reached have
+  // neither.
   for (int row = 0; row < rows.RowCount(); ++row) {
-    mdlMain::BuildSpriteImage(archive, rows, row, image);
+    const bool named = !rows.Text(row, Column::PcxName).empty();
+    if (named == mdlMain::BuildSpriteImage(archive, rows, row, image).has_value()) std::abort();
     mdlMain::LoadSpriteImage(archive, rows, row, image, palette, [] {});
   }
   return 0;
