@@ -43,10 +43,7 @@ case "${1:-}" in
     install_missing
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DTESSALY_TESTS=OFF \
       -DTESSALY_BENCH=OFF
-    if [ -x build/release/bin/tessaly ]; then
-      exec build/release/bin/tessaly
-    fi
-    echo "The core libraries are built; the tessaly window is not built yet."
+    exec build/release/bin/tessaly
     ;;
   test)
     install_missing

@@ -53,10 +53,10 @@ std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPat
                                                      const platform::CodePage& page) {
   const std::string maker = std::string(programFolder) + platform::kPathSeparator + "sprmaker.exe";
   if (auto why = BatchRefusal(maker, "the program's folder")) {
-    return platform::FileFailure{batchPath, *why};
+    return platform::FileFailure{batchPath, *why, true};
   }
   if (auto why = BatchRefusal(parameterName, "the parameter file name")) {
-    return platform::FileFailure{batchPath, *why};
+    return platform::FileFailure{batchPath, *why, true};
   }
 
   std::string text;

@@ -34,7 +34,7 @@ std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
                                                         const platform::CodePage& page) {
   auto refuse = [&](const std::string& what) {
     return platform::FileFailure{
-        path, what + " holds a line break, which would add lines to the parameter file"};
+        path, what + " holds a line break, which would add lines to the parameter file", true};
   };
   if (HoldsLineBreak(sffName)) return refuse("the SFF file name");
 

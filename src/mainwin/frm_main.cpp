@@ -1,22 +1,48 @@
 #include "mainwin/frm_main.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 
+#include "archive/pcx_export.h"
+#include "archive/sff_loader.h"
+#include "archive/text_helpers.h"
+#include "build/build_batch.h"
+#include "build/parameter_file.h"
+#include "build/run_and_wait.h"
+#include "mainwin/catalog_fonts.h"
 #include "mainwin/frm_about.h"
+#include "mainwin/frm_path.h"
+#include "mainwin/program.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
+#include "platform/paths.h"
+#include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
 
+using mdlGlobal::Caption;
+using mdlGlobal::Msg;
+
 // Design widths of the list's ten columns, in twips; a width of 0 hides a column that still
 // holds data.
 constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 0, 0};
+
+// Failures listed in one message box at most; the rest are counted.
+constexpr int kFailuresShown = 10;
+
+// The step that a long command leaves when the program ends while it lets the event loop run.
+struct ProgramEnding {};
 
 QPushButton* Button(QWidget* parent, const QRect& rect, const QString& text = QString()) {
   auto* button = new QPushButton(text, parent);
@@ -30,9 +56,40 @@ QGroupBox* Frame(QWidget* parent, const QRect& rect) {
   return frame;
 }
 
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QString Lines(std::initializer_list<QString> lines) {
+  return QStringList(lines).join(QLatin1Char('\n'));
+}
+
+QString FailureText(const platform::FileFailure& failure) {
+  return Q(failure.path) + QStringLiteral(": ") + Q(failure.reason);
+}
+
 }  // namespace
 
-frmMain::frmMain(SpriteListModel& model, QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
+    : QWidget(parent),
+      program_(program),
+      prompts_(prompts),
+      model_(std::make_unique<SpriteListModel>(program.rows)) {
+  // The viewer and the folder dialog are loaded first, hidden; the About box is loaded afresh
+  // at each opening.
+  viewer_ = new frmPCX(program.viewer, prompts, cdl1, this);
+  viewer_->setWindowFlag(Qt::Window);
+  path_dialog_ = new frmPath(this);
+  LayOut();
+  viewer_->AttachRows(
+      model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
+  ApplyCatalog();
+  Connect();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::LayOut() {
   setFixedSize(PixelsOf(7200), PixelsOf(3480));
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -45,16 +102,12 @@ frmMain::frmMain(SpriteListModel& model, QWidget* parent) : QWidget(parent) {
   lblImgCnt->setGeometry(TwipsRect(5040, 120, 885, 210));
   lblImage = new QLabel(this);
   lblImage->setGeometry(TwipsRect(6000, 120, 735, 255));
-  // The file's name and count keep their own face, whatever the message file says.
-  QFont labels(QStringLiteral("ＭＳ Ｐゴシック"), 9);
-  lblSffName->setFont(labels);
-  lblImage->setFont(labels);
   cmdAbout = Button(this, TwipsRect(6840, 120, 255, 255), QStringLiteral("&?"));
 
   fraLstCtrl = Frame(this, TwipsRect(60, 360, 7035, 2355));
   lstFiles = new SpriteListView(fraLstCtrl);
   lstFiles->setGeometry(TwipsRect(60, 120, 6135, 2175));
-  lstFiles->setModel(&model);
+  lstFiles->setModel(model_.get());
   lstFiles->header()->setSectionsClickable(false);
   lstFiles->header()->setSectionsMovable(false);
   for (int c = 0; c < kColumnCount; ++c) {
@@ -73,6 +126,351 @@ frmMain::frmMain(SpriteListModel& model, QWidget* parent) : QWidget(parent) {
   chkScreen = new QCheckBox(this);
   chkScreen->setGeometry(TwipsRect(5820, 2820, 1335, 255));
   cmdEnd = Button(this, TwipsRect(5820, 3120, 1335, 255));
+}
+
+void frmMain::ApplyCatalog() {
+  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
+  auto caption = [&](Caption id) { return Q(catalog.Text(id)); };
+
+  // The folder dialog.
+  frmPath& path = *path_dialog_;
+  path.setFont(CatalogFont(catalog, catalog.FontSize() + 1));
+  path.setWindowTitle(caption(Caption::PATH));
+  path.cmdOK->setText(caption(Caption::PATH_OK));
+  path.cmdCancel->setText(caption(Caption::PATH_CANCEL));
+  for (QWidget* w : std::initializer_list<QWidget*>{path.cmdOK, path.cmdCancel}) {
+    w->setFont(CatalogFont(catalog, catalog.FontSize()));
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{path.txtPath, path.dirDir, path.drvDrive}) {
+    w->setFont(CatalogFace(catalog));
+  }
+
+  viewer_->ApplyCatalog(catalog);
+
+  // This window. The file's name and count, the About button and the frames keep their own font.
+  KeepDesignFont({cmdAbout, fraLstCtrl, fraPartExec});
+  QFont labels(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+  lblSffName->setFont(labels);
+  lblImage->setFont(labels);
+  setFont(CatalogFont(catalog, catalog.FontSize() + 1));
+  setWindowTitle(caption(Caption::MAIN));
+  const std::pair<QWidget*, Caption> captioned[] = {
+      {cmdSffOpen, Caption::MAIN_SFFOPEN}, {cmdBuildSFF, Caption::MAIN_BUILDSFF},
+      {cmdPCX, Caption::MAIN_PCX},         {cmdText, Caption::MAIN_TEXT},
+      {cmdEnd, Caption::MAIN_END},         {cmdAdd, Caption::MAIN_ADD},
+      {cmdCopy, Caption::MAIN_COPY},       {cmdDel, Caption::MAIN_DEL},
+      {cmdInit, Caption::MAIN_INIT},       {lblImgCnt, Caption::MAIN_IMGCNT},
+      {chkScreen, Caption::MAIN_SCREEN}};
+  for (auto [widget, id] : captioned) {
+    widget->setFont(CatalogFont(catalog, catalog.FontSize()));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(caption(id));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(caption(id));
+    }
+  }
+  lstFiles->setFont(ListFont(catalog));
+  QStringList headers;
+  const Caption columns[] = {Caption::MAIN_LST_1, Caption::MAIN_LST_2, Caption::MAIN_LST_3,
+                             Caption::MAIN_LST_4, Caption::MAIN_LST_5, Caption::MAIN_LST_6,
+                             Caption::MAIN_LST_7, Caption::MAIN_LST_8, Caption::MAIN_LST_9};
+  for (Caption id : columns) headers << caption(id);
+  model_->SetHeaders(headers);
+}
+
+void frmMain::Connect() {
+  connect(cmdSffOpen, &QPushButton::clicked, this, &frmMain::OpenSff);
+  connect(cmdPCX, &QPushButton::clicked, this, &frmMain::SaveAllPcxCommand);
+  connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
+  connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
+  connect(cmdDel, &QPushButton::clicked, this, &frmMain::Delete);
+  connect(cmdInit, &QPushButton::clicked, this, &frmMain::Initialize);
+  connect(cmdEnd, &QPushButton::clicked, this, &frmMain::Exit);
+  connect(cmdAbout, &QPushButton::clicked, this, &frmMain::ShowAbout);
+  // Add and Copy are shown and enabled, and do nothing.
+  connect(lstFiles, &SpriteListView::Click, this, &frmMain::SelectList);
+  connect(lstFiles, &SpriteListView::ArrowKeyUp, this, &frmMain::SelectList);
+  connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
+  // The viewer's own close box hides it; Show Screen follows.
+  connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
+}
+
+QString frmMain::Text(Msg msg) const {
+  return Q(program_.catalog.Text(msg));
+}
+
+MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
+                           MessageAnswer default_answer) {
+  return prompts_.ShowMessage(this, {text, icon, buttons, default_answer});
+}
+
+void frmMain::SelectList() {
+  if (program_.rows.RowCount() == 0) return;
+  int row = lstFiles->SelectedRow();
+  if (row < 0) {
+    row = 0;
+    lstFiles->SelectRow(row);
+  }
+  // Before the fields are filled: their change handlers write into row SelItem.
+  SelItem = row + 1;
+  QString folder = model_->Text(row, Column::PcxPath);
+  bool taken;
+  if (folder.isEmpty()) {
+    viewer::ViewerState& state = program_.viewer;
+    mdlMain::LoadSpriteImage(program_.archive, program_.rows, row, state.PcxBuffer,
+                             state.PcxPalette, [&state] { state.PalletSet(); });
+    taken = viewer_->SetPcx();
+  } else {
+    taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
+  }
+  if (taken) viewer_->PcxRle();
+  viewer_->txtGroup->setText(model_->Text(row, Column::GroupNo));
+  viewer_->txtItem->setText(model_->Text(row, Column::ItemNo));
+  viewer_->txtX->setText(model_->Text(row, Column::AxisX));
+  viewer_->txtY->setText(model_->Text(row, Column::AxisY));
+  viewer_->chkPallet->setChecked(model_->Text(row, Column::PalType) == QStringLiteral("1"));
+  viewer_->intScr();
+  viewer_->ViewPCX();
+}
+
+void frmMain::ShowScreen(bool shown) {
+  if (shown) {
+    QRect frame = frameGeometry();
+    viewer_->move(frame.x() + frame.width(), frame.y());
+    viewer_->show();
+    viewer_->FocusZoomSlider();
+  } else {
+    // Moving the focus first lets a typed group reach its row before the viewer disappears.
+    viewer_->FocusZoomSlider();
+    viewer_->hide();
+  }
+  activateWindow();
+  chkScreen->setFocus();
+}
+
+void frmMain::Busy(const std::function<void()>& step) {
+  setCursor(Qt::WaitCursor);
+  long_step_running_ = true;
+  try {
+    step();
+  } catch (const ProgramEnding&) {
+    // Exit or the close box during the step: leave it, the event loop ends the program.
+  }
+  long_step_running_ = false;
+  unsetCursor();
+}
+
+void frmMain::Yield() {
+  QApplication::processEvents();
+  if (ending_) throw ProgramEnding{};
+}
+
+void frmMain::OpenSff() {
+  if (long_step_running_) return;
+  if (program_.rows.RowCount() > 0 &&
+      Ask(Lines({Text(Msg::MSG_011_001), Text(Msg::MSG_011_002)}), MessageIcon::Warning,
+          MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
+  cdl1.file_name = QStringLiteral("USER.sff");
+  cdl1.title = QStringLiteral("Select Sff File");
+  cdl1.filter = QStringLiteral("Sff Files (*.sff)|*.sff|");
+  cdl1.warn_overwrite = false;
+  std::optional<QString> path = prompts_.OpenFile(this, cdl1);
+  if (!path) return;
+
+  // The loader takes the base name from the label, so it is set first; a refused file puts the
+  // label back, as the file listed before stays listed.
+  QString previous_name = lblSffName->text();
+  lblSffName->setText(Q(mdlGlobal::FileNameOf(path->toStdString())));
+  setCursor(Qt::WaitCursor);
+  auto ask_palette_mode = [this] {
+    QString text = Lines({Text(Msg::MSG_009_001), Text(Msg::MSG_009_002), QString(),
+                          Text(Msg::MSG_009_003), Text(Msg::MSG_009_004)});
+    return Ask(text, MessageIcon::Critical, MessageButtons::YesNo, MessageAnswer::No) ==
+           MessageAnswer::Yes;
+  };
+  mdlMain::LoadResult result =
+      mdlMain::LoadSff(path->toStdString(), lblSffName->text().toStdString(), program_.archive,
+                       program_.rows, ask_palette_mode);
+  unsetCursor();
+  switch (result.outcome) {
+    case mdlMain::LoadOutcome::Refused:
+      lblSffName->setText(previous_name);
+      Ask(Lines({Text(Msg::MSG_012_001), Q(result.reason)}), MessageIcon::Critical,
+          MessageButtons::Ok);
+      return;
+    case mdlMain::LoadOutcome::Declined:
+      lblSffName->clear();
+      lblImage->clear();
+      model_->Reset();
+      return;
+    case mdlMain::LoadOutcome::Loaded:
+      lblImage->setText(QString::number(program_.archive.SffImageCount));
+      model_->Reset();
+      SelectList();
+      return;
+  }
+}
+
+void frmMain::SaveAllPcxCommand() {
+  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
+  path_dialog_->ShowModal();
+  if (!path_dialog_->p) return;
+  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  std::vector<platform::FileFailure> failures;
+  Busy([&] {
+    failures = mdlMain::SaveAllPcx(program_.archive, program_.rows, program_.WorkFolder,
+                                   [this] { Yield(); });
+  });
+  if (ending_) return;
+  if (!failures.empty()) {
+    QStringList lines{Text(Msg::MSG_013_001)};
+    for (std::size_t i = 0; i < failures.size() && i < kFailuresShown; ++i) {
+      lines << FailureText(failures[i]);
+    }
+    if (failures.size() > kFailuresShown) {
+      lines << QStringLiteral("(+%1)").arg(failures.size() - kFailuresShown);
+    }
+    Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
+    return;
+  }
+  Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+}
+
+bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
+                              const std::string& parameterName) {
+  std::optional<platform::FileFailure> failure = mdlMain::WriteParameterFile(
+      parameterPath, program_.rows, lblSffName->text().toStdString(), program_.codePage);
+  if (!failure) {
+    failure = mdlMain::WriteBuildBatch(batchPath, parameterName, true, program_.programFolder,
+                                       program_.codePage);
+  }
+  if (!failure) return true;
+  Msg what = failure->refused ? Msg::MSG_015_001 : Msg::MSG_014_001;
+  Ask(Lines({Text(what), FailureText(*failure)}), MessageIcon::Critical, MessageButtons::Ok);
+  return false;
+}
+
+void frmMain::MakeText() {
+  if (program_.rows.RowCount() == 0) return;
+  cdl1.warn_overwrite = true;
+  cdl1.initial_folder = Q(program_.WorkFolder);
+  cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");
+  cdl1.title = QStringLiteral("Parameter File Save");
+  cdl1.filter = QStringLiteral("txt Files(*.txt)|*.txt|");
+  std::optional<QString> path = prompts_.SaveFile(this, cdl1);
+  if (!path) return;
+  setCursor(Qt::WaitCursor);
+  mdlMain::BuildFileNames names =
+      mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
+  bool written = WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName);
+  unsetCursor();
+  if (written) Ask(Text(Msg::MSG_007_001), MessageIcon::Information, MessageButtons::Ok);
+}
+
+void frmMain::BuildSff() {
+  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
+  if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
+  path_dialog_->ShowModal();
+  if (!path_dialog_->p) {
+    Ask(Lines({Text(Msg::MSG_002_001), Text(Msg::MSG_002_002)}), MessageIcon::Warning,
+        MessageButtons::Ok);
+    return;
+  }
+  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  Busy([&] {
+    std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
+        program_.archive, program_.rows, program_.WorkFolder, [this] { Yield(); });
+    if (!failures.empty()) {
+      // Without every PCX file the archive maker cannot build the file: stop here.
+      Ask(Lines({Text(Msg::MSG_013_001), FailureText(failures.front()), Text(Msg::MSG_002_002)}),
+          MessageIcon::Critical, MessageButtons::Ok);
+      return;
+    }
+    mdlMain::BuildFileNames names = mdlMain::BuildSffFileNames(
+        program_.WorkFolder, program_.archive.SffBaseName, program_.codePage);
+    if (!WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName)) return;
+    std::string interpreter = program_.programFolder + platform::kPathSeparator + "tessaly-cmd";
+    bool ran =
+        mdlGlobal::RunAndWait(names.batchName, names.folder, 1, interpreter, [this] { Yield(); });
+    if (!ran) {
+      Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,
+          MessageButtons::Ok);
+    }
+  });
+}
+
+void frmMain::Delete() {
+  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  int row = lstFiles->SelectedRow();
+  if (row < 0) return;
+  if (Ask(Text(Msg::MSG_010_001), MessageIcon::Question, MessageButtons::YesNo,
+          MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
+  lblImage->setText(QString::number(lblImage->text().toInt() - 1));
+  model_->RemoveRow(row);
+  if (program_.rows.RowCount() == 0) {
+    ResetViewer();
+    return;
+  }
+  lstFiles->SelectRow(std::min(row, program_.rows.RowCount() - 1));
+  SelectList();
+}
+
+void frmMain::ResetViewer() {
+  viewer::ViewerState& state = program_.viewer;
+  state.PcxBuffer.clear();
+  state.Grid = viewer::PixelGrid();
+  viewer::ScreenColor background = viewer::BackgroundColorFor(viewer_->chkBgWhite->isChecked());
+  viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
+  viewer_->ClearDrawing();
+  viewer_->initSCR(background);
+  viewer_->drawAxis(viewer::kDefaultAxisPointX, viewer::kDefaultAxisPointY, contrast, background);
+  for (QLineEdit* field : {viewer_->txtGroup, viewer_->txtItem, viewer_->txtX, viewer_->txtY}) {
+    field->setText(QStringLiteral("0"));
+  }
+}
+
+void frmMain::Initialize() {
+  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (Ask(Text(Msg::MSG_005_001), MessageIcon::Question, MessageButtons::YesNo,
+          MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
+  lblSffName->clear();
+  lblImage->clear();
+  program_.rows.Clear();
+  model_->Reset();
+  program_.archive.SffBaseName.clear();
+  program_.archive.SffBuffer = {};
+  program_.archive.SpriteTable = {};
+  ResetViewer();
+  QApplication::processEvents();
+}
+
+void frmMain::Exit() {
+  if (Ask(Text(Msg::MSG_004_001), MessageIcon::Question, MessageButtons::YesNo,
+          MessageAnswer::Yes) != MessageAnswer::Yes) {
+    return;
+  }
+  close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  ending_ = true;
+  event->accept();
+  viewer_->hide();
+  path_dialog_->hide();
+  QApplication::quit();
+}
+
+void frmMain::ShowAbout() {
+  frmAbout about(this);
+  about.exec();
 }
 
 }  // namespace tessaly

@@ -1,25 +1,59 @@
 // The main window: the sprite list, the name and image count of the opened file, the command
-// buttons and the Show Screen check box that shows or hides the viewer.
+// buttons and the Show Screen check box that shows or hides the viewer. Its handlers call the
+// core and show what went wrong; the arithmetic lives in the core.
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "mainwin/message_catalog.h"
+#include "mainwin/prompts.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTreeView;
 
 namespace tessaly {
 
+struct Program;
 class SpriteListModel;
 class SpriteListView;
+class frmPCX;
+class frmPath;
 
 class frmMain : public QWidget {
   Q_OBJECT
 
  public:
-  explicit frmMain(SpriteListModel& model, QWidget* parent = nullptr);
+  // The load step: loads the viewer and the work folder dialog hidden, then applies the message
+  // catalogue to the folder dialog, the viewer and this window.
+  frmMain(Program& program, Prompts& prompts, QWidget* parent = nullptr);
+  ~frmMain() override;
+
+  // Hands the selected row to the viewer (the first row when none is selected).
+  void SelectList();
+
+  // The commands of the buttons.
+  void OpenSff();
+  void SaveAllPcxCommand();
+  void MakeText();
+  void BuildSff();
+  void Delete();
+  void Initialize();
+  void Exit();
+  void ShowAbout();
+
+  frmPCX& Viewer() { return *viewer_; }
+  frmPath& PathDialog() { return *path_dialog_; }
+  SpriteListModel& Rows() { return *model_; }
+  // The one file dialog's settings, shared with the viewer's Change PCX.
+  FileDialogSettings cdl1;
+
+  // 1-based index of the row last handed to the viewer; 0 until the first.
+  int SelItem = 0;
 
   QPushButton* cmdSffOpen;
   QLabel* lblSffName;
@@ -38,6 +72,39 @@ class frmMain : public QWidget {
   QPushButton* cmdText;
   QCheckBox* chkScreen;
   QPushButton* cmdEnd;
+
+ protected:
+  // The close box ends the program at once, without the Exit question.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void LayOut();
+  void Connect();
+  void ApplyCatalog();
+  void ShowScreen(bool shown);
+  // The viewer as Initialize leaves it: no image, the background and the marker at its place.
+  void ResetViewer();
+
+  MessageAnswer Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
+                    MessageAnswer default_answer = MessageAnswer::Ok);
+  QString Text(mdlGlobal::Msg msg) const;
+  // Runs step with the busy pointer on this window and the long-step guard set.
+  void Busy(const std::function<void()>& step);
+  // Lets the event loop run during a long step; leaves the step when the program is ending.
+  void Yield();
+  // Writes the parameter file and the batch file; false (the failure shown) when one failed.
+  bool WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
+                       const std::string& parameterName);
+
+  Program& program_;
+  Prompts& prompts_;
+  std::unique_ptr<SpriteListModel> model_;
+  frmPCX* viewer_;
+  frmPath* path_dialog_;
+  // Set while an export or a build lets the event loop run: the commands that replace or remove
+  // rows, or start another export or build, then do nothing.
+  bool long_step_running_ = false;
+  bool ending_ = false;
 };
 
 }  // namespace tessaly

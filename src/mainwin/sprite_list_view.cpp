@@ -23,9 +23,12 @@ int SpriteListView::SelectedRow() const {
 }
 
 void SpriteListView::SelectRow(int row) {
-  QModelIndex index = model()->index(row, 0);
-  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                               QItemSelectionModel::Rows);
+  // The current cell lies in a shown column, so that the arrow keys move from it.
+  int column = 0;
+  while (column + 1 < model()->columnCount() && isColumnHidden(column)) ++column;
+  QModelIndex index = model()->index(row, column);
+  selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   scrollTo(index);
 }
 

@@ -14,6 +14,9 @@ namespace tessaly::platform {
 struct FileFailure {
   std::string path;
   std::string reason;
+  // The content was refused before anything was written (a name that cannot be written safely),
+  // rather than the file system failing.
+  bool refused = false;
 };
 
 // Reads the whole file into bytes (replacing their contents). Returns nothing on success.

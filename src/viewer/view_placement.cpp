@@ -115,6 +115,26 @@ void ZoomRescale(ViewFields& fields, ScrollBarModel& scrlH, ScrollBarModel& scrl
   fields.ImageOriginY = Saturate32(fields.AxisPointY - ay * z);
 }
 
+std::int32_t SnappedZoom(std::int32_t sliderPosition) {
+  return mFuncs::FixToLong(mFuncs::RoundHalfEven(sliderPosition / 100.0) * 100.0);
+}
+
+void ZoomUpdate(ViewFields& fields, ScrollBarModel& scrlH, ScrollBarModel& scrlV,
+                std::int32_t sliderPercent, const ViewerInputs& inputs) {
+  if (sliderPercent == 100) {
+    fields.AxisPointX = kDefaultAxisPointX;
+    fields.AxisPointY = kDefaultAxisPointY;
+  }
+  ZoomRescale(fields, scrlH, scrlV, sliderPercent, inputs);
+  fields.LastZoom = sliderPercent;
+}
+
+std::optional<std::int32_t> AcceptedZoomBox(std::string_view zoomText) {
+  const std::optional<std::int32_t> n = mFuncs::ParseWholeNumber(zoomText);
+  if (!n || *n < 100 || *n > 400) return std::nullopt;
+  return mFuncs::FixToLong(mFuncs::RoundHalfEven(*n / 10.0) * 10.0);
+}
+
 bool ScrollUpdateH(ViewFields& fields, const ScrollBarModel& scrlH) {
   return ScrollUpdate(Horizontal(fields), scrlH);
 }

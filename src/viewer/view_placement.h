@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "viewer/pcx_decoder.h"
 #include "viewer/scroll_bar_model.h"
@@ -28,6 +30,21 @@ void intScr(ViewFields& fields, ScrollBarModel& scrlH, ScrollBarModel& scrlV, co
 // nothing while the zoom factor is 0.
 void ZoomRescale(ViewFields& fields, ScrollBarModel& scrlH, ScrollBarModel& scrlV,
                  std::int32_t sliderPercent, const ViewerInputs& inputs);
+
+// The zoom slider's position snapped to a whole multiple of 100, halves to the even multiple
+// (150 gives 200, 250 gives 200, 350 gives 400).
+std::int32_t SnappedZoom(std::int32_t sliderPosition);
+
+// The zoom update once the slider was snapped to sliderPercent and the zoom box given it: at
+// 100 % the axis point returns to its default, then ZoomRescale, then LastZoom = sliderPercent.
+// The caller redraws; the drawing does not read LastZoom.
+void ZoomUpdate(ViewFields& fields, ScrollBarModel& scrlH, ScrollBarModel& scrlV,
+                std::int32_t sliderPercent, const ViewerInputs& inputs);
+
+// The zoom box's text when it is left: a number that rounds (halves to even) into 100..400, taken
+// to the nearest multiple of 10 the same way (155 gives 160, 145 gives 140). Nothing for any other
+// text.
+std::optional<std::int32_t> AcceptedZoomBox(std::string_view zoomText);
 
 // The scroll bars' value-change handlers. True when the view needs a redraw.
 bool ScrollUpdateH(ViewFields& fields, const ScrollBarModel& scrlH);

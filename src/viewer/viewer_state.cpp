@@ -65,6 +65,11 @@ void ViewerState::ZoomRescale(std::int32_t sliderPercent) {
   viewer::ZoomRescale(Fields, ScrollH, ScrollV, sliderPercent, readInputs_());
 }
 
+void ViewerState::ZoomUpdate(std::int32_t sliderPercent) {
+  viewer::ZoomUpdate(Fields, ScrollH, ScrollV, sliderPercent, readInputs_());
+  ViewPCX();
+}
+
 void ViewerState::SetWhiteBackColor(bool white) {
   Fields.BackgroundColor = BackgroundColorFor(white);
   ViewPCX();

@@ -54,6 +54,9 @@ class ViewerState {
 
   void intScr();
   void ZoomRescale(std::int32_t sliderPercent);
+  // The zoom slider's update once it stands at sliderPercent and the zoom box holds it, then a
+  // redraw.
+  void ZoomUpdate(std::int32_t sliderPercent);
 
   // The White BackColor check box: black or white background, then a redraw.
   void SetWhiteBackColor(bool white);

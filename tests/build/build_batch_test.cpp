@@ -69,6 +69,7 @@ TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
       ASSERT_TRUE(failure);
       EXPECT_EQ(failure->path, path);
       EXPECT_NE(failure->reason.find("cannot be written safely"), std::string::npos);
+      EXPECT_TRUE(failure->refused);
       EXPECT_FALSE(std::filesystem::exists(path));
     } else {
       ASSERT_FALSE(failure) << failure->reason;
@@ -82,6 +83,7 @@ TEST(BuildBatch, AnUnwritablePathIsReported) {
   auto failure = WriteBuildBatch(folder / "missing/x.bat", "a.txt", true, "/t", CodePage::Cp932());
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->path, folder / "missing/x.bat");
+  EXPECT_FALSE(failure->refused);
 }
 
 TEST(BuildBatch, FileNamesOfBothCommands) {

@@ -102,6 +102,7 @@ TEST(ParameterFile, TextsWithLineBreaksAreRefusedAndNothingIsWritten) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->path, path);
     EXPECT_NE(failure->reason.find("line break"), std::string::npos) << failure->reason;
+    EXPECT_TRUE(failure->refused);
     EXPECT_FALSE(std::filesystem::exists(path));
   }
 }
@@ -113,6 +114,7 @@ TEST(ParameterFile, AnUnwritablePathIsReported) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->path, folder / "missing/p.txt");
   EXPECT_FALSE(failure->reason.empty());
+  EXPECT_FALSE(failure->refused);
 }
 
 }  // namespace

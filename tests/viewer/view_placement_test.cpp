@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "viewer/scroll_bar_model.h"
 #include "viewer/viewer_state.h"
 
@@ -188,6 +191,52 @@ TEST(ZoomRescale, FromValueZeroPlacesByTheAxisPoint) {
   p.inputs.zoomText = "200";
   p.state.ZoomRescale(200);
   EXPECT_EQ(p.f().LastScrollH, 118 - static_cast<int>(138.0 / 217 * 118));
+}
+
+TEST(ZoomSlider, SnapsToWholeHundredsHalvesToEven) {
+  const std::pair<int, int> cases[] = {{100, 100}, {149, 100}, {150, 200}, {151, 200}, {249, 200},
+                                       {250, 200}, {251, 300}, {349, 300}, {350, 400}, {400, 400}};
+  for (const auto& [position, snapped] : cases) {
+    EXPECT_EQ(SnappedZoom(position), snapped) << position;
+  }
+}
+
+TEST(ZoomSlider, UpdateStoresLastZoomAndResetsTheAxisPointOnlyAtHundred) {
+  // A 1 x 1 grid has no scroll range, so no range change moves the axis point afterwards.
+  Placed p(1, 1, 0, 0, "200");
+  p.state.Fields.LastZoom = 200;
+  p.state.Fields.AxisPointX = 90;
+  p.state.Fields.AxisPointY = 100;
+  p.inputs.zoomText = "300";
+  ZoomUpdate(p.state.Fields, p.state.ScrollH, p.state.ScrollV, 300, p.inputs);
+  EXPECT_EQ(p.f().LastZoom, 300);
+  EXPECT_EQ(p.f().AxisPointX, 90);
+  EXPECT_EQ(p.f().AxisPointY, 100);
+
+  p.inputs.zoomText = "100";
+  ZoomUpdate(p.state.Fields, p.state.ScrollH, p.state.ScrollV, 100, p.inputs);
+  EXPECT_EQ(p.f().LastZoom, 100);
+  EXPECT_EQ(p.f().AxisPointX, kDefaultAxisPointX);
+  EXPECT_EQ(p.f().AxisPointY, kDefaultAxisPointY);
+  EXPECT_EQ(p.f().ImageOriginX, kDefaultAxisPointX);  // the origin follows the reset
+}
+
+TEST(ZoomBox, AcceptsHundredToFourHundredToTheNearestTen) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {{"250", 250},
+                                                                       {"155", 160},
+                                                                       {"145", 140},
+                                                                       {"100.5", 100},
+                                                                       {"400.5", 400},
+                                                                       {" 1e2 ", 100},
+                                                                       {"99.5", 100},
+                                                                       {"401", std::nullopt},
+                                                                       {"50", std::nullopt},
+                                                                       {"-5", std::nullopt},
+                                                                       {"4000000", std::nullopt},
+                                                                       {"1e300", std::nullopt},
+                                                                       {"abc", std::nullopt},
+                                                                       {"", std::nullopt}};
+  for (const auto& [text, accepted] : cases) EXPECT_EQ(AcceptedZoomBox(text), accepted) << text;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // code is 1. The file is written beside its final name and renamed into place, so an older file
 // of that name survives a failed build.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,10 @@ std::optional<std::string> WriteInPlace(const std::string& path,
   std::string pattern = path + ".XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
+  // mkstemp makes the file private; the SFF file gets the permissions of any new file instead.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
   close(fd);
   if (auto failure = tessaly::platform::WriteWholeFile(pattern, bytes)) {
     std::remove(pattern.c_str());

@@ -1,0 +1,36 @@
+// Tessaly: starts the main window, which loads the other windows and the message file.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <clocale>
+
+#include "archive/text_helpers.h"
+#include "mainwin/frm_main.h"
+#include "mainwin/message_catalog.h"
+#include "mainwin/program.h"
+#include "platform/executable_path.h"
+
+int main(int argc, char** argv) {
+  // The code page of the build files follows the user's locale.
+  std::setlocale(LC_ALL, "");
+  QApplication app(argc, argv);
+  // Yes and No of the message boxes in the user's language.
+  QTranslator qt_translator;
+  if (qt_translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qt_translator);
+  }
+
+  tessaly::Program program;
+  program.catalog = tessaly::mdlGlobal::LoadMessageCatalog();
+  if (std::optional<std::string> executable = tessaly::platform::ExecutablePath()) {
+    std::string folder = tessaly::mdlGlobal::FolderOf(*executable);
+    if (folder.size() > 1) folder.pop_back();  // without the trailing separator
+    program.programFolder = folder;
+  }
+  tessaly::QtPrompts prompts;
+  tessaly::frmMain main_window(program, prompts);
+  main_window.show();
+  return QApplication::exec();
+}

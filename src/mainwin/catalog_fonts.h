@@ -1,0 +1,26 @@
+// The message file's font settings as Qt fonts.
+//
+// Controls keep the font they are designed with unless the message file names them, so the
+// windows give those controls an explicit font: Qt would otherwise hand them the window's.
+#pragma once
+
+#include <QFont>
+#include <initializer_list>
+
+#include "mainwin/message_catalog.h"
+
+class QWidget;
+
+namespace tessaly {
+
+// The face FontName at pointSize.
+QFont CatalogFont(const mdlGlobal::MessageCatalog& catalog, int pointSize);
+// The face FontName at the design size.
+QFont CatalogFace(const mdlGlobal::MessageCatalog& catalog);
+// The sprite list's font: face and size, and for character set 128 (Japanese) a face with
+// Japanese glyphs to fall back on; other character sets change nothing.
+QFont ListFont(const mdlGlobal::MessageCatalog& catalog);
+// Gives each widget the design font explicitly, so a window font set later does not reach it.
+void KeepDesignFont(std::initializer_list<QWidget*> widgets);
+
+}  // namespace tessaly

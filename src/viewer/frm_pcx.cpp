@@ -1,0 +1,428 @@
+#include "viewer/frm_pcx.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <initializer_list>
+#include <utility>
+
+#include "archive/number_helpers.h"
+#include "archive/text_helpers.h"
+#include "mainwin/catalog_fonts.h"
+#include "mainwin/frm_about.h"
+#include "mainwin/sprite_list_model.h"
+#include "mainwin/twips.h"
+#include "viewer/drawing_area.h"
+#include "viewer/view_placement.h"
+#include "viewer/viewer_state.h"
+
+namespace tessaly {
+namespace {
+
+using mdlGlobal::Caption;
+using mdlGlobal::Msg;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The scroll bars are 17 pixels thick whatever their design height.
+constexpr int kScrollBarThickness = 17;
+
+template <typename Control>
+Control* Place(Control* control, const QRect& rect) {
+  control->setGeometry(rect);
+  return control;
+}
+
+QLabel* Filler(QWidget* parent, const QRect& rect) {
+  auto* label = Place(new QLabel(parent), rect);
+  label->setAutoFillBackground(true);  // the window's background colour
+  return label;
+}
+
+QFrame* Line(QWidget* parent, const QRect& rect) {
+  auto* line = Place(new QFrame(parent), rect);
+  line->setAutoFillBackground(true);
+  line->setBackgroundRole(QPalette::WindowText);
+  return line;
+}
+
+QPushButton* AxisButton(QWidget* parent, const QRect& rect) {
+  auto* button = Place(new QPushButton(parent), rect);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+QString RefusalText(const mdlGlobal::MessageCatalog& catalog, const viewer::PcxRefusal& refusal) {
+  if (!refusal.unreadable) return Q(catalog.Text(Msg::ERR_MSG_0_PCX));
+  return Q(catalog.Text(Msg::MSG_016_001)) + "\n\n" + Q(refusal.unreadable->path) + "\n" +
+         Q(refusal.unreadable->reason);
+}
+
+}  // namespace
+
+frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings& cdl1,
+               QWidget* parent)
+    : QWidget(parent), state_(state), prompts_(prompts), cdl1_(cdl1) {
+  setFixedSize(PixelsOf(5160), PixelsOf(3600));
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowIcon(ProgramIcon());
+
+  // Creation order is stacking order: the drawing at the bottom, the fillers over the parts of
+  // the surface that lie outside the drawing area, the scroll bars and border lines on top.
+  picDraw = new DrawingArea(state_.Surface, this);
+  picDraw->move(0, 0);
+  lblDummy2 = Filler(this, TwipsRect(3480, 0, 3600, 51075));
+  lblDummy3 = Filler(this, TwipsRect(-60, 2880, 3540, 2580));
+  scrlH = Place(new QScrollBar(Qt::Horizontal, this), TwipsRect(0, 2760, 3255, 255));
+  scrlV = Place(new QScrollBar(Qt::Vertical, this), TwipsRect(3240, 0, 255, 2775));
+  scrlH->setFixedHeight(kScrollBarThickness);
+  scrlV->setFixedWidth(kScrollBarThickness);
+  lblDummy = Filler(this, TwipsRect(3240, 2760, 255, 255));
+  Line1 = Line(this, QRect(0, PixelsOf(3000), PixelsOf(3480) + 1, 1));
+  Line2 = Line(this, QRect(PixelsOf(3480), 0, 1, PixelsOf(3000) + 1));
+
+  fraEdit = Place(new QGroupBox(this), TwipsRect(3540, 0, 1575, 3075));
+  lblGroup = Place(new QLabel(fraEdit), TwipsRect(120, 180, 450, 210));
+  txtGroup = Place(new QLineEdit(fraEdit), TwipsRect(840, 180, 615, 255));
+  lblItem = Place(new QLabel(fraEdit), TwipsRect(120, 420, 285, 210));
+  txtItem = Place(new QLineEdit(fraEdit), TwipsRect(840, 420, 615, 255));
+  fraAxis = Place(new QGroupBox(fraEdit), TwipsRect(60, 660, 1455, 1575));
+  lblX = Place(new QLabel(fraAxis), TwipsRect(60, 180, 450, 210));
+  txtX = Place(new QLineEdit(fraAxis), TwipsRect(780, 180, 615, 255));
+  lblY = Place(new QLabel(fraAxis), TwipsRect(60, 420, 465, 210));
+  txtY = Place(new QLineEdit(fraAxis), TwipsRect(780, 420, 615, 255));
+  cmdAxisUp = AxisButton(fraAxis, TwipsRect(900, 720, 255, 255));
+  cmdAxisLeft = AxisButton(fraAxis, TwipsRect(660, 960, 255, 255));
+  cmdAxisRight = AxisButton(fraAxis, TwipsRect(1140, 960, 255, 255));
+  cmdAxisDown = AxisButton(fraAxis, TwipsRect(900, 1200, 255, 255));
+  lblMove = Place(new QLabel(fraAxis), TwipsRect(60, 1260, 615, 210));
+  chkPallet = Place(new QCheckBox(fraEdit), TwipsRect(180, 2280, 1215, 225));
+  cmdChangePCX = Place(new QPushButton(fraEdit), TwipsRect(60, 2640, 1455, 375));
+
+  fraZoom = Place(new QGroupBox(this), TwipsRect(60, 3000, 1995, 555));
+  txtZoom = Place(new QLineEdit(QStringLiteral("100"), fraZoom), TwipsRect(180, 180, 495, 270));
+  Label1 = Place(new QLabel(QStringLiteral("%"), fraZoom), TwipsRect(720, 180, 255, 255));
+  sldZoom = Place(new QSlider(Qt::Horizontal, fraZoom), TwipsRect(900, 180, 1035, 255));
+  sldZoom->setRange(100, 400);
+  sldZoom->setSingleStep(100);
+  sldZoom->setPageStep(100);
+  sldZoom->setTickInterval(100);
+  sldZoom->setTickPosition(QSlider::TicksBelow);
+  sldZoom->setValue(100);
+  sldZoom->setCursor(Qt::PointingHandCursor);
+  chkBgDel = Place(new QCheckBox(this), TwipsRect(2100, 3120, 1455, 225));
+  chkBgWhite = Place(new QCheckBox(this), TwipsRect(2100, 3360, 1635, 195));
+
+  lblGroup->setBuddy(txtGroup);
+  lblItem->setBuddy(txtItem);
+  lblX->setBuddy(txtX);
+  lblY->setBuddy(txtY);
+  lblMove->setBuddy(cmdAxisUp);
+  // The controls without a caption keep their design font when the message file sets the
+  // window's.
+  KeepDesignFont({scrlH, scrlV, fraEdit, txtGroup, txtItem, fraAxis, txtX, txtY, cmdAxisUp,
+                  cmdAxisLeft, cmdAxisRight, cmdAxisDown, txtZoom, Label1, sldZoom});
+
+  scrlH->setFocusPolicy(Qt::StrongFocus);
+  scrlV->setFocusPolicy(Qt::StrongFocus);
+  QWidget* tabOrder[] = {scrlH,        scrlV,       txtZoom,   sldZoom,     chkBgDel,  chkBgWhite,
+                         txtGroup,     txtItem,     txtX,      txtY,        cmdAxisUp, cmdAxisLeft,
+                         cmdAxisRight, cmdAxisDown, chkPallet, cmdChangePCX};
+  for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
+    setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  }
+  SetCaptions(catalog_);
+
+  state_.SetInputSource([this] {
+    return viewer::ViewerInputs{txtZoom->text().toStdString(), txtX->text().toStdString(),
+                                txtY->text().toStdString(), chkBgDel->isChecked()};
+  });
+
+  connect(scrlH, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlH); });
+  connect(scrlV, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlV); });
+  connect(sldZoom, &QSlider::valueChanged, this, [this] {
+    if (!settingSlider_) ZoomUpdate();
+  });
+  sldZoom->installEventFilter(this);
+  connect(chkBgDel, &QCheckBox::toggled, this, [this] { ViewPCX(); });
+  connect(chkBgWhite, &QCheckBox::toggled, this, [this](bool white) {
+    state_.SetWhiteBackColor(white);
+    picDraw->update();
+  });
+  connect(txtItem, &QLineEdit::textChanged, this,
+          [this] { NumberField(txtItem, Column::ItemNo, false); });
+  connect(txtX, &QLineEdit::textChanged, this, [this] { NumberField(txtX, Column::AxisX, true); });
+  connect(txtY, &QLineEdit::textChanged, this, [this] { NumberField(txtY, Column::AxisY, true); });
+  connect(cmdAxisUp, &QPushButton::clicked, this, [this] { AxisStep(txtY, 1); });
+  connect(cmdAxisDown, &QPushButton::clicked, this, [this] { AxisStep(txtY, -1); });
+  connect(cmdAxisLeft, &QPushButton::clicked, this, [this] { AxisStep(txtX, 1); });
+  connect(cmdAxisRight, &QPushButton::clicked, this, [this] { AxisStep(txtX, -1); });
+  connect(chkPallet, &QCheckBox::toggled, this, &frmPCX::PalletClick);
+  connect(cmdChangePCX, &QPushButton::clicked, this, &frmPCX::ChangePcx);
+  // Focus events reach only the active window, so the control that holds the focus within this
+  // window is followed here; a change of the active window moves nothing.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now->window() == this) FocusMovedTo(now);
+  });
+
+  Load();
+}
+
+frmPCX::~frmPCX() {
+  state_.SetInputSource([] { return viewer::ViewerInputs(); });
+}
+
+void frmPCX::Load() {
+  for (QLineEdit* field : {txtGroup, txtItem, txtX, txtY}) field->setText(QStringLiteral("0"));
+  state_.Load();
+  SyncScrollBars();
+  picDraw->update();
+}
+
+void frmPCX::AttachRows(SpriteListModel* rows, std::function<int()> selItem,
+                        std::function<int()> selectedRow) {
+  rows_ = rows;
+  selItem_ = std::move(selItem);
+  selectedRow_ = std::move(selectedRow);
+}
+
+void frmPCX::ApplyCatalog(const mdlGlobal::MessageCatalog& catalog) {
+  catalog_ = catalog;
+  setFont(CatalogFont(catalog, catalog.FontSize() + 1));
+  const QFont captions = CatalogFont(catalog, catalog.FontSize());
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{fraZoom, lblGroup, lblItem, lblX, lblY, lblMove, chkPallet,
+                                       cmdChangePCX, chkBgDel, chkBgWhite}) {
+    control->setFont(captions);
+  }
+  SetCaptions(catalog);
+}
+
+void frmPCX::SetCaptions(const mdlGlobal::MessageCatalog& catalog) {
+  setWindowTitle(Q(catalog.Text(Caption::PCX)));
+  fraZoom->setTitle(Q(catalog.Text(Caption::PCX_ZOOM)));
+  lblGroup->setText(Q(catalog.Text(Caption::PCX_GROUP)));
+  lblItem->setText(Q(catalog.Text(Caption::PCX_ITEM)));
+  lblX->setText(Q(catalog.Text(Caption::PCX_X)));
+  lblY->setText(Q(catalog.Text(Caption::PCX_Y)));
+  lblMove->setText(Q(catalog.Text(Caption::PCX_MOVE)));
+  chkPallet->setText(Q(catalog.Text(Caption::PCX_PALLET)));
+  cmdChangePCX->setText(Q(catalog.Text(Caption::PCX_CHANGEPCX)));
+  chkBgDel->setText(Q(catalog.Text(Caption::PCX_BGDEL)));
+  chkBgWhite->setText(Q(catalog.Text(Caption::PCX_BGWHITE)));
+}
+
+bool frmPCX::SetPcx() {
+  return Accepted(state_.SetPcx());
+}
+
+bool frmPCX::OpenPcx(const QString& nam) {
+  return Accepted(state_.OpenPcx(nam.toStdString()));
+}
+
+bool frmPCX::Accepted(const std::optional<viewer::PcxRefusal>& refusal) {
+  if (!refusal) return true;
+  ShowMessage(RefusalText(catalog_, *refusal),
+              refusal->unreadable ? MessageIcon::Critical : MessageIcon::None);
+  return false;
+}
+
+void frmPCX::PcxRle() {
+  state_.PcxRle();
+}
+
+void frmPCX::intScr() {
+  state_.intScr();
+  SyncScrollBars();
+  picDraw->update();
+}
+
+void frmPCX::ViewPCX() {
+  state_.ViewPCX();
+  picDraw->update();
+}
+
+void frmPCX::initSCR(viewer::ScreenColor tRGB) {
+  state_.initSCR(tRGB);
+  picDraw->update();
+}
+
+void frmPCX::drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc) {
+  state_.drawAxis(px, py, fc, bc);
+  picDraw->update();
+}
+
+void frmPCX::ClearDrawing() {
+  state_.Surface.Clear();
+  picDraw->update();
+}
+
+void frmPCX::FocusZoomSlider() {
+  GiveFocus(sldZoom);
+}
+
+void frmPCX::closeEvent(QCloseEvent* event) {
+  // As Show Screen does before it hides the viewer, so that a typed group is taken.
+  FocusZoomSlider();
+  QWidget::closeEvent(event);
+  emit Closed();
+}
+
+void frmPCX::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  intScr();
+  ViewPCX();
+}
+
+bool frmPCX::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sldZoom) {
+    const bool keyUp =
+        event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat();
+    if (keyUp || event->type() == QEvent::MouseButtonRelease) ZoomUpdate();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmPCX::ScrollChanged(QScrollBar* bar) {
+  viewer::ScrollBarModel& model = bar == scrlH ? state_.ScrollH : state_.ScrollV;
+  model.setValue(bar->value());  // the core's handler shifts the view and redraws
+  SyncScrollBars();
+  picDraw->update();
+}
+
+void frmPCX::SyncScrollBars() {
+  const std::pair<QScrollBar*, const viewer::ScrollBarModel*> bars[] = {{scrlH, &state_.ScrollH},
+                                                                        {scrlV, &state_.ScrollV}};
+  for (const auto& [bar, model] : bars) {
+    const QSignalBlocker quiet(bar);
+    bar->setRange(0, model->maximum());
+    bar->setValue(model->value());
+  }
+}
+
+void frmPCX::SetSlider(int position) {
+  settingSlider_ = true;
+  sldZoom->setValue(position);
+  settingSlider_ = false;
+}
+
+void frmPCX::ZoomUpdate() {
+  SetSlider(viewer::SnappedZoom(sldZoom->value()));
+  txtZoom->setText(QString::number(sldZoom->value()));
+  state_.ZoomUpdate(sldZoom->value());
+  SyncScrollBars();
+  picDraw->update();
+}
+
+void frmPCX::ZoomBoxCheck() {
+  if (const std::optional<std::int32_t> m =
+          viewer::AcceptedZoomBox(txtZoom->text().toStdString())) {
+    txtZoom->setText(QString::number(*m));
+    SetSlider(*m);
+    return;
+  }
+  ShowMessage(QStringLiteral("100") + QChar(0xFF5E) + QStringLiteral("400") +
+                  Q(catalog_.Text(Msg::ERR_MSG_0_ZOOM)),
+              MessageIcon::None);
+  txtZoom->setText(QStringLiteral("100"));
+  GiveFocus(txtZoom);
+}
+
+void frmPCX::NumberField(QLineEdit* field, Column column, bool redraw) {
+  const std::optional<std::int32_t> n = mFuncs::ParseWholeNumber(field->text().toStdString());
+  if (!n) {
+    ShowMessage(Q(catalog_.Text(Msg::MSG_008_001)), MessageIcon::Warning);
+    GiveFocus(field);
+    return;
+  }
+  const int row = EditedRow();
+  if (row < 0) return;
+  rows_->SetText(row, column, QString::number(*n));
+  if (redraw) {
+    intScr();
+    ViewPCX();
+  }
+}
+
+void frmPCX::AxisStep(QLineEdit* field, int step) {
+  if (!HasRows()) return;
+  const std::optional<std::int32_t> n = mFuncs::ParseWholeNumber(field->text().toStdString());
+  if (!n) return;
+  // One past the 32-bit range is refused by the field's own number check.
+  field->setText(QString::number(std::int64_t{*n} + step));
+}
+
+void frmPCX::PalletClick(bool ticked) {
+  const int row = EditedRow();
+  if (row < 0) return;
+  rows_->SetText(row, Column::PalType, ticked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmPCX::ChangePcx() {
+  if (!HasRows()) return;
+  const int row = selectedRow_ ? selectedRow_() : -1;
+  if (row < 0 || row >= rows_->rowCount()) return;
+
+  cdl1_.warn_overwrite = false;
+  cdl1_.file_name = QStringLiteral("USER.pcx");
+  cdl1_.title = QStringLiteral("Select PCX File");
+  cdl1_.filter = QStringLiteral("Pcx Files (*.pcx|*.pcx|");
+  const std::optional<QString> path = prompts_.OpenFile(this, cdl1_);
+  if (!path) return;
+
+  const std::string chosen = path->toStdString();
+  rows_->SetText(row, Column::PcxPath, Q(mdlGlobal::FolderOf(chosen)));
+  rows_->SetText(row, Column::PcxName, Q(mdlGlobal::FileNameOf(chosen)));
+  setCursor(Qt::WaitCursor);
+  OpenPcx(*path);
+  unsetCursor();
+  PcxRle();
+  intScr();
+  ViewPCX();
+}
+
+void frmPCX::FocusMovedTo(QWidget* now) {
+  if (now == focusHolder_) return;
+  QWidget* left = std::exchange(focusHolder_, now);
+  if (left == txtGroup) {
+    NumberField(txtGroup, Column::GroupNo, false);
+  } else if (left == txtZoom) {
+    ZoomBoxCheck();
+  }
+}
+
+void frmPCX::GiveFocus(QWidget* control) {
+  control->setFocus(Qt::OtherFocusReason);
+  FocusMovedTo(control);
+}
+
+void frmPCX::ShowMessage(const QString& text, MessageIcon icon) {
+  MessageRequest request;
+  request.text = text;
+  request.icon = icon;
+  prompts_.ShowMessage(this, request);
+}
+
+bool frmPCX::HasRows() const {
+  return rows_ && rows_->rowCount() > 0;
+}
+
+int frmPCX::EditedRow() const {
+  if (!HasRows() || !selItem_) return -1;
+  const int selItem = selItem_();
+  return selItem >= 1 && selItem <= rows_->rowCount() ? selItem - 1 : -1;
+}
+
+}  // namespace tessaly

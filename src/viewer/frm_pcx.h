@@ -1,0 +1,144 @@
+// The viewer window: the drawing region with its two scroll bars, the zoom box and slider, the
+// background check boxes, and the fields and buttons that edit the row handed to the viewer.
+//
+// The window owns no viewer data: it forwards its events to the ViewerState it is given and
+// paints that state's surface. Edits go to the rows model, row SelItem (Change PCX: the list's
+// selected row); the window reads both through callbacks at the moment a handler runs.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "archive/sprite_list.h"
+#include "mainwin/message_catalog.h"
+#include "mainwin/prompts.h"
+#include "viewer/palette.h"
+#include "viewer/pcx_decoder.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QSlider;
+
+namespace tessaly {
+
+namespace viewer {
+class ViewerState;
+}
+class DrawingArea;
+class SpriteListModel;
+
+class frmPCX : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the controls and runs the window's load step (hidden).
+  frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings& cdl1,
+         QWidget* parent = nullptr);
+  ~frmPCX() override;
+
+  // The rows the editing handlers write into. selItem: 1-based, 0 for none; selectedRow:
+  // 0-based, -1 for none.
+  void AttachRows(SpriteListModel* rows, std::function<int()> selItem,
+                  std::function<int()> selectedRow);
+  // Title, captions and fonts; the texts of the messages the window shows from then on.
+  void ApplyCatalog(const mdlGlobal::MessageCatalog& catalog);
+
+  // The image steps. SetPcx and OpenPcx show the refusal themselves and return false then.
+  bool SetPcx();
+  bool OpenPcx(const QString& nam);
+  void PcxRle();  // keeps the grid shown before after a refusal
+  void intScr();  // also brings the Qt scroll bars in line with the viewer's scroll models
+  void ViewPCX();
+  void initSCR(viewer::ScreenColor tRGB);
+  void drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc);
+  void ClearDrawing();
+
+  // Gives sldZoom the input focus; a field that acts on losing the focus acts first, also while
+  // the window is hidden or inactive.
+  void FocusZoomSlider();
+
+  DrawingArea* picDraw;
+  QScrollBar* scrlH;
+  QScrollBar* scrlV;
+  QLabel* lblDummy;
+  QLabel* lblDummy2;
+  QLabel* lblDummy3;
+  QFrame* Line1;
+  QFrame* Line2;
+  QGroupBox* fraEdit;
+  QLabel* lblGroup;
+  QLineEdit* txtGroup;
+  QLabel* lblItem;
+  QLineEdit* txtItem;
+  QGroupBox* fraAxis;
+  QLabel* lblX;
+  QLineEdit* txtX;
+  QLabel* lblY;
+  QLineEdit* txtY;
+  QPushButton* cmdAxisUp;
+  QPushButton* cmdAxisLeft;
+  QPushButton* cmdAxisRight;
+  QPushButton* cmdAxisDown;
+  QLabel* lblMove;
+  QCheckBox* chkPallet;
+  QPushButton* cmdChangePCX;
+  QGroupBox* fraZoom;
+  QLineEdit* txtZoom;
+  QLabel* Label1;
+  QSlider* sldZoom;
+  QCheckBox* chkBgDel;
+  QCheckBox* chkBgWhite;
+
+ signals:
+  // The window's own close box hid it.
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Load();
+  void SetCaptions(const mdlGlobal::MessageCatalog& catalog);
+  // Shows a refusal; true when there was none.
+  bool Accepted(const std::optional<viewer::PcxRefusal>& refusal);
+  void ScrollChanged(QScrollBar* bar);
+  void SyncScrollBars();
+  // Moves the slider without running the zoom update.
+  void SetSlider(int position);
+  void ZoomUpdate();
+  void ZoomBoxCheck();
+  void NumberField(QLineEdit* field, Column column, bool redraw);
+  void AxisStep(QLineEdit* field, int step);
+  void PalletClick(bool ticked);
+  void ChangePcx();
+  // The focus reached control now: the control that held it before within this window acts on
+  // losing it.
+  void FocusMovedTo(QWidget* now);
+  void GiveFocus(QWidget* control);
+  void ShowMessage(const QString& text, MessageIcon icon);
+  bool HasRows() const;
+  // Row SelItem, 0-based, or -1 when it names no row.
+  int EditedRow() const;
+
+  viewer::ViewerState& state_;
+  Prompts& prompts_;
+  FileDialogSettings& cdl1_;
+  mdlGlobal::MessageCatalog catalog_;
+  SpriteListModel* rows_ = nullptr;
+  std::function<int()> selItem_;
+  std::function<int()> selectedRow_;
+  QWidget* focusHolder_ = nullptr;
+  bool settingSlider_ = false;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,502 @@
+#include "mainwin/frm_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "archive/sprite_list.h"
+#include "mainwin/frm_path.h"
+#include "mainwin/program.h"
+#include "mainwin/sprite_list_model.h"
+#include "mainwin/sprite_list_view.h"
+#include "support/pcx_writer.h"
+#include "support/scripted_prompts.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+#include "viewer/frm_pcx.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ImageSprite;
+using testing::LinkedSprite;
+using testing::PcxImage;
+using testing::SffDescription;
+using testing::SffSprite;
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// own_palette 0 gives the shared palette; every other number a palette of its own.
+PcxImage Image(int width, int height, unsigned seed, std::uint8_t own_palette = 0) {
+  PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = testing::MixedPixels(width, height, seed);
+  image.palette = testing::RampPalette();
+  image.palette[0] = own_palette;
+  return image;
+}
+
+// Portraits with their own palette, shared-palette sprites in another order than the list's,
+// one more with its own palette and a linked one.
+SffDescription Hero() {
+  SffDescription sff;
+  sff.sprites = {ImageSprite(0, 0, Image(6, 5, 1), 0),  // carries the shared palette
+                 ImageSprite(0, 1, Image(5, 4, 2), 1),
+                 ImageSprite(9000, 1, Image(4, 4, 3, 1), 0),
+                 ImageSprite(9000, 0, Image(8, 6, 4, 2), 0),
+                 ImageSprite(200, 3, Image(3, 3, 5, 3), 0),
+                 LinkedSprite(0, 2, 1)};
+  sff.sprites[1].axis_x = 2;
+  sff.sprites[1].axis_y = 3;
+  return sff;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_.codePage = platform::CodePage::Utf8();
+    program_.programFolder = testing::BuiltProgramFolder();
+    window_ = std::make_unique<frmMain>(program_, prompts_);
+  }
+  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
+
+  std::string WriteHero(const std::string& name = "hero.sff") {
+    std::string path = folder_ / name;
+    testing::WriteSff(path, Hero());
+    return path;
+  }
+
+  void Open(const std::string& path) {
+    prompts_.ChooseFile(Q(path));
+    window_->OpenSff();
+  }
+
+  // Answers the work folder dialog when it shows: the path, then OK or Cancel.
+  void AnswerFolderDialog(const std::string& path, bool ok) {
+    QTimer::singleShot(0, window_.get(), [this, path, ok] {
+      frmPath& dialog = window_->PathDialog();
+      ASSERT_TRUE(dialog.isVisible());
+      dialog.txtPath->setText(Q(path));
+      (ok ? dialog.cmdOK : dialog.cmdCancel)->click();
+    });
+  }
+
+  QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
+  int RowCount() { return program_.rows.RowCount(); }
+  QString LastMessage() {
+    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
+  }
+
+  testing::TempFolder folder_;
+  Program program_;
+  testing::ScriptedPrompts prompts_;
+  std::unique_ptr<frmMain> window_;
+};
+
+TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
+  EXPECT_EQ(window_->windowTitle(), "Tessaly");
+  EXPECT_EQ(window_->cmdSffOpen->text(), "&Open SFF");
+  EXPECT_EQ(window_->cmdBuildSFF->text(), "&Build SFF");
+  EXPECT_EQ(window_->chkScreen->text(), "Show &Screen");
+  EXPECT_EQ(window_->Rows().headerData(6, Qt::Horizontal).toString(), "PCX Name");
+  EXPECT_EQ(window_->Rows().headerData(9, Qt::Horizontal).toString(), "PcxPath");
+  EXPECT_EQ(window_->size(), QSize(480, 232));
+  EXPECT_TRUE(window_->lblSffName->text().isEmpty());
+  EXPECT_FALSE(window_->Viewer().isVisible());
+  EXPECT_EQ(window_->SelItem, 0);
+}
+
+TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {
+  window_->SaveAllPcxCommand();
+  window_->MakeText();
+  window_->BuildSff();
+  window_->Delete();
+  window_->Initialize();
+  window_->SelectList();
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_TRUE(prompts_.file_requests.empty());
+  EXPECT_EQ(window_->SelItem, 0);
+}
+
+TEST_F(MainWindowTest, OpenListsTheSortedRowsAndShowsTheFirst) {
+  Open(WriteHero());
+  ASSERT_EQ(prompts_.file_requests.size(), 1u);
+  const FileDialogSettings& open = prompts_.file_requests[0].settings;
+  EXPECT_EQ(open.file_name, "USER.sff");
+  EXPECT_EQ(open.title, "Select Sff File");
+  EXPECT_EQ(open.filter, "Sff Files (*.sff)|*.sff|");
+
+  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_EQ(window_->lblImage->text(), "6");
+  ASSERT_EQ(RowCount(), 6);
+  EXPECT_EQ(Cell(0, Column::SortNo), "01");
+  EXPECT_EQ(Cell(0, Column::GroupNo), "9000");
+  EXPECT_EQ(Cell(0, Column::ItemNo), "0");
+  EXPECT_EQ(Cell(1, Column::ItemNo), "1");
+  EXPECT_EQ(Cell(2, Column::PcxName), "hero_00000_00000.pcx");
+  EXPECT_EQ(window_->SelItem, 1);
+  EXPECT_EQ(window_->lstFiles->SelectedRow(), 0);
+  EXPECT_EQ(window_->Viewer().txtGroup->text(), "9000");
+  EXPECT_EQ(program_.viewer.Grid.GridWidth(), 8);
+}
+
+TEST_F(MainWindowTest, OpenWithAFileListedAsksFirst) {
+  Open(WriteHero());
+  std::string other = WriteHero("other.sff");
+
+  prompts_.Answer(MessageAnswer::No);
+  window_->OpenSff();
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::No);
+  EXPECT_EQ(LastMessage(), "この操作により、表示中のSFF情報は破棄されます。\n続行しますか？");
+
+  prompts_.Answer(MessageAnswer::Yes);
+  prompts_.ChooseFile(std::nullopt);
+  window_->OpenSff();
+  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_EQ(RowCount(), 6);
+
+  prompts_.Answer(MessageAnswer::Yes);
+  Open(other);
+  EXPECT_EQ(window_->lblSffName->text(), "other.sff");
+  EXPECT_EQ(Cell(2, Column::PcxName), "other_00000_00000.pcx");
+}
+
+TEST_F(MainWindowTest, PaletteModeQuestion) {
+  SffDescription sff = Hero();
+  sff.palette_mode = 0;
+  std::string path = folder_ / "mode.sff";
+  testing::WriteSff(path, sff);
+
+  prompts_.Answer(MessageAnswer::No);
+  Open(path);
+  const MessageRequest& question = prompts_.messages.back();
+  EXPECT_EQ(question.icon, MessageIcon::Critical);
+  EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+  EXPECT_EQ(question.default_answer, MessageAnswer::No);
+  EXPECT_EQ(question.text,
+            "このSFFファイルは共有パレットモードではありません。\n"
+            "このSFFを正しくデコードすることは出来ません。\n\n"
+            "デコード結果から、正しくSFFを再構築出来る保証はありません。\n"
+            "処理を続行しますか？");
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_TRUE(window_->lblSffName->text().isEmpty());
+  EXPECT_TRUE(window_->lblImage->text().isEmpty());
+
+  prompts_.Answer(MessageAnswer::Yes);
+  Open(path);
+  EXPECT_EQ(RowCount(), 6);
+  EXPECT_EQ(window_->lblSffName->text(), "mode.sff");
+}
+
+TEST_F(MainWindowTest, ADamagedFileIsNamedAndThePreviousFileStaysListed) {
+  Open(WriteHero());
+  window_->Rows().SetText(2, Column::GroupNo, "77");  // an edit that must survive
+  std::vector<std::uint8_t> bytes = testing::BuildSff(Hero());
+  bytes.resize(1000);  // the chain now leads outside the file
+  std::string damaged = folder_ / "damaged.sff";
+  ASSERT_FALSE(platform::WriteWholeFile(damaged, bytes));
+
+  prompts_.Answer(MessageAnswer::Yes);  // discard the listed file?
+  prompts_.Answer(MessageAnswer::Ok);   // the damage
+  Open(damaged);
+  EXPECT_TRUE(LastMessage().startsWith("SFFファイルを読み込めないか、ファイルが壊れています。\n"));
+  EXPECT_TRUE(LastMessage().contains(Q(damaged)));
+  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_EQ(window_->lblImage->text(), "6");
+  EXPECT_EQ(RowCount(), 6);
+  EXPECT_EQ(Cell(2, Column::GroupNo), "77");
+}
+
+TEST_F(MainWindowTest, ClicksAndArrowKeysSelectButPageDownDoesNot) {
+  Open(WriteHero());
+  window_->show();
+  SpriteListView* list = window_->lstFiles;
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(window_->SelItem, 2);
+  EXPECT_EQ(window_->Viewer().txtItem->text(), "1");
+  QTest::keyClick(list, Qt::Key_PageDown);
+  EXPECT_NE(list->SelectedRow(), 1);
+  EXPECT_EQ(window_->SelItem, 2);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(window_->SelItem, list->SelectedRow() + 1);
+
+  QRect third = list->visualRect(window_->Rows().index(2, 1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+  EXPECT_EQ(window_->SelItem, 3);
+  EXPECT_EQ(window_->Viewer().txtX->text(), Cell(2, Column::AxisX));
+}
+
+TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
+  Open(WriteHero());
+  window_->lstFiles->SelectRow(2);
+  window_->SelectList();
+  QString following = Cell(3, Column::PcxName);
+
+  prompts_.Answer(MessageAnswer::No);
+  window_->Delete();
+  EXPECT_EQ(RowCount(), 6);
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::No);
+  EXPECT_EQ(LastMessage(), "選択中の画像を削除しますか？");
+
+  prompts_.Answer(MessageAnswer::Yes);
+  window_->Delete();
+  EXPECT_EQ(window_->lblImage->text(), "5");
+  EXPECT_EQ(RowCount(), 5);
+  EXPECT_EQ(window_->SelItem, 3);
+  EXPECT_EQ(Cell(2, Column::PcxName), following);
+
+  // The last row: the new last row is shown.
+  window_->lstFiles->SelectRow(4);
+  prompts_.Answer(MessageAnswer::Yes);
+  window_->Delete();
+  EXPECT_EQ(window_->SelItem, 4);
+  EXPECT_EQ(window_->lstFiles->SelectedRow(), 3);
+}
+
+TEST_F(MainWindowTest, DeletingTheOnlyRowClearsTheViewer) {
+  SffDescription sff;
+  sff.sprites = {ImageSprite(1, 1, Image(4, 4, 9, 1), 0)};
+  std::string path = folder_ / "one.sff";
+  testing::WriteSff(path, sff);
+  Open(path);
+  prompts_.Answer(MessageAnswer::Yes);
+  window_->Delete();
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(window_->lblImage->text(), "0");
+  EXPECT_EQ(window_->Viewer().txtGroup->text(), "0");
+  EXPECT_EQ(program_.viewer.Grid.GridWidth(), 1);
+}
+
+TEST_F(MainWindowTest, SaveAllPcxWritesTheSpritesIntoTheChosenFolder) {
+  Open(WriteHero());
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+
+  AnswerFolderDialog(out, false);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_TRUE(program_.WorkFolder.empty());
+
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_EQ(LastMessage(), "全PCXが出力されました。");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Information);
+  EXPECT_EQ(program_.WorkFolder, out);
+  EXPECT_TRUE(std::filesystem::exists(out + "hero_09000_00000.pcx"));
+  EXPECT_TRUE(std::filesystem::exists(out + "hero_00000_00002.pcx") ||
+              std::filesystem::exists(out + "hero_00000_00001.pcx"));
+}
+
+TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures) {
+  Open(WriteHero());
+  AnswerFolderDialog(folder_ / "missing/", true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(LastMessage().startsWith("PCXファイルの出力に失敗しました。\n"));
+  EXPECT_TRUE(LastMessage().contains("hero_09000_00000.pcx"));
+  EXPECT_EQ(prompts_.messages.size(), 1u);  // no claim that all files were written
+}
+
+TEST_F(MainWindowTest, CommandsThatReplaceRowsWaitForARunningExport) {
+  Open(WriteHero());
+  std::string out = folder_ / "busy/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  bool tried = false;
+  // Runs inside the export's first yield.
+  QTimer::singleShot(0, window_.get(), [&] {
+    QTimer::singleShot(0, window_.get(), [&] {
+      window_->Delete();
+      window_->Initialize();
+      window_->OpenSff();
+      tried = true;
+    });
+  });
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(RowCount(), 6);
+  EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
+}
+
+TEST_F(MainWindowTest, ClosingDuringAnExportEndsItWithoutACrash) {
+  Open(WriteHero());
+  std::string out = folder_ / "closing/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  QTimer::singleShot(0, window_.get(),
+                     [&] { QTimer::singleShot(0, window_.get(), [&] { window_->close(); }); });
+  window_->SaveAllPcxCommand();
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_TRUE(prompts_.messages.empty());
+}
+
+TEST_F(MainWindowTest, MakeTextWritesBothFilesWhereChosen) {
+  Open(WriteHero());
+  std::string out = folder_ / "text/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+
+  prompts_.ChooseFile(Q(out + "hero_SFF.txt"));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->MakeText();
+  const FileDialogSettings& save = prompts_.file_requests.back().settings;
+  EXPECT_TRUE(prompts_.file_requests.back().save);
+  EXPECT_EQ(save.file_name, "hero_SFF.txt");
+  EXPECT_EQ(save.title, "Parameter File Save");
+  EXPECT_EQ(save.filter, "txt Files(*.txt)|*.txt|");
+  EXPECT_EQ(save.initial_folder, Q(out));
+  EXPECT_TRUE(save.warn_overwrite);
+  EXPECT_EQ(LastMessage(), "SFF 作成用テキストファイル、及びバッチファイルが出力されました。");
+  EXPECT_TRUE(testing::ReadText(out + "hero_SFF.txt").starts_with("#\r\n1\r\n2\r\nhero.sff\r\n"));
+  EXPECT_NE(testing::ReadText(out + "hero_SFFBuild.bat").find("< \"hero_SFF.txt\""),
+            std::string::npos);
+
+  prompts_.ChooseFile(Q(out + "list.text"));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->MakeText();
+  EXPECT_TRUE(std::filesystem::exists(out + "list.Build.bat"));
+
+  // The open dialog keeps the folder that Make Text set.
+  prompts_.Answer(MessageAnswer::No);
+  window_->OpenSff();
+  prompts_.ChooseFile(std::nullopt);
+  prompts_.Answer(MessageAnswer::Yes);
+  window_->OpenSff();
+  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(out));
+}
+
+TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
+  testing::ScopedPath no_terminal("/usr/bin:/bin");
+  Open(WriteHero());
+  window_->Viewer().txtX->setText("5");  // an edit of row 1 that the new file must carry
+  std::vector<SpriteRow> edited;
+  for (int r = 0; r < RowCount(); ++r) edited.push_back(program_.rows.Row(r));
+  std::string out = folder_ / "build/";
+  std::filesystem::create_directory(out);
+
+  prompts_.Answer(MessageAnswer::Ok);  // choose the work folder
+  AnswerFolderDialog(out, false);
+  prompts_.Answer(MessageAnswer::Ok);  // cancelled
+  window_->BuildSff();
+  EXPECT_EQ(LastMessage(), "キャンセルされました。\n処理を中止します。");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  window_->BuildSff();
+  EXPECT_EQ(prompts_.messages.back().text, "作業用フォルダを指定して下さい。");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Question);
+  ASSERT_TRUE(std::filesystem::exists(out + "hero_SFFBuild.bat"));
+  ASSERT_TRUE(std::filesystem::exists(out + "hero.sff"))
+      << testing::ReadText(out + "CreateLog.txt");
+
+  prompts_.Answer(MessageAnswer::Yes);
+  Open(out + "hero.sff");
+  ASSERT_EQ(RowCount(), static_cast<int>(edited.size()));
+  for (int r = 0; r < RowCount(); ++r) {
+    for (Column c : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
+      EXPECT_EQ(program_.rows.Text(r, c), edited[static_cast<std::size_t>(r)][c]) << r;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, BuildSffReportsABatchThatCannotRun) {
+  program_.programFolder = folder_ / "nowhere";
+  Open(WriteHero());
+  std::string out = folder_ / "fail/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->BuildSff();
+  EXPECT_EQ(LastMessage(),
+            "SFF 作成に失敗しました。\n"
+            "作業用フォルダに作成されたバッチファイルを、手動実行してみて下さい。");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
+  EXPECT_TRUE(std::filesystem::exists(out + "hero_SFF.txt"));
+}
+
+TEST_F(MainWindowTest, InitializeClearsTheListAndTheViewer) {
+  for (bool white : {true, false}) {
+    Open(WriteHero());
+    window_->Viewer().chkBgWhite->setChecked(white);
+    prompts_.Answer(MessageAnswer::No);
+    window_->Initialize();
+    EXPECT_EQ(RowCount(), 6);
+
+    prompts_.Answer(MessageAnswer::Yes);
+    window_->Initialize();
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_TRUE(window_->lblSffName->text().isEmpty());
+    EXPECT_TRUE(program_.archive.SffBuffer.empty());
+    EXPECT_TRUE(program_.archive.SffBaseName.empty());
+    EXPECT_EQ(program_.viewer.Grid.GridWidth(), 1);
+    for (QLineEdit* field : {window_->Viewer().txtGroup, window_->Viewer().txtItem,
+                             window_->Viewer().txtX, window_->Viewer().txtY}) {
+      EXPECT_EQ(field->text(), "0");
+    }
+    viewer::ScreenColor background = white ? viewer::kWhite : viewer::kBlack;
+    viewer::ScreenColor marker = white ? viewer::kBlack : viewer::kWhite;
+    EXPECT_EQ(program_.viewer.Surface.At(5, 5), background);
+    EXPECT_EQ(program_.viewer.Surface.At(108 - 1, 152 - 2), marker);  // inner ring
+    EXPECT_EQ(program_.viewer.Surface.At(108, 152), background);      // an open centre
+  }
+}
+
+TEST_F(MainWindowTest, ExitAsksWithYesAsTheDefault) {
+  window_->show();
+  prompts_.Answer(MessageAnswer::No);
+  window_->Exit();
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::Yes);
+  EXPECT_EQ(LastMessage(), "終了しますか？");
+  prompts_.Answer(MessageAnswer::Yes);
+  window_->Exit();
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, ShowScreenPlacesTheViewerBesideTheMainWindow) {
+  window_->show();
+  window_->chkScreen->setChecked(true);
+  frmPCX& viewer = window_->Viewer();
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_EQ(viewer.frameGeometry().left(),
+            window_->frameGeometry().left() + window_->frameGeometry().width());
+  window_->chkScreen->setChecked(false);
+  EXPECT_FALSE(viewer.isVisible());
+  window_->chkScreen->setChecked(true);
+  viewer.close();  // its own close box
+  EXPECT_FALSE(window_->chkScreen->isChecked());
+}
+
+TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {
+  Open(WriteHero());
+  window_->show();
+  window_->chkScreen->setChecked(true);
+  frmPCX& viewer = window_->Viewer();
+  viewer.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  viewer.txtGroup->setFocus();
+  viewer.txtGroup->setText("4321");
+  window_->chkScreen->setChecked(false);
+  EXPECT_EQ(Cell(0, Column::GroupNo), "4321");
+}
+
+}  // namespace
+}  // namespace tessaly

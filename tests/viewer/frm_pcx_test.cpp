@@ -1,0 +1,579 @@
+#include "viewer/frm_pcx.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archive/pcx_export.h"
+#include "archive/sff_loader.h"
+#include "mainwin/message_file.h"
+#include "mainwin/sprite_list_model.h"
+#include "platform/file_io.h"
+#include "support/pcx_writer.h"
+#include "support/scripted_prompts.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+#include "viewer/viewer_state.h"
+
+namespace tessaly {
+namespace {
+
+using viewer::kBlack;
+using viewer::kWhite;
+
+const QString kNumberMessage = QString::fromUtf8("数値を入力して下さい。");
+const QString kRangeMessage = QString::fromUtf8("100～400の数値を入力して下さい！");
+
+QString Q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// The sprites of the fixture file. The small one has index 0 (drawn green by the ramp palette)
+// at its top-left pixel; the wide one reaches past both sides of the drawing area at 100 %.
+testing::PcxImage Image(int width, int height, unsigned seed) {
+  testing::PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = testing::MixedPixels(width, height, seed);
+  image.pixels[0] = 0;
+  image.palette = testing::RampPalette();
+  return image;
+}
+
+testing::SffSprite Sprite(int group, int item, int ax, int ay, const testing::PcxImage& image) {
+  testing::SffSprite sprite = testing::ImageSprite(group, item, image, 0);
+  sprite.axis_x = ax;
+  sprite.axis_y = ay;
+  return sprite;
+}
+
+// An opened fixture SFF file, its rows in a model, a viewer window over a fresh viewer state,
+// and the main window's side faked: SelItem, the list's selection and SelectList.
+struct Viewer {
+  testing::TempFolder folder;
+  SffArchive archive;
+  SpriteList rows;
+  SpriteListModel model{rows};
+  viewer::ViewerState state;
+  testing::ScriptedPrompts prompts;
+  FileDialogSettings cdl1;
+  int selItem = 0;
+  int selected = -1;
+  frmPCX win{state, prompts, cdl1};
+
+  explicit Viewer(bool withRows = true) {
+    testing::SffDescription sff;
+    sff.sprites = {Sprite(10, 3, 2, 4, Image(6, 5, 1)), Sprite(20, 7, 1, 1, Image(4, 4, 2)),
+                   Sprite(30, 0, 150, 10, Image(300, 20, 3))};
+    testing::WriteSff(folder / "fixture.sff", sff);
+    EXPECT_EQ(
+        mdlMain::LoadSff(folder / "fixture.sff", "fixture.sff", archive, rows, [] { return true; })
+            .outcome,
+        mdlMain::LoadOutcome::Loaded);
+    if (!withRows) rows.Clear();
+    model.Reset();
+    win.AttachRows(
+        &model, [this] { return selItem; }, [this] { return selected; });
+  }
+  ~Viewer() { EXPECT_TRUE(prompts.Exhausted()) << "an answer was not asked for"; }
+
+  int RowOfGroup(const std::string& group) const {
+    for (int r = 0; r < rows.RowCount(); ++r) {
+      if (rows.Text(r, Column::GroupNo) == group) return r;
+    }
+    ADD_FAILURE() << "no row of group " << group;
+    return 0;
+  }
+
+  // What the main window's SelectList does with the row.
+  void Select(int row) {
+    selected = row;
+    selItem = row + 1;
+    mdlMain::LoadSpriteImage(archive, rows, row, state.PcxBuffer, state.PcxPalette,
+                             [this] { state.PalletSet(); });
+    ASSERT_TRUE(win.SetPcx());
+    win.PcxRle();
+    win.txtGroup->setText(Q(rows.Text(row, Column::GroupNo)));
+    win.txtItem->setText(Q(rows.Text(row, Column::ItemNo)));
+    win.txtX->setText(Q(rows.Text(row, Column::AxisX)));
+    win.txtY->setText(Q(rows.Text(row, Column::AxisY)));
+    win.chkPallet->setChecked(rows.Text(row, Column::PalType) == "1");
+    win.intScr();
+    win.ViewPCX();
+  }
+  int SelectGroup(const std::string& group) {
+    const int row = RowOfGroup(group);
+    Select(row);
+    return row;
+  }
+
+  // Shown and active, so that focus changes are real ones.
+  void ShowActive() {
+    win.show();
+    win.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&win));
+  }
+
+  std::string Cell(int row, Column column) const { return rows.Text(row, column); }
+};
+
+// Every text written into one column, in order.
+struct Writes {
+  std::vector<std::string> texts;
+  Writes(Viewer& v, Column column) {
+    QObject::connect(&v.model, &QAbstractItemModel::dataChanged,
+                     [this, &v, column](const QModelIndex& index) {
+                       if (index.column() == static_cast<int>(column)) {
+                         texts.push_back(v.Cell(index.row(), column));
+                       }
+                     });
+  }
+};
+
+void Type(QLineEdit* field, const QString& keys) {
+  for (QChar key : keys) QTest::keyClick(field, key.toLatin1());
+}
+
+TEST(frmPCX, LoadsAtItsDesignLayout) {
+  Viewer v(false);
+  EXPECT_EQ(v.win.size(), QSize(344, 240));
+  EXPECT_EQ(v.win.windowTitle(), "Tessaly - Screen");
+  EXPECT_FALSE(v.win.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(v.win.scrlH->geometry(), QRect(0, 184, 217, 17));
+  EXPECT_EQ(v.win.scrlV->geometry(), QRect(216, 0, 17, 185));
+  EXPECT_EQ(v.win.txtX->geometry(), QRect(52, 12, 41, 17));
+  EXPECT_EQ(v.win.cmdAxisUp->parentWidget(), v.win.fraAxis);
+  for (QLineEdit* field : {v.win.txtGroup, v.win.txtItem, v.win.txtX, v.win.txtY}) {
+    EXPECT_EQ(field->text(), "0");
+  }
+  EXPECT_EQ(v.win.txtZoom->text(), "100");
+  EXPECT_EQ(v.win.sldZoom->value(), 100);
+  EXPECT_EQ(v.win.sldZoom->minimum(), 100);
+  EXPECT_EQ(v.win.sldZoom->maximum(), 400);
+  EXPECT_EQ(v.win.sldZoom->singleStep(), 100);
+  EXPECT_EQ(v.win.sldZoom->pageStep(), 100);
+  EXPECT_EQ(v.win.sldZoom->tickInterval(), 100);
+  EXPECT_EQ(v.win.sldZoom->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(v.win.cmdAxisLeft->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(v.win.chkBgDel->isChecked());
+  EXPECT_FALSE(v.win.chkBgWhite->isChecked());
+
+  const QWidget* order[] = {
+      v.win.scrlH,        v.win.scrlV,       v.win.txtZoom,   v.win.sldZoom,
+      v.win.chkBgDel,     v.win.chkBgWhite,  v.win.txtGroup,  v.win.txtItem,
+      v.win.txtX,         v.win.txtY,        v.win.cmdAxisUp, v.win.cmdAxisLeft,
+      v.win.cmdAxisRight, v.win.cmdAxisDown, v.win.chkPallet, v.win.cmdChangePCX};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+    const QWidget* next = order[i]->nextInFocusChain();
+    while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+    EXPECT_EQ(next, order[i + 1]) << i;
+  }
+}
+
+TEST(frmPCX, CatalogSetsCaptionsAndFontsButFieldsKeepTheirDesignFont) {
+  Viewer v(false);
+  const QFont design = v.win.txtGroup->font();
+  mdlGlobal::MessageCatalog catalog(mdlGlobal::MessageFile::FromBytes(
+      "[FONT]\nNAME=Serif\nSIZE=11\n[CAPTION]\nPCX=Bildschirm\nPCX_GROUP=Gruppe\n"
+      "PCX_ZOOM=Vergr&&\n"));
+  v.win.ApplyCatalog(catalog);
+  EXPECT_EQ(v.win.windowTitle(), "Bildschirm");
+  EXPECT_EQ(v.win.lblGroup->text(), "Gruppe");
+  EXPECT_EQ(v.win.fraZoom->title(), "Vergr&&");
+  EXPECT_EQ(v.win.chkBgWhite->text(), "White BackColor");
+  EXPECT_EQ(v.win.font().pointSize(), 12);
+  EXPECT_EQ(v.win.font().family(), "Serif");
+  EXPECT_EQ(v.win.lblGroup->font().pointSize(), 11);
+  EXPECT_EQ(v.win.cmdChangePCX->font().family(), "Serif");
+  EXPECT_EQ(v.win.txtGroup->font(), design);
+  EXPECT_EQ(v.win.sldZoom->font().pointSize(), design.pointSize());
+}
+
+TEST(frmPCX, DrawingRegionShowsTheCoreSurface) {
+  Viewer v;
+  v.SelectGroup("10");
+  ASSERT_EQ(v.state.Grid.GridWidth(), 6);
+  const QImage shot = v.win.grab(QRect(0, 0, 216, 184)).toImage();
+  const QRgb background = v.win.palette().color(QPalette::Window).rgb();
+  int imagePixels = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const std::uint32_t core = v.state.Surface.At(x, y);
+      const QRgb expected = core == viewer::kUnsetPixel
+                                ? background
+                                : qRgb(core & 0xFF, (core >> 8) & 0xFF, (core >> 16) & 0xFF);
+      ASSERT_EQ(shot.pixel(x, y), expected) << x << "," << y;
+      if (core != kBlack) ++imagePixels;
+    }
+  }
+  EXPECT_GT(imagePixels, 30);  // the sprite and the marker, not an empty black area
+}
+
+TEST(frmPCX, ItemFieldWritesEveryKeystroke) {
+  Viewer v;
+  const int row = v.SelectGroup("10");
+  Writes item(v, Column::ItemNo);
+  v.win.txtItem->selectAll();
+  Type(v.win.txtItem, "12");
+  EXPECT_EQ(item.texts, (std::vector<std::string>{"1", "12"}));
+  EXPECT_EQ(v.Cell(row, Column::ItemNo), "12");
+}
+
+TEST(frmPCX, NumberFieldsWriteTheNormalisedNumber) {
+  struct Case {
+    QLineEdit* frmPCX::*field;
+    const char* text;
+    Column column;
+    const char* written;  // nullptr: refused with the message, row unchanged
+  };
+  const Case cases[] = {
+      {&frmPCX::txtItem, "3.5", Column::ItemNo, "4"},
+      {&frmPCX::txtItem, "2.5", Column::ItemNo, "2"},
+      {&frmPCX::txtItem, " 12 ", Column::ItemNo, "12"},
+      {&frmPCX::txtItem, "1e2", Column::ItemNo, "100"},
+      {&frmPCX::txtItem, "+5", Column::ItemNo, "5"},
+      {&frmPCX::txtItem, ".5", Column::ItemNo, "0"},
+      {&frmPCX::txtX, "40000", Column::AxisX, "40000"},
+      {&frmPCX::txtY, "-2147483648", Column::AxisY, "-2147483648"},
+      {&frmPCX::txtItem, "2147483648", Column::ItemNo, nullptr},
+      {&frmPCX::txtX, "1,000", Column::AxisX, nullptr},
+      {&frmPCX::txtY, "0x10", Column::AxisY, nullptr},
+  };
+  for (const Case& c : cases) {
+    Viewer v;
+    const int row = v.SelectGroup("10");
+    const std::string before = v.Cell(row, c.column);
+    if (!c.written) v.prompts.Answer(MessageAnswer::Ok);
+    (v.win.*c.field)->setText(c.text);
+    EXPECT_EQ(v.Cell(row, c.column), c.written ? c.written : before) << c.text;
+    if (!c.written) {
+      ASSERT_EQ(v.prompts.messages.size(), 1u) << c.text;
+      EXPECT_EQ(v.prompts.messages[0].text, kNumberMessage);
+      EXPECT_EQ(v.prompts.messages[0].icon, MessageIcon::Warning);
+      EXPECT_EQ(v.win.focusWidget(), v.win.*c.field) << c.text;
+    }
+  }
+}
+
+TEST(frmPCX, AxisFieldRefusesALoneMinusThenMovesTheDrawing) {
+  Viewer v;
+  v.ShowActive();
+  const int row = v.SelectGroup("10");
+  const std::int32_t originBefore = v.state.Fields.ImageOriginX;
+  const std::vector<std::uint32_t> before = v.state.Surface.Pixels();
+  v.win.txtX->setFocus();
+  v.win.txtX->selectAll();
+  v.prompts.Answer(MessageAnswer::Ok);
+  Type(v.win.txtX, "-");
+  ASSERT_EQ(v.prompts.messages.size(), 1u);
+  EXPECT_EQ(v.prompts.messages[0].text, kNumberMessage);
+  EXPECT_EQ(QApplication::focusWidget(), v.win.txtX);
+  EXPECT_EQ(v.Cell(row, Column::AxisX), "2");
+  Type(v.win.txtX, "5");
+  EXPECT_EQ(v.Cell(row, Column::AxisX), "-5");
+  EXPECT_EQ(v.state.Fields.ImageOriginX, originBefore + 7);  // axis 2 to -5 at 100 %
+  EXPECT_NE(v.state.Surface.Pixels(), before);
+
+  // Emptying the Y field: the message at once, the row keeps the last number.
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.txtY->clear();
+  EXPECT_EQ(v.prompts.messages.size(), 2u);
+  EXPECT_EQ(v.Cell(row, Column::AxisY), "4");
+  EXPECT_EQ(QApplication::focusWidget(), v.win.txtY);
+}
+
+TEST(frmPCX, GroupIsTakenOnlyWhenTheFocusLeavesItWithinTheWindow) {
+  Viewer v;
+  v.ShowActive();
+  const int first = v.SelectGroup("10");
+  v.win.txtGroup->setFocus();
+  v.win.txtGroup->selectAll();
+  Type(v.win.txtGroup, "70000");
+  EXPECT_EQ(v.Cell(first, Column::GroupNo), "10");
+  v.win.txtItem->setFocus();
+  EXPECT_EQ(v.Cell(first, Column::GroupNo), "70000");
+
+  // Typed, not taken, and another row selected: the field shows the new row's group, and the
+  // typed one reaches no row, also when the focus leaves the field later.
+  v.win.txtGroup->setFocus();
+  v.win.txtGroup->selectAll();
+  Type(v.win.txtGroup, "55");
+  const int second = v.SelectGroup("20");
+  EXPECT_EQ(v.win.txtGroup->text(), "20");
+  v.win.txtItem->setFocus();
+  EXPECT_EQ(v.Cell(first, Column::GroupNo), "70000");
+  EXPECT_EQ(v.Cell(second, Column::GroupNo), "20");
+}
+
+TEST(frmPCX, FocusToTheSliderTakesTheGroupWhileTheWindowIsInactive) {
+  Viewer v;
+  v.ShowActive();
+  const int row = v.SelectGroup("10");
+  v.win.txtGroup->setFocus();
+  v.win.txtGroup->selectAll();
+  Type(v.win.txtGroup, "42");
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(v.Cell(row, Column::GroupNo), "10");  // becoming inactive is no loss of focus
+  v.win.FocusZoomSlider();
+  EXPECT_EQ(v.Cell(row, Column::GroupNo), "42");
+  EXPECT_EQ(v.win.focusWidget(), v.win.sldZoom);
+}
+
+TEST(frmPCX, CloseBoxTakesTheGroupHidesAndTellsTheMainWindow) {
+  Viewer v;
+  v.ShowActive();
+  const int row = v.SelectGroup("10");
+  QSignalSpy closed(&v.win, &frmPCX::Closed);
+  v.win.txtGroup->setFocus();
+  v.win.txtGroup->selectAll();
+  Type(v.win.txtGroup, "9");
+  v.win.close();
+  EXPECT_FALSE(v.win.isVisible());
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_EQ(v.Cell(row, Column::GroupNo), "9");
+}
+
+TEST(frmPCX, AxisButtonsStepTheFieldsAndMoveTheImage) {
+  Viewer v;
+  const int row = v.SelectGroup("10");
+  v.win.txtY->setText("5");
+  const std::int32_t originY = v.state.Fields.ImageOriginY;
+  v.win.cmdAxisUp->click();
+  EXPECT_EQ(v.win.txtY->text(), "6");
+  EXPECT_EQ(v.Cell(row, Column::AxisY), "6");
+  EXPECT_EQ(v.state.Fields.ImageOriginY, originY - 1);  // up by ZoomFactor pixels
+
+  v.win.txtX->setText("0");
+  v.win.cmdAxisLeft->click();
+  EXPECT_EQ(v.Cell(row, Column::AxisX), "1");
+  v.win.cmdAxisRight->click();
+  v.win.cmdAxisRight->click();
+  EXPECT_EQ(v.Cell(row, Column::AxisX), "-1");
+  v.win.cmdAxisDown->click();
+  EXPECT_EQ(v.Cell(row, Column::AxisY), "5");
+
+  // A field that holds no number is left alone; one past the 32-bit range is refused.
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.txtY->setText("abc");
+  v.win.cmdAxisUp->click();
+  EXPECT_EQ(v.win.txtY->text(), "abc");
+  v.win.txtX->setText("2147483647");
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.cmdAxisLeft->click();
+  EXPECT_EQ(v.Cell(row, Column::AxisX), "2147483647");
+  EXPECT_EQ(v.prompts.messages.size(), 2u);
+}
+
+TEST(frmPCX, WithoutRowsOnlyTheNumberCheckRuns) {
+  Viewer v(false);
+  v.win.txtX->setText("3");
+  v.win.cmdAxisUp->click();
+  EXPECT_EQ(v.win.txtY->text(), "0");
+  v.win.chkPallet->setChecked(true);
+  v.win.cmdChangePCX->click();  // no dialog: the script would fail on it
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.txtItem->setText("x");
+  EXPECT_EQ(v.prompts.messages.size(), 1u);
+}
+
+TEST(frmPCX, SharedPaletteBoxWritesPalTypeAndDrawsNothing) {
+  Viewer v;
+  const int row = v.SelectGroup("20");
+  ASSERT_EQ(v.Cell(row, Column::PalType), "0");
+  const std::vector<std::uint32_t> before = v.state.Surface.Pixels();
+  v.win.chkPallet->setChecked(true);
+  EXPECT_EQ(v.Cell(row, Column::PalType), "1");
+  EXPECT_EQ(v.state.Surface.Pixels(), before);
+  v.win.chkPallet->setChecked(false);
+  EXPECT_EQ(v.Cell(row, Column::PalType), "0");
+}
+
+TEST(frmPCX, ChangePcxSetsTheSelectedRowsPathAndName) {
+  Viewer v;
+  const int shown = v.SelectGroup("10");
+  const int other = v.RowOfGroup("20");
+  v.selected = other;  // the selection moved without updating the viewer
+  testing::TempFolder pcxFolder;
+  testing::PcxImage replacement = Image(8, 3, 4);
+  ASSERT_FALSE(platform::WriteWholeFile(pcxFolder / "new.pcx", testing::EncodePcx(replacement)));
+  v.cdl1.initial_folder = "/kept";
+  v.cdl1.warn_overwrite = true;
+
+  v.prompts.ChooseFile(Q(pcxFolder / "new.pcx"));
+  v.win.cmdChangePCX->click();
+  ASSERT_EQ(v.prompts.file_requests.size(), 1u);
+  const FileDialogSettings& asked = v.prompts.file_requests[0].settings;
+  EXPECT_FALSE(v.prompts.file_requests[0].save);
+  EXPECT_EQ(asked.title, "Select PCX File");
+  EXPECT_EQ(asked.file_name, "USER.pcx");
+  EXPECT_EQ(asked.filter, "Pcx Files (*.pcx|*.pcx|");
+  EXPECT_EQ(asked.initial_folder, "/kept");
+  EXPECT_FALSE(asked.warn_overwrite);
+  EXPECT_EQ(v.Cell(other, Column::PcxPath), pcxFolder.Path());
+  EXPECT_EQ(v.Cell(other, Column::PcxName), "new.pcx");
+  EXPECT_EQ(v.Cell(shown, Column::PcxPath), "");
+  EXPECT_EQ(v.state.Grid.GridWidth(), 8);
+  EXPECT_EQ(v.state.Grid.GridHeight(), 3);
+
+  // Cancelled: nothing changes.
+  const std::vector<std::uint32_t> drawn = v.state.Surface.Pixels();
+  v.selected = shown;
+  v.prompts.ChooseFile(std::nullopt);
+  v.win.cmdChangePCX->click();
+  EXPECT_EQ(v.Cell(shown, Column::PcxPath), "");
+  EXPECT_EQ(v.Cell(shown, Column::PcxName), v.archive.SpriteTable[0].PcxName);
+  EXPECT_EQ(v.state.Surface.Pixels(), drawn);
+
+  // No row selected: no dialog either.
+  v.selected = -1;
+  v.win.cmdChangePCX->click();
+  EXPECT_EQ(v.prompts.file_requests.size(), 2u);
+}
+
+TEST(frmPCX, ChangePcxToARefusedFileShowsWhyAndKeepsTheImage) {
+  Viewer v;
+  const int row = v.SelectGroup("10");
+  testing::TempFolder pcxFolder;
+  testing::PcxImage unsupported = Image(8, 3, 4);
+  unsupported.encoding = 0;
+  ASSERT_FALSE(platform::WriteWholeFile(pcxFolder / "plain.pcx", testing::EncodePcx(unsupported)));
+
+  v.prompts.ChooseFile(Q(pcxFolder / "plain.pcx"));
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.cmdChangePCX->click();
+  ASSERT_EQ(v.prompts.messages.size(), 1u);
+  EXPECT_EQ(v.prompts.messages[0].text,
+            QString::fromUtf8("この形式のＰＣＸファイルは、本プログラムでは対応していません！"));
+  EXPECT_EQ(v.prompts.messages[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(v.Cell(row, Column::PcxName), "plain.pcx");  // the row names the refused file
+  EXPECT_EQ(v.state.Grid.GridWidth(), 6);                // the previous image stays
+
+  v.prompts.ChooseFile(Q(pcxFolder / "missing.pcx"));
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.cmdChangePCX->click();
+  ASSERT_EQ(v.prompts.messages.size(), 2u);
+  EXPECT_TRUE(v.prompts.messages[1].text.startsWith(
+      QString::fromUtf8("PCXファイルを読み込めませんでした。")));
+  EXPECT_TRUE(v.prompts.messages[1].text.contains(Q(pcxFolder / "missing.pcx")));
+  EXPECT_EQ(v.state.Grid.GridWidth(), 6);
+}
+
+TEST(frmPCX, ZoomBoxTypedThenTabbedEndsSnappedAfterTheKeyRelease) {
+  Viewer v;
+  v.ShowActive();
+  v.SelectGroup("10");
+  v.win.txtZoom->setFocus();
+  v.win.txtZoom->selectAll();
+  Type(v.win.txtZoom, "250");
+  QTest::keyPress(v.win.txtZoom, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), v.win.sldZoom);
+  EXPECT_EQ(v.win.txtZoom->text(), "250");
+  EXPECT_EQ(v.win.sldZoom->value(), 250);
+  EXPECT_EQ(v.state.Fields.LastZoom, 100);  // no zoom update yet
+  QTest::keyRelease(v.win.sldZoom, Qt::Key_Tab);
+  EXPECT_EQ(v.win.sldZoom->value(), 200);
+  EXPECT_EQ(v.win.txtZoom->text(), "200");
+  EXPECT_EQ(v.state.Fields.LastZoom, 200);
+  EXPECT_EQ(v.state.Fields.ImageOriginX, v.state.Fields.AxisPointX - 2 * 2);  // axis X 2 at 200 %
+
+  // An arrow key and a mouse release on the slider run the update too.
+  QTest::keyClick(v.win.sldZoom, Qt::Key_Right);
+  EXPECT_EQ(v.state.Fields.LastZoom, 300);
+  EXPECT_EQ(v.win.txtZoom->text(), "300");
+  v.win.txtZoom->setFocus();
+  v.win.txtZoom->setText("350");
+  v.win.chkBgDel->setFocus();
+  ASSERT_EQ(v.win.sldZoom->value(), 350);
+  QTest::mouseRelease(v.win.sldZoom, Qt::LeftButton);
+  EXPECT_EQ(v.win.sldZoom->value(), 400);
+  EXPECT_EQ(v.state.Fields.LastZoom, 400);
+}
+
+TEST(frmPCX, ZoomBoxCheckOnLeavingTheBox) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"155", "160"},  {"145", "140"},  {"100.5", "100"},     {"400.5", "400"}, {"401", nullptr},
+      {"50", nullptr}, {"-5", nullptr}, {"4000000", nullptr}, {"abc", nullptr}};
+  for (const auto& [typed, taken] : cases) {
+    Viewer v(false);
+    v.ShowActive();
+    v.win.txtZoom->setFocus();
+    v.win.txtZoom->setText(typed);
+    if (!taken) v.prompts.Answer(MessageAnswer::Ok);
+    v.win.chkBgWhite->setFocus();
+    if (taken) {
+      EXPECT_EQ(v.win.txtZoom->text(), taken) << typed;
+      EXPECT_EQ(v.win.sldZoom->value(), QString(taken).toInt()) << typed;
+      EXPECT_TRUE(v.prompts.messages.empty()) << typed;
+    } else {
+      ASSERT_EQ(v.prompts.messages.size(), 1u) << typed;
+      EXPECT_EQ(v.prompts.messages[0].text, kRangeMessage);
+      EXPECT_EQ(v.prompts.messages[0].icon, MessageIcon::None);
+      EXPECT_EQ(v.prompts.messages[0].buttons, MessageButtons::Ok);
+      EXPECT_EQ(v.win.txtZoom->text(), "100") << typed;
+      EXPECT_EQ(QApplication::focusWidget(), v.win.txtZoom) << typed;
+      EXPECT_EQ(v.win.sldZoom->value(), 100) << typed;
+    }
+    EXPECT_EQ(v.state.Fields.LastZoom, 100) << typed;  // the zoom update did not run
+  }
+}
+
+TEST(frmPCX, ScrollingToZeroAndBackLeavesThePictureFurtherRight) {
+  Viewer v;
+  v.SelectGroup("30");
+  ASSERT_EQ(v.win.scrlH->maximum(), 299);
+  ASSERT_EQ(v.win.scrlH->value(), v.state.ScrollH.value());
+  ASSERT_EQ(v.win.scrlH->value(), 299 - (150 - 108));  // intScr's own setting moved nothing
+  ASSERT_EQ(v.state.Fields.AxisPointX, 108);
+
+  v.win.scrlH->setValue(10);
+  const std::int32_t atTen = v.state.Fields.ImageOriginX;
+  EXPECT_EQ(v.state.Fields.AxisPointX, 108 + 257 - 10);  // thumb left: picture right
+  v.win.scrlH->setValue(0);
+  EXPECT_EQ(v.state.Fields.ImageOriginX, atTen + 10);
+  v.win.scrlH->setValue(10);
+  EXPECT_EQ(v.state.Fields.ImageOriginX, atTen + 10);
+  EXPECT_EQ(v.state.ScrollH.value(), 10);
+  EXPECT_EQ(v.state.Fields.LastScrollH, 10);
+}
+
+TEST(frmPCX, BackgroundCheckBoxesRedraw) {
+  Viewer v;
+  v.SelectGroup("10");
+  // The sprite's top-left pixel is index 0, green in the ramp palette; (0, 0) is background.
+  const int x0 = v.state.Fields.ImageOriginX;
+  const int y0 = v.state.Fields.ImageOriginY;
+  ASSERT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
+  ASSERT_EQ(v.state.Surface.At(0, 0), kBlack);
+
+  v.win.chkBgWhite->setChecked(true);
+  EXPECT_EQ(v.state.Fields.BackgroundColor, kWhite);
+  EXPECT_EQ(v.state.Surface.At(0, 0), kWhite);
+  EXPECT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
+  v.win.chkBgDel->setChecked(true);
+  EXPECT_EQ(v.state.Surface.At(x0, y0), kWhite);
+  v.win.chkBgWhite->setChecked(false);
+  EXPECT_EQ(v.state.Surface.At(0, 0), kBlack);
+  EXPECT_EQ(v.state.Surface.At(x0, y0), kBlack);
+  v.win.chkBgDel->setChecked(false);
+  EXPECT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
+}
+
+}  // namespace
+}  // namespace tessaly
