@@ -4,6 +4,7 @@
 // so the fuzzer also moves the image about the drawing area and past its edges.
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "archive/little_endian.h"
