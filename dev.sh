@@ -2,14 +2,14 @@
 # Tessaly's commands on Debian 12:
 #   ./dev.sh run     build the program and start it
 #   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-#                    run every test
+#                    run every test, then run each fuzz target for 30 seconds
 #   ./dev.sh bench   build the benchmarks optimised and run them
 # Each installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic)
+  qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=() p
@@ -50,6 +50,7 @@ case "${1:-}" in
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
       -DTESSALY_WERROR=ON
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
+    fuzz/run 30
     ;;
   bench)
     install_missing

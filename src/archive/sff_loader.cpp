@@ -155,6 +155,12 @@ Fault ResolveLinks(std::vector<SpriteRecord>& table) {
 Fault CheckDataRanges(const std::vector<SpriteRecord>& table, std::int32_t reached) {
   for (std::int32_t i = 0; i < reached; ++i) {
     const SpriteRecord& record = table[static_cast<std::size_t>(i)];
+    // A subfile the chain never reached keeps the range 0 to 0, which looks like one byte of
+    // data but is the first byte of the header; a link to it gets that range too.
+    if (record.LinkIndex >= reached) {
+      return "subfile " + std::to_string(i) + " links to subfile " +
+             std::to_string(record.LinkIndex) + ", which the chain of subfiles never reaches";
+    }
     if (DataBytes(record) >= 1) continue;
     if (record.LinkIndex != 0) {
       return "subfile " + std::to_string(i) + " links to subfile " +

@@ -341,6 +341,13 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
          s.sprites[1] = LinkedSprite(0, 1, 4);  // 4 is resolved later, so 1 gets 4's own nothing
        },
        "subfile 1 links to subfile 4, which has no PCX data"},
+      {"link to a subfile the chain never reaches",
+       [](SffDescription& s) {
+         s.sprites[3] = LinkedSprite(7, 2, 4, 0);
+         s.sprites.push_back(ImageSprite(9, 9, Image(7), 0));
+         s.chain_end = 3;
+       },
+       "subfile 3 links to subfile 4, which the chain of subfiles never reaches"},
       {"palette owner too short", [](SffDescription& s) { s.sprites[0].data.resize(768); },
        "subfile 0 holds the shared palette but has only 768 bytes"},
   };

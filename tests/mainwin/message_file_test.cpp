@@ -95,6 +95,38 @@ TEST(MessageFile, CutsLongValuesBetweenCharacters) {
   EXPECT_EQ(utf8.GetIniString("M", "L", ""), "ba" + japanese(340));  // 1022 bytes
 }
 
+// Damaged or odd files: the program still starts on them, each text being the file's where a
+// key could be read and the default everywhere else.
+TEST(MessageFile, BadFilesGiveTheDefaultsAndWhatCanStillBeRead) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37 + i / 256) & 0xFF);
+  const std::string huge(10 * 1024 * 1024, 'x');
+  const std::string sjis_huge =
+      platform::ToCodePage("[CAPTION]\nMAIN=" + std::string(3 * 1024 * 1024, 'a') + "\u3042\n",
+                           platform::CodePage::Cp932());
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string main;  // CAPTION/MAIN, default "d"
+    std::string pcx;   // CAPTION/PCX, default "d"
+  };
+  const Case cases[] = {
+      {"binary bytes", binary, "d", "d"},
+      {"binary bytes, then a section", binary + "\n[CAPTION]\nPCX=after\n", "d", "after"},
+      {"only a byte order mark", "\xEF\xBB\xBF", "d", "d"},
+      {"a byte order mark inside the file", "[CAPTION]\n\xEF\xBB\xBFMAIN=x\nPCX=y\n", "d", "y"},
+      {"a 10 MB value", "[CAPTION]\nMAIN=" + huge + "\nPCX=y\n", huge.substr(0, 1023), "y"},
+      {"a 10 MB line without =", "[CAPTION]\n" + huge + "\nPCX=y\n", "d", "y"},
+      {"a 10 MB section name", "[" + huge + "]\nMAIN=x\n[CAPTION]\nPCX=y\n", "d", "y"},
+      {"a long Shift-JIS value", sjis_huge, std::string(1023, 'a'), "d"},
+  };
+  for (const Case& c : cases) {
+    const MessageFile file = MessageFile::FromBytes(c.file);
+    EXPECT_EQ(file.GetIniString("CAPTION", "MAIN", "d"), c.main) << c.name;
+    EXPECT_EQ(file.GetIniString("CAPTION", "PCX", "d"), c.pcx) << c.name;
+  }
+}
+
 TEST(MessageFile, LoadsFromAPathAndTakesAMissingFileAsEmpty) {
   testing::TempFolder folder;
   ASSERT_FALSE(platform::WriteWholeFile(folder / "t.ini", std::string_view("[caption]\nmain=X\n")));

@@ -62,6 +62,9 @@ TEST(ParameterReader, RefusesAMalformedFile) {
       {"#\n1\n2\na.sff\na.pcx\n1\n2\n", "line 8: the file ends where the axis X is expected"},
       {"#\n1\n2\na.sff\na.pcx\n1\n2\n3.5\n4\n", "line 8: the axis X \"3.5\" is not a whole number"},
       {"#\n1\n2\na.sff\na.pcx\n1\n 2\n3\n4\n", "line 7: the item \" 2\" is not a whole number"},
+      // Past 64 bits the number cannot even be read, let alone checked against its field.
+      {"#\n1\n2\na.sff\na.pcx\n99999999999999999999\n2\n3\n4\n",
+       "line 6: the group \"99999999999999999999\" is not a whole number"},
       {"#\n1\n2\na.sff\n#\n1\n1\n", "line 7: the file ends after an option block"},
       {"#\n1\n2\na.sff\n#\n1\n1\n#\n",
        "line 8: a PCX file name is expected after the option block"},

@@ -1,0 +1,156 @@
+// Writes the seed corpus of every fuzz target from the test fixture writers:
+//   tessaly_fuzz_seeds fuzz/seeds
+// gives fuzz/seeds/<target>/<seed>. The seeds are committed; run this again after changing it.
+// Each seed is small and sound, or bent in one way the reader has to handle, so that the fuzzer
+// starts from every path of the format rather than having to find the layout by itself.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/sprite_rows.h"
+#include "build/build_batch.h"
+#include "build/parameter_file.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+#include "support/pcx_writer.h"
+#include "support/sff_writer.h"
+
+namespace {
+
+using namespace tessaly;
+using namespace tessaly::testing;
+
+PcxImage SmallImage(int width, int height, unsigned seed) {
+  PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = MixedPixels(width, height, seed);
+  image.palette = RampPalette();
+  return image;
+}
+
+std::vector<std::uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+struct Seed {
+  std::string target;
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+std::vector<Seed> Seeds() {
+  std::vector<Seed> seeds;
+
+  SffDescription mixed;  // the palette owner, a shared-palette sprite, a link and group 9000
+  mixed.sprites = {ImageSprite(9000, 0, SmallImage(3, 2, 1), 0),
+                   ImageSprite(0, 1, SmallImage(4, 3, 2), 1), LinkedSprite(0, 2, 1),
+                   ImageSprite(5, 0, SmallImage(2, 2, 3), 1)};
+  mixed.sprites[1].axis_x = -3;
+  seeds.push_back({"sff_loader", "mixed.sff", BuildSff(mixed)});
+
+  SffDescription own;  // not in shared-palette mode: every sprite has its own palette
+  own.palette_mode = 0;
+  own.sprites = {ImageSprite(1, 0, SmallImage(2, 1, 4), 0),
+                 ImageSprite(1, 1, SmallImage(1, 3, 5), 0)};
+  seeds.push_back({"sff_loader", "own_palettes.sff", BuildSff(own)});
+
+  SffDescription short_chain;  // more images declared than the chain reaches
+  short_chain.sprites = {ImageSprite(2, 0, SmallImage(2, 2, 6), 0),
+                         ImageSprite(2, 1, SmallImage(2, 2, 7), 1)};
+  short_chain.image_count = 4;
+  short_chain.chain_end = 1;
+  short_chain.sprites[1].data_length = 40;
+  seeds.push_back({"sff_loader", "chain_end.sff", BuildSff(short_chain)});
+
+  const std::string ini =
+      "[FONT]\nNAME=\"ＭＳ ゴシック\"\nSIZE=9.5\nCHARSET=128\n"
+      "[MESSAGE]\nERR_MSG_0='X'\nMSG_004_001=終了しますか？\n; comment\n"
+      "[caption]\r\nmain = Tessaly\r\nPATH_OK=\r\n";
+  seeds.push_back({"message_file", "utf8.ini", Bytes(ini)});
+  seeds.push_back({"message_file", "bom.ini", Bytes("\xEF\xBB\xBF" + ini)});
+  seeds.push_back({"message_file", "shift_jis.ini",
+                   Bytes(platform::ToCodePage(ini, platform::CodePage::Cp932()))});
+
+  PcxImage odd = SmallImage(5, 3, 8);  // an odd width: each line carries a padding byte
+  seeds.push_back({"pcx_viewer", "odd.pcx", EncodePcx(odd)});
+  PcxImage tall = SmallImage(2, 9, 9);  // no palette at the end, as a shared-palette sprite
+  tall.with_palette = false;
+  tall.x_min = 3;
+  tall.version = 0;
+  seeds.push_back({"pcx_viewer", "bare.pcx", EncodePcx(tall)});
+  PcxImage wide = SmallImage(40, 1, 10);  // long runs, and the image moved by the axis fields
+  std::fill(wide.pixels.begin(), wide.pixels.begin() + 30, 0xC7);
+  std::vector<std::uint8_t> moved = EncodePcx(wide);
+  moved[70] = 0xF6;  // axis x -10
+  moved[71] = 0xFF;
+  moved[72] = 30;  // axis y 30
+  seeds.push_back({"pcx_viewer", "runs_moved.pcx", moved});
+
+  for (const auto& [name, image] : {std::pair{"small.pcx", SmallImage(5, 3, 11)},
+                                    std::pair{"single.pcx", SmallImage(1, 1, 12)}}) {
+    seeds.push_back({"sprmaker_pcx", name, EncodePcx(image)});
+  }
+  seeds.push_back({"cmd_line", "dialect.bat",
+                   Bytes("@echo off\r\necho 100%% done\r\nrem a | b & c\r\n\r\nECHO on\r\necho\r\n"
+                         "cls\r\n\"tool\" > \"out log.txt\" < in.txt\r\npause\r\n")});
+  return seeds;
+}
+
+// The files of a build, as the program writes them, straight into the seed folder.
+std::optional<platform::FileFailure> WriteBuildSeeds(const std::filesystem::path& root) {
+  const platform::CodePage page = platform::CodePage::Utf8();
+  std::filesystem::create_directories(root / "sprmaker_parameters");
+  SpriteList rows;
+  std::vector<SpriteRow> built;
+  const std::pair<int, int> sprites[] = {{9000, 0}, {0, 1}, {5, 2}};
+  for (int i = 0; i < 3; ++i) {
+    SpriteRecord record;
+    record.GroupNo = sprites[i].first;
+    record.ItemNo = sprites[i].second;
+    record.PalType = i == 0 ? 0 : 1;
+    record.AxisX = -3 * i;
+    record.AxisY = 40;
+    record.PcxName = mdlMain::PcxNameOf("hero", record.GroupNo, record.ItemNo);
+    built.push_back(mdlMain::SpriteRowOf(record, i));
+  }
+  rows.Replace(std::move(built));
+  if (auto failure = mdlMain::WriteParameterFile(
+          (root / "sprmaker_parameters" / "hero_SFF.txt").string(), rows, "hero.sff", page)) {
+    return failure;
+  }
+  std::filesystem::create_directories(root / "cmd_line");
+  if (auto failure = mdlMain::WriteBuildBatch((root / "cmd_line" / "build.bat").string(),
+                                              "hero_SFF.txt", true, "/opt/tessaly", page)) {
+    return failure;
+  }
+  return mdlMain::WriteBuildBatch((root / "cmd_line" / "percent.bat").string(), "50%_SFF.txt",
+                                  false, "/opt/my tools", page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s SEED_FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  for (const Seed& seed : Seeds()) {
+    std::filesystem::create_directories(root / seed.target);
+    const std::string path = (root / seed.target / seed.name).string();
+    if (auto failure = platform::WriteWholeFile(path, seed.bytes)) {
+      std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
+      return 1;
+    }
+  }
+  if (auto failure = WriteBuildSeeds(root)) {
+    std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
+    return 1;
+  }
+  return 0;
+}

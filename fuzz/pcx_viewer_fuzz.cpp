@@ -1,0 +1,46 @@
+// The viewer on an arbitrary PCX image: SetPcx and PcxRle, the colour table from the last 768
+// bytes, then the placement and a redraw at 100 % and, after the zoom slider moved, at 400 %.
+// The axis boxes take the two screen-size fields of the header, which the decoder never reads,
+// so the fuzzer also moves the image about the drawing area and past its edges.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "archive/little_endian.h"
+#include "viewer/viewer_state.h"
+
+using namespace tessaly;
+using namespace tessaly::viewer;
+
+constexpr std::int64_t kMostCells = std::int64_t{1} << 22;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ViewerInputs inputs;
+  ViewerState state([&inputs] { return inputs; });
+  state.Load();
+  state.PcxBuffer.assign(data, data + size);
+  if (size >= kPcxHeaderSize) {
+    const std::span<const std::uint8_t> bytes(data, size);
+    inputs.axisXText = std::to_string(static_cast<std::int16_t>(ReadU16(bytes, 70)));
+    inputs.axisYText = std::to_string(static_cast<std::int16_t>(ReadU16(bytes, 72)));
+  }
+  if (size >= kPaletteSize)
+    std::copy_n(data + size - kPaletteSize, kPaletteSize, state.PcxPalette.begin());
+  state.PalletSet();
+  state.SetPcx();
+  // A header may ask for up to 32768 x 32768 cells, which the decoder fills with zeros past the
+  // data: a gigabyte written per input would bring the fuzzer to a crawl. Sizes that large still
+  // reach the renderer along one axis at a time, which is where its arithmetic could overflow.
+  const std::int64_t width =
+      (PcxHeader::Value(state.Header.XMax) + PcxHeader::Value(state.Header.BytesPerLine)) / 2 + 1;
+  const std::int64_t height = PcxHeader::Value(state.Header.YMax) + 1;
+  if (width * height > kMostCells) return 0;
+  state.PcxRle();
+  state.intScr();
+  state.ViewPCX();
+  inputs.zoomText = "400";
+  state.ZoomRescale(400);
+  state.ViewPCX();
+  return 0;
+}

@@ -1,0 +1,7 @@
+@echo off
+echo SFF を作成中 ...
+"/opt/tessaly/sprmaker.exe" < "hero_SFF.txt" > CreateLog.txt
+cls
+echo SFF 作成処理終了.
+echo 処理経過のログは、 Createlog.txt を参照して下さい.
+pause

@@ -1,0 +1,44 @@
+// The stand-in archive maker's PCX reader on arbitrary bytes. An image it takes is then laid out
+// in an SFF file three times (the palette's owner, a sprite sharing its palette, and the first
+// file named again), and that file must load back, every sprite exporting the image byte for
+// byte.
+#include <cstdint>
+#include <cstdlib>
+#include <variant>
+#include <vector>
+
+#include "archive/pcx_export.h"
+#include "archive/sff_loader.h"
+#include "platform/file_io.h"
+#include "scratch_file.h"
+#include "sprmaker/sff_maker.h"
+#include "sprmaker/sprite_pcx.h"
+
+using namespace tessaly;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::ScratchFile pcx_file(".pcx");
+  static const fuzzing::ScratchFile sff_file(".sff");
+  auto read = sprmaker::ReadSpritePcx(pcx_file.Hold(data, size));
+  if (std::holds_alternative<sprmaker::PcxProblem>(read)) return 0;
+  const std::vector<std::uint8_t> image = std::get<std::vector<std::uint8_t>>(std::move(read));
+
+  std::vector<sprmaker::SpriteEntry> sprites(3);
+  sprites[0].pcx = sprites[2].pcx = "a.pcx";
+  sprites[1].pcx = "b.pcx";
+  for (std::uint16_t k = 0; k < 3; ++k) sprites[k].item = k;
+  auto made = sprmaker::MakeSff(sprites, {image, image, image});
+  if (!std::holds_alternative<sprmaker::MadeSff>(made)) std::abort();
+  const std::vector<std::uint8_t>& sff = std::get<sprmaker::MadeSff>(made).bytes;
+
+  SffArchive archive;
+  SpriteList rows;
+  const mdlMain::LoadResult loaded = mdlMain::LoadSff(
+      sff_file.Hold(sff.data(), sff.size()), "made.sff", archive, rows, [] { return false; });
+  if (loaded.outcome != mdlMain::LoadOutcome::Loaded || rows.RowCount() != 3) std::abort();
+  std::vector<std::uint8_t> exported;
+  for (int row = 0; row < 3; ++row) {
+    if (mdlMain::BuildSpriteImage(archive, rows, row, exported) || exported != image) std::abort();
+  }
+  return 0;
+}
