@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Tessaly's commands on Debian 12:
 #   ./dev.sh run     build the program and start it
-#   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-#                    run every test, then run each fuzz target for 30 seconds
+#   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer, run
+#                    each fuzz target for 30 seconds, then run every test
 #   ./dev.sh bench   build the benchmarks optimised and run them
 # Each installs the Debian packages it needs when they are missing.
 set -euo pipefail
@@ -49,8 +49,9 @@ case "${1:-}" in
     install_missing
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
       -DTESSALY_WERROR=ON
+    # The short fuzz pass first, so the run ends with the test summary.
+    fuzz/run 30 -j "$jobs"
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
-    fuzz/run 30
     ;;
   bench)
     install_missing
