@@ -22,6 +22,7 @@
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
+#include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
@@ -54,10 +55,6 @@ QGroupBox* Frame(QWidget* parent, const QRect& rect) {
   auto* frame = new QGroupBox(parent);
   frame->setGeometry(rect);
   return frame;
-}
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
 }
 
 QString Lines(std::initializer_list<QString> lines) {

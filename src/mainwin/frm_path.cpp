@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "mainwin/qt_text.h"
 #include "mainwin/twips.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
@@ -16,13 +17,6 @@ namespace {
 
 const QChar kSeparator = QLatin1Char(platform::kPathSeparator);
 constexpr int kPathRole = Qt::UserRole;
-
-std::string Std(const QString& text) {
-  return text.toStdString();
-}
-QString Qt6(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The folder itself and every folder above it, the root first.
 QStringList FolderAndParents(const QString& folder) {
@@ -70,7 +64,7 @@ frmPath::frmPath(QWidget* parent)
   setTabOrder(cmdCancel, dirDir);
 
   drives_ = platform::ListDrives();
-  for (const std::string& drive : drives_) drvDrive->addItem(Qt6(drive));
+  for (const std::string& drive : drives_) drvDrive->addItem(Q(drive));
 
   connect(txtPath, &QLineEdit::textChanged, this, &frmPath::PathTextChanged);
   connect(dirDir, &QListWidget::itemClicked, this,
@@ -112,16 +106,17 @@ void frmPath::Activate() {
     if (start.endsWith(kSeparator)) start.chop(1);
     if (start.isEmpty()) start = kSeparator;  // the root of the drive
     txtPath->setText(start);
-    std::string drive = platform::DriveOf(Std(start), drives_);
-    drvDrive->setCurrentText(Qt6(drive));
+    std::string drive = platform::DriveOf(start.toStdString(), drives_);
+    drvDrive->setCurrentText(Q(drive));
     if (SetCurrentFolder(start)) return;
   }
   // No start folder, or one that no longer exists: the current folder of the chosen drive.
-  SetCurrentFolder(Qt6(platform::CurrentFolderOfDrive(Std(drvDrive->currentText()), drives_)));
+  SetCurrentFolder(
+      Q(platform::CurrentFolderOfDrive(drvDrive->currentText().toStdString(), drives_)));
 }
 
 bool frmPath::SetCurrentFolder(const QString& folder) {
-  if (!platform::IsFolder(Std(folder))) return false;
+  if (!platform::IsFolder(folder.toStdString())) return false;
   current_folder_ = folder;
   FillFolderList();
   txtPath->setText(current_folder_);
@@ -137,16 +132,16 @@ void frmPath::FillFolderList() {
     item->setData(kPathRole, folder);
     ++depth;
   }
-  for (const std::string& name : platform::ListSubfolders(Std(current_folder_))) {
-    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + Qt6(name), dirDir);
-    item->setData(kPathRole, Join(current_folder_, Qt6(name)));
+  for (const std::string& name : platform::ListSubfolders(current_folder_.toStdString())) {
+    auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + Q(name), dirDir);
+    item->setData(kPathRole, Join(current_folder_, Q(name)));
   }
 }
 
 void frmPath::ChooseDrive(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
   const std::string& drive = drives_[static_cast<std::size_t>(index)];
-  SetCurrentFolder(Qt6(platform::CurrentFolderOfDrive(drive, drives_)));
+  SetCurrentFolder(Q(platform::CurrentFolderOfDrive(drive, drives_)));
 }
 
 void frmPath::PathTextChanged(const QString& text) {

@@ -19,6 +19,7 @@
 #include "archive/text_helpers.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/frm_about.h"
+#include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/twips.h"
 #include "viewer/drawing_area.h"
@@ -30,10 +31,6 @@ namespace {
 
 using mdlGlobal::Caption;
 using mdlGlobal::Msg;
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The scroll bars are 17 pixels thick whatever their design height.
 constexpr int kScrollBarThickness = 17;

@@ -13,6 +13,7 @@
 #include "archive/sprite_list.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
+#include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "support/pcx_writer.h"
@@ -30,10 +31,6 @@ using testing::LinkedSprite;
 using testing::MixedImage;
 using testing::SffDescription;
 using testing::SffSprite;
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // Portraits with their own palette, shared-palette sprites in another order than the list's,
 // one more with its own palette and a linked one.

@@ -9,14 +9,11 @@
 #include <QTest>
 #include <filesystem>
 
+#include "mainwin/qt_text.h"
 #include "support/temp_folder.h"
 
 namespace tessaly {
 namespace {
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The folder without its trailing separator, as the folder list names it.
 QString Bare(const std::string& folder) {

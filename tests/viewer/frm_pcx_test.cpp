@@ -20,6 +20,7 @@
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "mainwin/message_file.h"
+#include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
@@ -36,10 +37,6 @@ using viewer::kWhite;
 
 const QString kNumberMessage = QString::fromUtf8("数値を入力して下さい。");
 const QString kRangeMessage = QString::fromUtf8("100～400の数値を入力して下さい！");
-
-QString Q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // The sprites of the fixture file. The small one has index 0 (drawn green by the ramp palette)
 // at its top-left pixel; the wide one reaches past both sides of the drawing area at 100 %.
