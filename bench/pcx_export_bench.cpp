@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "archive/pcx_export.h"
-#include "archive/text_helpers.h"
+#include "archive/sprite_rows.h"
 
 namespace tessaly {
 namespace {
@@ -21,10 +21,11 @@ constexpr std::int32_t kDataBytes = 3000;  // about 60 MB for 20,000 sprites
 struct OpenedFile {
   SffArchive archive;
   SpriteList rows;
+  std::vector<std::string> names;  // of the files, for the baseline
 
   explicit OpenedFile(int count) {
     archive.SffBuffer.assign(512, 0);
-    std::vector<SpriteRow> list;
+    archive.SffBaseName = "hero";
     for (int i = 0; i < count; ++i) {
       SpriteRecord record;
       record.DataStart = static_cast<std::int32_t>(archive.SffBuffer.size()) + 32;
@@ -34,19 +35,18 @@ struct OpenedFile {
       record.PalType = 1;
       record.GroupNo = i / 100;
       record.ItemNo = i % 100;
-      record.PcxName =
-          "hero_" +
-          mdlGlobal::ZeroPad(std::to_string(record.GroupNo), 5, platform::CodePage::Utf8()) + "_" +
-          mdlGlobal::ZeroPad(std::to_string(record.ItemNo), 5, platform::CodePage::Utf8()) + ".pcx";
-      SpriteRow row;
-      row[Column::PalType] = "1";
-      row[Column::PPos] = std::to_string(i);
-      row[Column::PcxName] = record.PcxName;
-      list.push_back(row);
-      archive.SpriteTable.push_back(std::move(record));
+      record.ImageOf = i;
+      archive.SpriteTable.push_back(record);
+      names.push_back(mdlMain::PcxNameOf(archive, static_cast<std::size_t>(i)));
     }
     archive.SpriteTable[0].DataEnd -= static_cast<std::int32_t>(kPaletteSize);
-    rows.Replace(std::move(list));
+    std::vector<SpriteRow> list;
+    const int width = mdlMain::SortNoWidthOf(count);
+    for (int i = 0; i < count; ++i) {
+      list.push_back(
+          mdlMain::SpriteRowOf(archive.SpriteTable, static_cast<std::size_t>(i), i + 1, width));
+    }
+    rows.Replace(std::move(list), archive.SffBaseName);
   }
 };
 
@@ -86,8 +86,9 @@ void BM_WriteBaseline(benchmark::State& state) {
   const OpenedFile& file = File(static_cast<int>(state.range(0)));
   BenchFolder folder;
   for (auto _ : state) {
-    for (const SpriteRecord& record : file.archive.SpriteTable) {
-      const std::string path = folder.Path() + record.PcxName;
+    for (std::size_t i = 0; i < file.archive.SpriteTable.size(); ++i) {
+      const SpriteRecord& record = file.archive.SpriteTable[i];
+      const std::string path = folder.Path() + file.names[i];
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       const auto length = static_cast<std::size_t>(record.DataEnd - record.DataStart + 1);
       if (fd < 0 || ::write(fd, file.archive.SffBuffer.data() + record.DataStart, length) !=

@@ -1,58 +1,90 @@
-// Loading an SFF file of 20,000 sprites (about 60 MB), against a bare read of the same file.
+// Loading an SFF file of 20,000 sprites (about 60 MB), against a bare read of the same file; and
+// the memory a load costs beyond the file buffer, for that file and for one that declares as
+// many images as the loader accepts.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
-#include <map>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "archive/sff_loader.h"
 #include "bench_files.h"
 #include "platform/file_io.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace tessaly;
 
-// Heap bytes a string holds beyond its own object.
-std::size_t HeapOf(const std::string& text) {
-  const auto* object = reinterpret_cast<const char*>(&text);
-  const bool inside = text.data() >= object && text.data() < object + sizeof text;
-  return inside ? 0 : text.capacity() + 1;
+// Heap bytes in use, as the allocator counts them (large blocks are mapped on their own).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
-// Memory the loaded data takes beyond the file buffer.
-std::size_t BytesBeyondBuffer(const SffArchive& archive, const SpriteList& rows) {
-  std::size_t bytes = sizeof archive + HeapOf(archive.SffBaseName) +
-                      archive.SpriteTable.capacity() * sizeof(SpriteRecord) +
-                      static_cast<std::size_t>(rows.RowCount()) * sizeof(SpriteRow);
-  for (const SpriteRecord& record : archive.SpriteTable) bytes += HeapOf(record.PcxName);
-  for (int i = 0; i < rows.RowCount(); ++i) {
-    for (const std::string& text : rows.Row(i).texts) bytes += HeapOf(text);
-  }
-  return bytes;
-}
-
-void BM_LoadSff(benchmark::State& state) {
-  const int sprites = static_cast<int>(state.range(0));
-  const std::string& path = bench::SffPath(sprites);
-  std::size_t beyond = 0;
-  std::size_t file_bytes = 0;
+// Loads path repeatedly; returns the heap the loaded data holds beyond the file buffer, or
+// nothing when the file was not loaded.
+std::optional<double> LoadAndMeasure(benchmark::State& state, const std::string& path,
+                                     std::size_t& file_bytes) {
+  double beyond = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    const std::size_t before = HeapInUse();
+    state.ResumeTiming();
     SffArchive archive;
     SpriteList rows;
     const auto result = mdlMain::LoadSff(path, "bench.sff", archive, rows, [] { return true; });
     if (result.outcome != mdlMain::LoadOutcome::Loaded) {
       state.SkipWithError(result.reason.c_str());
-      break;
+      return std::nullopt;
     }
     state.PauseTiming();
-    beyond = BytesBeyondBuffer(archive, rows);
     file_bytes = archive.SffBuffer.size();
+    beyond = static_cast<double>(HeapInUse()) - static_cast<double>(before) -
+             static_cast<double>(archive.SffBuffer.capacity());
     state.ResumeTiming();
   }
+  return beyond;
+}
+
+void BM_LoadSff(benchmark::State& state) {
+  const int sprites = static_cast<int>(state.range(0));
+  std::size_t file_bytes = 0;
+  const auto beyond = LoadAndMeasure(state, bench::SffPath(sprites), file_bytes);
+  if (!beyond) return;
   state.counters["file_MB"] = static_cast<double>(file_bytes) / 1e6;
-  state.counters["bytes_beyond_buffer_per_sprite"] = static_cast<double>(beyond) / sprites;
+  state.counters["bytes_beyond_buffer_per_sprite"] = *beyond / sprites;
 }
 BENCHMARK(BM_LoadSff)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// 64 MiB declaring one image per 32 bytes, the most the loader takes; the chain ends at subfile
+// 0, whose data runs to the end of the file, so every other row is one the chain never reached.
+const std::string& DeclaredOnlyPath() {
+  static testing::TempFolder folder;
+  static const std::string path = [] {
+    constexpr std::int32_t kFileBytes = 64 << 20;
+    testing::SffDescription sff;
+    testing::SffSprite first;
+    first.data.assign(kFileBytes - 512 - 32, 0);
+    first.next_offset = 0;
+    sff.sprites = {first};
+    sff.image_count = kFileBytes / 32;
+    testing::WriteSff(folder / "declared.sff", sff);
+    return folder / "declared.sff";
+  }();
+  return path;
+}
+
+void BM_LoadSff_DeclaredOnly(benchmark::State& state) {
+  std::size_t file_bytes = 0;
+  const auto beyond = LoadAndMeasure(state, DeclaredOnlyPath(), file_bytes);
+  if (!beyond) return;
+  state.counters["images"] = static_cast<double>(file_bytes / 32);
+  state.counters["beyond_buffer_per_file_byte"] = *beyond / static_cast<double>(file_bytes);
+}
+BENCHMARK(BM_LoadSff_DeclaredOnly)->Unit(benchmark::kMillisecond);
 
 void BM_BareRead(benchmark::State& state) {
   const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));

@@ -106,19 +106,22 @@ std::optional<platform::FileFailure> WriteBuildSeeds(const std::filesystem::path
   const platform::CodePage page = platform::CodePage::Utf8();
   std::filesystem::create_directories(root / "sprmaker_parameters");
   SpriteList rows;
-  std::vector<SpriteRow> built;
+  std::vector<SpriteRecord> table(3);
   const std::pair<int, int> sprites[] = {{9000, 0}, {0, 1}, {5, 2}};
   for (int i = 0; i < 3; ++i) {
-    SpriteRecord record;
+    SpriteRecord& record = table[static_cast<std::size_t>(i)];
     record.GroupNo = sprites[i].first;
     record.ItemNo = sprites[i].second;
     record.PalType = i == 0 ? 0 : 1;
     record.AxisX = -3 * i;
     record.AxisY = 40;
-    record.PcxName = mdlMain::PcxNameOf("hero", record.GroupNo, record.ItemNo);
-    built.push_back(mdlMain::SpriteRowOf(record, i));
+    record.ImageOf = i;
   }
-  rows.Replace(std::move(built));
+  std::vector<SpriteRow> built;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    built.push_back(mdlMain::SpriteRowOf(table, i, static_cast<int>(i) + 1, 2));
+  }
+  rows.Replace(std::move(built), "hero");
   if (auto failure = mdlMain::WriteParameterFile(
           (root / "sprmaker_parameters" / "hero_SFF.txt").string(), rows, "hero.sff", page)) {
     return failure;

@@ -9,9 +9,9 @@ namespace {
 // The file that SavePcxFile writes for row, or nothing when the row takes its image elsewhere or
 // has no name to write it under.
 std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
-  const SpriteRow& texts = rows.Row(row);
-  if (!texts[Column::PcxPath].empty() || texts[Column::PcxName].empty()) return std::nullopt;
-  return folder + texts[Column::PcxName];
+  std::string name = rows.Text(row, Column::PcxName);
+  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  return folder + name;
 }
 
 std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const SpriteList& rows,
@@ -28,7 +28,7 @@ std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const Sp
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
   image.clear();
-  const std::string& posText = rows.Text(row, Column::PPos);
+  const std::string posText = rows.Text(row, Column::PPos);
   int pos = -1;
   const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
   if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
@@ -36,14 +36,16 @@ std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const Spr
     return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
   }
   const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
-  // Offset 0 is the SFF header, never sprite data: a record the chain never reached has it.
+  // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;
   const std::int64_t last = record.DataEnd;
-  if (start <= 0 || last < start || last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
+  const auto source = static_cast<std::size_t>(record.ImageOf);
+  if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
+      last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
     return "sprite " + posText + " has no image data inside the SFF file (bytes " +
            std::to_string(start) + " to " + std::to_string(last) + ")";
   }
-  const bool sharedPalette = record.PalType == 1;
+  const bool sharedPalette = archive.SpriteTable[source].PalType == 1;
   image.reserve(static_cast<std::size_t>(last - start + 1) + (sharedPalette ? kPaletteSize : 0));
   image.assign(archive.SffBuffer.begin() + start, archive.SffBuffer.begin() + last + 1);
   if (sharedPalette) {

@@ -1,10 +1,12 @@
 // PCX export: a sprite of the opened SFF file as a stand-alone PCX file image, for the files of
 // the work folder and for the viewer.
 //
-// The image is the subfile's PCX data as it lies in SffBuffer, followed by SharedPalette when the
-// sprite's record (as loaded, not the row's PalType column) says it uses the shared palette. For
-// the palette's owner, whose data was shortened when the palette was taken, that gives back the
-// bytes stored in its subfile. Nothing is decoded or re-encoded.
+// The image is the PCX data of the sprite's record as it lies in SffBuffer, followed by
+// SharedPalette when the subfile whose data that is (the record's ImageOf: the sprite itself, or
+// the subfile its link resolves to) uses the shared palette as loaded. The row's PalType column
+// plays no part, nor does a linked sprite's own flag: a linked sprite shows and exports exactly
+// its target's image. For the palette's owner, whose data was shortened when the palette was
+// taken, that gives back the bytes stored in its subfile. Nothing is decoded or re-encoded.
 #pragma once
 
 #include <cstdint>

@@ -49,7 +49,7 @@ std::array<std::uint8_t, 4> MostSignificantFirst(Bytes bytes, std::size_t at) {
   return {bytes[at + 3], bytes[at + 2], bytes[at + 1], bytes[at]};
 }
 
-SpriteRecord ReadSubfileHeader(Bytes file, std::size_t at, const std::string& base) {
+SpriteRecord ReadSubfileHeader(Bytes file, std::size_t at, std::int32_t number) {
   SpriteRecord record;
   record.NextOffsetBytes = MostSignificantFirst(file, at);
   record.DataLengthBytes = MostSignificantFirst(file, at + 4);
@@ -61,15 +61,14 @@ SpriteRecord ReadSubfileHeader(Bytes file, std::size_t at, const std::string& ba
   record.ItemNo = ReadU16(file, at + 14);
   record.LinkIndex = ReadU16(file, at + 16);
   record.PalType = file[at + 18];
-  record.PcxName = PcxNameOf(base, record.GroupNo, record.ItemNo);
+  record.ImageOf = number;
   record.DataStart = static_cast<std::int32_t>(at + kSubfileHeaderSize);
   return record;
 }
 
 // Fills table from the chain starting at offset 512 and sets reached to the subfiles it visited.
 // Each reached record gets the data range of its own subfile; links are not resolved yet.
-Fault WalkChain(Bytes file, const std::string& base, std::vector<SpriteRecord>& table,
-                std::int32_t& reached) {
+Fault WalkChain(Bytes file, std::vector<SpriteRecord>& table, std::int32_t& reached) {
   const auto size = static_cast<std::int64_t>(file.size());
   std::int64_t at = kHeaderSize;
   reached = 0;
@@ -77,7 +76,7 @@ Fault WalkChain(Bytes file, const std::string& base, std::vector<SpriteRecord>& 
     auto where = [i, at] { return "subfile " + std::to_string(i) + ", offset " + Hex(at); };
     if (at + kSubfileHeaderSize > size) return "chain leads outside the file at " + where();
     SpriteRecord& record = table[i];
-    record = ReadSubfileHeader(file, static_cast<std::size_t>(at), base);
+    record = ReadSubfileHeader(file, static_cast<std::size_t>(at), static_cast<std::int32_t>(i));
     reached = static_cast<std::int32_t>(i + 1);
     const std::int64_t data_start = record.DataStart;
     if (record.NextOffset < 1) {
@@ -115,8 +114,8 @@ std::size_t PaletteOwnerOf(const std::vector<SpriteRecord>& table) {
 }
 
 // Takes the shared palette from the end of the owner's data, which from then on ends before it.
+// The table is never empty: a file that declares no images is refused before.
 Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& palette) {
-  if (table.empty()) return std::nullopt;
   const std::size_t owner = PaletteOwnerOf(table);
   SpriteRecord& record = table[owner];
   if (DataBytes(record) <= static_cast<std::int64_t>(kPaletteSize)) {
@@ -134,20 +133,23 @@ Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& p
   return std::nullopt;
 }
 
-// In table order, so a link to an earlier linked sprite carries that sprite's resolved range.
-// Runs after the palette is taken: a sprite linked to the palette's owner then shares the owner's
-// image without the palette bytes, and exports the same bytes as the owner.
+// In table order, so a link to an earlier linked sprite carries that sprite's resolved image.
+// Runs after the palette is taken: a sprite linked to the palette's owner takes the owner's range
+// without the palette and, through ImageOf, the owner's palette handling, so it exports the
+// owner's stored bytes. A subfile with linked index 0 and no data of its own can only mean
+// subfile 0, and is linked to it.
 Fault ResolveLinks(std::vector<SpriteRecord>& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const auto link = static_cast<std::size_t>(table[i].LinkIndex);
-    if (link == 0) continue;
+    SpriteRecord& record = table[i];
+    const auto link = static_cast<std::size_t>(record.LinkIndex);
+    if (link == 0 && (i == 0 || record.ImageOf < 0 || DataBytes(record) >= 1)) continue;
     if (link >= table.size()) {
       return "subfile " + std::to_string(i) + " links to subfile " + std::to_string(link) +
              ", beyond the " + std::to_string(table.size()) + " images of the file";
     }
-    table[i].PcxName = table[link].PcxName;
-    table[i].DataStart = table[link].DataStart;
-    table[i].DataEnd = table[link].DataEnd;
+    record.ImageOf = table[link].ImageOf;
+    record.DataStart = table[link].DataStart;
+    record.DataEnd = table[link].DataEnd;
   }
   return std::nullopt;
 }
@@ -177,6 +179,7 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
   const std::int32_t count = ReadI32(file, kImageCountAt);
   if (count < 0)
     return "the header declares a negative image count (" + std::to_string(count) + ")";
+  if (count == 0) return "the header declares no images";
   if (count > size / kBytesPerImage) {
     return "the header declares " + std::to_string(count) + " images, more than a file of " +
            std::to_string(size) + " bytes can hold";
@@ -185,7 +188,7 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
   fresh.SffBaseName = base;
   fresh.SpriteTable.assign(static_cast<std::size_t>(count), SpriteRecord{});
   std::int32_t reached = 0;
-  if (Fault fault = WalkChain(file, base, fresh.SpriteTable, reached)) return fault;
+  if (Fault fault = WalkChain(file, fresh.SpriteTable, reached)) return fault;
   if (Fault fault = TakeSharedPalette(file, fresh.SpriteTable, fresh.SharedPalette)) return fault;
   if (Fault fault = ResolveLinks(fresh.SpriteTable)) return fault;
   return CheckDataRanges(fresh.SpriteTable, reached);
@@ -193,22 +196,22 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
 
 // One row per record, in SortKey order (equal keys keep table order), numbered by position.
 std::vector<SpriteRow> RowsOf(const std::vector<SpriteRecord>& table) {
-  std::vector<SpriteRow> built;
-  built.reserve(table.size());
+  struct Keyed {
+    std::uint64_t order;
+    std::size_t index;
+  };
+  std::vector<Keyed> keyed(table.size());
   for (std::size_t i = 0; i < table.size(); ++i) {
-    built.push_back(SpriteRowOf(table[i], static_cast<int>(i)));
+    keyed[i] = {SortOrderOf(table[i].PalType, table[i].GroupNo, table[i].ItemNo), i};
   }
-  std::vector<std::size_t> order(built.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&built](std::size_t a, std::size_t b) {
-    return built[a][Column::SortKey] < built[b][Column::SortKey];
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
   });
+  const int width = SortNoWidthOf(static_cast<int>(table.size()));
   std::vector<SpriteRow> sorted;
-  sorted.reserve(built.size());
-  const int count = static_cast<int>(built.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    sorted.push_back(std::move(built[order[k]]));
-    sorted.back()[Column::SortNo] = SortNoOf(static_cast<int>(k) + 1, count);
+  sorted.reserve(table.size());
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    sorted.push_back(SpriteRowOf(table, keyed[k].index, static_cast<int>(k) + 1, width));
   }
   return sorted;
 }
@@ -244,7 +247,7 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   if (Fault fault = ParseSff(base, fresh)) return Refused(path, *fault);
   std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
   archive = std::move(fresh);
-  rows.Replace(std::move(sorted));
+  rows.Replace(std::move(sorted), archive.SffBaseName);
   return {LoadOutcome::Loaded, {}};
 }
 

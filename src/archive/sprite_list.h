@@ -2,11 +2,17 @@
 //
 // The rows, not the sprite table, carry the user's edits, and every output (export, the
 // parameter file) is written from them. The window's list is a view over this model.
+//
+// A row as loaded keeps its values as numbers and makes its texts when asked (sprite_rows.h has
+// the formats); only a text the user changed is kept as text, exactly as given. So a file of
+// millions of sprites costs a few dozen bytes a row.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -26,25 +32,62 @@ enum class Column : int {
 };
 inline constexpr int kColumnCount = 10;
 
-struct SpriteRow {
-  std::array<std::string, kColumnCount> texts;
+// The values a row's texts are made from as loaded.
+struct LoadedRow {
+  std::int32_t SortPosition = 0;  // 1-based place in sort-key order
+  std::int32_t GroupNo = 0;
+  std::int32_t ItemNo = 0;
+  std::int32_t AxisX = 0;
+  std::int32_t AxisY = 0;
+  std::int32_t PPos = 0;
+  std::int32_t NameGroupNo = 0;  // group and item in the PCX name: a linked sprite's target's
+  std::int32_t NameItemNo = 0;
+  std::uint8_t PalType = 0;
+  std::uint8_t SortNoWidth = 0;  // digits of SortNo
+  bool Named = false;            // false: the PCX name is empty (a subfile never reached)
+};
 
-  const std::string& operator[](Column c) const { return texts[static_cast<int>(c)]; }
-  std::string& operator[](Column c) { return texts[static_cast<int>(c)]; }
+class SpriteRow {
+ public:
+  explicit SpriteRow(const LoadedRow& loaded) : loaded_(loaded) {}
+  // A row of the given texts, each kept as it stands.
+  explicit SpriteRow(const std::array<std::string, kColumnCount>& texts);
+  SpriteRow(const SpriteRow& other);
+  SpriteRow& operator=(const SpriteRow& other);
+  SpriteRow(SpriteRow&&) noexcept = default;
+  SpriteRow& operator=(SpriteRow&&) noexcept = default;
+  ~SpriteRow() = default;
+
+  // pcxBase is the SFF file's base name that the loaded PCX name starts with.
+  std::string Text(Column column, std::string_view pcxBase) const;
+  void SetText(Column column, std::string text, std::string_view pcxBase);
+
+ private:
+  struct Edits {
+    std::array<std::string, kColumnCount> texts;
+    std::uint16_t columns = 0;  // bit n: column n holds an edited text
+  };
+  bool Edited(Column column) const;
+  std::string LoadedText(Column column, std::string_view pcxBase) const;
+
+  LoadedRow loaded_;
+  std::unique_ptr<Edits> edits_;  // none until a text differs from the loaded one
 };
 
 class SpriteList {
  public:
   int RowCount() const { return static_cast<int>(rows_.size()); }
-  const SpriteRow& Row(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
-  const std::string& Text(int index, Column column) const { return Row(index)[column]; }
+  std::string Text(int index, Column column) const { return At(index).Text(column, pcxBase_); }
+  std::array<std::string, kColumnCount> Texts(int index) const;
   void SetText(int index, Column column, std::string text) {
-    rows_.at(static_cast<std::size_t>(index))[column] = std::move(text);
+    rows_.at(static_cast<std::size_t>(index)).SetText(column, std::move(text), pcxBase_);
   }
 
-  // Replaces every row; nothing is selected afterwards.
-  void Replace(std::vector<SpriteRow> rows) {
+  // Replaces every row; nothing is selected afterwards. pcxBase is what the rows' loaded PCX
+  // names start with.
+  void Replace(std::vector<SpriteRow> rows, std::string pcxBase = {}) {
     rows_ = std::move(rows);
+    pcxBase_ = std::move(pcxBase);
     selected_ = -1;
     ++generation_;
   }
@@ -65,7 +108,10 @@ class SpriteList {
   std::uint64_t Generation() const { return generation_; }
 
  private:
+  const SpriteRow& At(int index) const { return rows_.at(static_cast<std::size_t>(index)); }
+
   std::vector<SpriteRow> rows_;
+  std::string pcxBase_;
   int selected_ = -1;
   std::uint64_t generation_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "archive/sprite_rows.h"
 
+#include <charconv>
+
 #include "archive/text_helpers.h"
 
 namespace tessaly::mdlMain {
@@ -15,6 +17,15 @@ std::string FiveDigits(std::int32_t n) {
   return mdlGlobal::ZeroPad(std::to_string(n), 5, DigitPage());
 }
 
+// Keys behind "-" are 11 to 13 digits long. Read in base 11, each digit as its value + 1 and the
+// places after the end as 0, they compare as the texts do: a text that ends first sorts first.
+constexpr int kLongestDigits = 13;
+constexpr std::uint64_t kDigitTexts = [] {
+  std::uint64_t n = 1;
+  for (int k = 0; k < kLongestDigits; ++k) n *= 11;
+  return n;
+}();
+
 }  // namespace
 
 std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item) {
@@ -25,27 +36,65 @@ std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t it
   return name;
 }
 
+std::string PcxNameOf(const SffArchive& archive, std::size_t index) {
+  const std::int32_t image = archive.SpriteTable.at(index).ImageOf;
+  if (image < 0) return {};
+  const SpriteRecord& named = archive.SpriteTable.at(static_cast<std::size_t>(image));
+  return PcxNameOf(archive.SffBaseName, named.GroupNo, named.ItemNo);
+}
+
 std::string SortKeyOf(std::uint8_t pal_type, std::int32_t group, std::int32_t item) {
   if (group == 9000 && (item == 0 || item == 1)) return " 00000" + FiveDigits(item);
   return std::to_string(1 - static_cast<int>(pal_type)) + FiveDigits(group) + FiveDigits(item);
 }
 
-std::string SortNoOf(int position, int row_count) {
-  const int width = static_cast<int>(std::to_string(row_count).size()) + 1;
+std::uint64_t SortOrderOf(std::uint8_t pal_type, std::int32_t group, std::int32_t item) {
+  // The leads of the keys in byte order: " " (group 9000 items 0 and 1), "-" and the digits of
+  // the flag less 1 (flags 2 to 255), "0" (flag 1), "1" (flag 0). Ten digits follow.
+  if (group == 9000 && (item == 0 || item == 1)) return static_cast<std::uint64_t>(item);
+  const std::uint64_t ten_digits =
+      static_cast<std::uint64_t>(group) * 100000 + static_cast<std::uint64_t>(item);
+  if (pal_type == 1) return 2 * kDigitTexts + ten_digits;
+  if (pal_type == 0) return 3 * kDigitTexts + ten_digits;
+  char digits[kLongestDigits];
+  char* end = std::to_chars(digits, digits + 3, pal_type - 1).ptr;
+  for (std::uint64_t place = 1'000'000'000; place > 0; place /= 10) {
+    *end++ = static_cast<char>('0' + ten_digits / place % 10);
+  }
+  std::uint64_t order = 0;
+  for (const char* c = digits; c < digits + kLongestDigits; ++c) {
+    order = order * 11 + (c < end ? static_cast<std::uint64_t>(*c - '0') + 1 : 0);
+  }
+  return kDigitTexts + order;
+}
+
+int SortNoWidthOf(int row_count) {
+  return static_cast<int>(std::to_string(row_count).size()) + 1;
+}
+
+std::string SortNoOf(int position, int width) {
   return mdlGlobal::ZeroPad(std::to_string(position), width, DigitPage());
 }
 
-SpriteRow SpriteRowOf(const SpriteRecord& record, int index) {
-  SpriteRow row;
-  row[Column::GroupNo] = std::to_string(record.GroupNo);
-  row[Column::ItemNo] = std::to_string(record.ItemNo);
-  row[Column::PalType] = std::to_string(record.PalType);
-  row[Column::SortKey] = SortKeyOf(record.PalType, record.GroupNo, record.ItemNo);
-  row[Column::PPos] = std::to_string(index);
-  row[Column::PcxName] = record.PcxName;
-  row[Column::AxisX] = std::to_string(record.AxisX);
-  row[Column::AxisY] = std::to_string(record.AxisY);
-  return row;
+SpriteRow SpriteRowOf(const std::vector<SpriteRecord>& table, std::size_t index, int position,
+                      int sort_no_width) {
+  const SpriteRecord& record = table.at(index);
+  LoadedRow row;
+  row.SortPosition = position;
+  row.GroupNo = record.GroupNo;
+  row.ItemNo = record.ItemNo;
+  row.AxisX = record.AxisX;
+  row.AxisY = record.AxisY;
+  row.PPos = static_cast<std::int32_t>(index);
+  row.PalType = record.PalType;
+  row.SortNoWidth = static_cast<std::uint8_t>(sort_no_width);
+  if (record.ImageOf >= 0) {
+    const SpriteRecord& named = table.at(static_cast<std::size_t>(record.ImageOf));
+    row.Named = true;
+    row.NameGroupNo = named.GroupNo;
+    row.NameItemNo = named.ItemNo;
+  }
+  return SpriteRow(row);
 }
 
 }  // namespace tessaly::mdlMain

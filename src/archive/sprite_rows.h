@@ -2,9 +2,11 @@
 // same columns when the user edits a sprite, so the formats live here, one function each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
@@ -14,17 +16,28 @@ namespace tessaly::mdlMain {
 // base_GGGGG_IIIII.pcx, group and item as five digits.
 std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item);
 
+// The PCX name of record index of the archive's sprite table: that of the subfile whose image
+// it takes (a linked sprite has its target's), empty for a subfile the chain never reached.
+std::string PcxNameOf(const SffArchive& archive, std::size_t index);
+
 // The key that orders the rows, compared as bytes: group 9000 items 0 and 1 first (" 00000" and
 // the item), then "0" and shared-palette sprites, then "1" and sprites with their own palette,
 // each by group and item. A flag above 1 gives a negative first number ("-1...").
 std::string SortKeyOf(std::uint8_t pal_type, std::int32_t group, std::int32_t item);
 
-// position (1-based) zero-padded to one more digit than row_count has: 01 to 09 for 9 rows,
-// 0001 to 0150 for 150.
-std::string SortNoOf(int position, int row_count);
+// SortKeyOf as a number in the same order, for group and item from 0 to 65535: a sort by it
+// puts the rows where a sort of the texts would.
+std::uint64_t SortOrderOf(std::uint8_t pal_type, std::int32_t group, std::int32_t item);
 
-// The row of record number index of the sprite table, as loaded: SortNo empty (it depends on the
-// row's place after sorting) and PcxPath empty.
-SpriteRow SpriteRowOf(const SpriteRecord& record, int index);
+// The digits of every SortNo of row_count rows: one more than row_count has.
+int SortNoWidthOf(int row_count);
+
+// position (1-based) zero-padded to width: 01 to 09 for 9 rows, 0001 to 0150 for 150.
+std::string SortNoOf(int position, int width);
+
+// The row of record index of table as loaded, at position (1-based) in sort-key order among
+// rows whose SortNo has sort_no_width digits; PcxPath empty.
+SpriteRow SpriteRowOf(const std::vector<SpriteRecord>& table, std::size_t index, int position,
+                      int sort_no_width);
 
 }  // namespace tessaly::mdlMain

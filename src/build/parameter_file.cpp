@@ -47,18 +47,18 @@ std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
   lines.Add(sffName);
   const int n = rows.RowCount();
   for (int row = 0; row < n; ++row) {
-    const SpriteRow& texts = rows.Row(row);
-    const std::string pcx = texts[Column::PcxPath] + texts[Column::PcxName];
+    const std::string pcx = rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName);
     if (HoldsLineBreak(pcx)) return refuse("the PCX file of row " + std::to_string(row + 1));
-    if (NeedsOptionBlock(row + 1, texts[Column::PalType])) {
+    if (NeedsOptionBlock(row + 1, rows.Text(row, Column::PalType))) {
       lines.Add("#");
       lines.Add("1");
       lines.Add("1");
     }
     lines.Add(pcx);
     for (Column column : kEntryColumns) {
-      if (HoldsLineBreak(texts[column])) return refuse("row " + std::to_string(row + 1));
-      lines.Add(texts[column]);
+      const std::string text = rows.Text(row, column);
+      if (HoldsLineBreak(text)) return refuse("row " + std::to_string(row + 1));
+      lines.Add(text);
     }
   }
   lines.Add("");

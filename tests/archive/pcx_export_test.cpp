@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "archive/sff_loader.h"
+#include "archive/sprite_rows.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -35,6 +36,7 @@ struct Opened {
   SffArchive archive;
   SpriteList rows;
   std::vector<Bytes> stored;  // each subfile's PCX data as it lies in the file
+  std::vector<std::string> names;
 
   explicit Opened(std::size_t headerSize = 512) { archive.SffBuffer.resize(headerSize); }
 
@@ -46,10 +48,19 @@ struct Opened {
     archive.SffBuffer.insert(archive.SffBuffer.end(), data.begin(), data.end());
     record.DataEnd = static_cast<std::int32_t>(archive.SffBuffer.size()) - 1;
     record.PalType = palType;
-    record.PcxName = std::move(name);
+    record.ImageOf = static_cast<std::int32_t>(archive.SpriteTable.size());
     archive.SpriteTable.push_back(record);
     stored.push_back(data);
+    names.push_back(std::move(name));
     return static_cast<int>(archive.SpriteTable.size()) - 1;
+  }
+
+  // Adds a sprite linked to subfile target, as loading leaves it.
+  void AddLink(int target) {
+    SpriteRecord linked = archive.SpriteTable[static_cast<std::size_t>(target)];
+    linked.LinkIndex = target;
+    archive.SpriteTable.push_back(linked);
+    names.push_back(names[static_cast<std::size_t>(target)]);
   }
 
   // Takes the shared palette from the end of owner's data, as loading does.
@@ -65,11 +76,8 @@ struct Opened {
   void ListAll() {
     std::vector<SpriteRow> list;
     for (std::size_t i = 0; i < archive.SpriteTable.size(); ++i) {
-      SpriteRow row;
-      row[Column::PalType] = std::to_string(archive.SpriteTable[i].PalType);
-      row[Column::PPos] = std::to_string(i);
-      row[Column::PcxName] = archive.SpriteTable[i].PcxName;
-      list.push_back(row);
+      list.push_back(SpriteRow({"", "", "", std::to_string(archive.SpriteTable[i].PalType), "",
+                                std::to_string(i), names[i], "", "", ""}));
     }
     rows.Replace(std::move(list));
   }
@@ -100,13 +108,9 @@ struct ThreeKinds : Opened {
     Add(OwnPaletteImage(1), 0, "h_00000_00000.pcx");
     Add(OwnPaletteImage(2), 0, "h_00000_00001.pcx");
     Add(SharedPaletteData(3), 1, "h_00000_00002.pcx");
-    SpriteRecord linked = archive.SpriteTable[2];
-    linked.LinkIndex = 2;
-    archive.SpriteTable.push_back(linked);
+    AddLink(2);
     TakePalette(1);
-    SpriteRecord linkedToOwner = archive.SpriteTable[1];
-    linkedToOwner.LinkIndex = 1;
-    archive.SpriteTable.push_back(linkedToOwner);
+    AddLink(1);
     ListAll();
   }
 };
@@ -167,15 +171,6 @@ TEST(PcxExport, RowsWithAReplacementFileOrNoNameWriteNothing) {
   // Only the linked row 3 wrote the shared name.
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00002.pcx"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
-}
-
-// A sprite and one linked to it share a name; the row later in the list decides the contents.
-TEST(PcxExport, TheLaterOfTwoRowsSharingANameWins) {
-  ThreeKinds sff;
-  sff.archive.SpriteTable[3].PalType = 0;  // the linked sprite keeps its own flag: no palette
-  testing::TempFolder folder;
-  ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, folder.Path(), [] {}).empty());
-  EXPECT_EQ(ReadBytes(folder / "h_00000_00002.pcx"), sff.stored[2]);
 }
 
 TEST(PcxExport, RowsWithoutImageDataAreReportedAndTheOthersWritten) {
@@ -318,6 +313,100 @@ TEST(PcxExport, ALoadedFileExportsTheImagesItWasMadeOf) {
   EXPECT_EQ(ReadBytes(out / "hero_00000_00000.pcx"), testing::EncodePcx(owner));
   EXPECT_EQ(ReadBytes(out / "hero_00000_00001.pcx"), testing::EncodePcx(shared));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 3);
+}
+
+// Every linked sprite shows and exports exactly its target's image, whatever its own flag: the
+// data its link resolves to, with the palette handling of the subfile whose data that is. Its
+// row still shows its own flag.
+TEST(PcxExport, ALinkedSpriteExportsItsTargetsImage) {
+  using testing::LinkedSprite;
+  auto image = [](unsigned seed, std::uint8_t palette) {
+    testing::PcxImage made;
+    made.width = 4;
+    made.height = 3;
+    made.pixels = testing::MixedPixels(4, 3, seed);
+    made.palette = testing::RampPalette();
+    made.palette[7] = palette;
+    return made;
+  };
+  // Shared-palette sprites are drawn with the owner's palette (3), so each image is also what its
+  // sprite exports.
+  const std::vector<testing::PcxImage> images = {image(1, 3), image(2, 2), image(3, 3), image(4, 3),
+                                                 image(5, 3)};
+  testing::SffDescription description;
+  description.sprites = {
+      testing::ImageSprite(2, 0, images[0], 1),  // 0: shared palette
+      testing::ImageSprite(1, 0, images[1], 0),  // 1: its own palette
+      testing::ImageSprite(0, 0, images[2], 0),  // 2: owner of the shared palette (0 then 1)
+      testing::ImageSprite(0, 1, images[3], 1),  // 3: shared palette
+  };
+  struct Case {
+    const char* what;
+    testing::SffSprite sprite;
+    std::size_t image;  // of the sprite whose image the link must show
+  };
+  const Case cases[] = {
+      {"flag 0 to the owner", LinkedSprite(4, 0, 2, 0), 2},
+      {"flag 1 to the owner", LinkedSprite(4, 1, 2, 1), 2},
+      {"flag 0 to an own palette", LinkedSprite(4, 2, 1, 0), 1},
+      {"flag 1 to an own palette", LinkedSprite(4, 3, 1, 1), 1},
+      {"flag 0 to a shared palette", LinkedSprite(4, 4, 3, 0), 3},
+      {"flag 1 to a shared palette", LinkedSprite(4, 5, 3, 1), 3},
+      {"flag 0 forward", LinkedSprite(4, 6, 14, 0), 4},
+      {"flag 1 chained to the owner", LinkedSprite(4, 7, 4, 1), 2},
+      {"flag 0 chained to an own palette", LinkedSprite(4, 8, 7, 0), 1},
+      {"flag 1 by index 0 without data", LinkedSprite(4, 9, 0, 1), 0},
+  };
+  for (const Case& c : cases) description.sprites.push_back(c.sprite);
+  description.sprites.push_back(testing::ImageSprite(3, 0, images[4], 1));  // 14
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", description);
+  Opened sff;
+  ASSERT_EQ(
+      LoadSff(folder / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
+      LoadOutcome::Loaded);
+
+  for (int row = 0; row < sff.rows.RowCount(); ++row) {
+    const std::size_t pos = std::stoul(sff.rows.Text(row, Column::PPos));
+    const bool linked = pos >= 4 && pos < 4 + std::size(cases);
+    const std::size_t shown = linked ? cases[pos - 4].image : pos == 14 ? 4 : pos;
+    SCOPED_TRACE(linked ? cases[pos - 4].what : "not linked");
+    Bytes bytes;
+    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, bytes));
+    EXPECT_EQ(bytes, testing::EncodePcx(images[shown]));
+    if (linked) {
+      EXPECT_EQ(sff.rows.Text(row, Column::PalType),
+                std::to_string(description.sprites[pos].pal_type));
+    }
+  }
+}
+
+// The demo archive: its fifth pose (flag 0) is linked to the first, the palette's owner, and comes
+// later in the list; the file both write must be the owner's stored image, which the archive
+// maker takes back.
+TEST(PcxExport, TheDemoArchiveExportsItsPaletteOwnersStoredImage) {
+  Opened sff;
+  const std::string path = std::string(TESSALY_SOURCE_DIR) + "/examples/demo.sff";
+  ASSERT_EQ(LoadSff(path, "demo.sff", sff.archive, sff.rows, [] { return true; }).outcome,
+            LoadOutcome::Loaded);
+  testing::TempFolder out;
+  ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, out.Path(), [] {}).empty());
+
+  const auto& table = sff.archive.SpriteTable;
+  const auto owner = std::find_if(table.begin(), table.end(), [&](const SpriteRecord& record) {
+    const std::size_t index = static_cast<std::size_t>(&record - table.data());
+    return record.ImageOf == static_cast<std::int32_t>(index) &&
+           PcxNameOf(sff.archive, index) == "demo_00000_00000.pcx";
+  });
+  ASSERT_NE(owner, table.end());
+  const Bytes stored(sff.archive.SffBuffer.begin() + owner->DataStart,
+                     sff.archive.SffBuffer.begin() + owner->DataEnd + 1 + kPaletteSize);
+  ASSERT_EQ(Tail(stored, kPaletteSize),
+            Bytes(sff.archive.SharedPalette.begin(), sff.archive.SharedPalette.end()));
+  const Bytes exported = ReadBytes(out / "demo_00000_00000.pcx");
+  EXPECT_EQ(exported, stored);
+  ASSERT_GT(exported.size(), kPaletteSize);
+  EXPECT_EQ(exported[exported.size() - kPaletteSize - 1], 0x0C);  // the palette's marker
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+#include "archive/pcx_export.h"
+#include "archive/sprite_rows.h"
 #include "platform/file_io.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -32,26 +34,27 @@ PcxImage Image(unsigned seed) {
   return image;
 }
 
-// The bytes a row's sprite exports: its data range, and the shared palette for flag 1.
-std::vector<std::uint8_t> ExportedBytes(const SffArchive& archive, std::size_t index) {
-  const SpriteRecord& record = archive.SpriteTable.at(index);
-  std::vector<std::uint8_t> bytes(archive.SffBuffer.begin() + record.DataStart,
-                                  archive.SffBuffer.begin() + record.DataEnd + 1);
-  if (record.PalType == 1) {
-    bytes.insert(bytes.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
+// The image that the row of subfile index exports.
+std::vector<std::uint8_t> ExportedBytes(const SffArchive& archive, const SpriteList& rows,
+                                        std::size_t index) {
+  std::vector<std::uint8_t> bytes;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.Text(r, Column::PPos) == std::to_string(index)) {
+      EXPECT_FALSE(BuildSpriteImage(archive, rows, r, bytes));
+    }
   }
   return bytes;
 }
 
 auto Fields(const SpriteRecord& r) {
   return std::tie(r.NextOffsetBytes, r.DataLengthBytes, r.AxisX, r.AxisY, r.GroupNo, r.ItemNo,
-                  r.LinkIndex, r.PalType, r.PcxName, r.DataStart, r.DataEnd, r.NextOffset,
+                  r.LinkIndex, r.PalType, r.ImageOf, r.DataStart, r.DataEnd, r.NextOffset,
                   r.DataLength);
 }
 
 std::vector<std::array<std::string, kColumnCount>> Texts(const SpriteList& rows) {
   std::vector<std::array<std::string, kColumnCount>> texts;
-  for (int i = 0; i < rows.RowCount(); ++i) texts.push_back(rows.Row(i).texts);
+  for (int i = 0; i < rows.RowCount(); ++i) texts.push_back(rows.Texts(i));
   return texts;
 }
 
@@ -109,7 +112,7 @@ TEST_F(LoadSffTest, FillsTableAndSortedNumberedRows) {
   const SpriteRecord& r1 = archive_.SpriteTable[1];
   EXPECT_EQ(std::tie(r1.GroupNo, r1.ItemNo, r1.AxisX, r1.AxisY),
             std::make_tuple(65535, 7, -1, 300));
-  EXPECT_EQ(r1.PcxName, "hero_65535_00007.pcx");
+  EXPECT_EQ(PcxNameOf(archive_, 1), "hero_65535_00007.pcx");
   EXPECT_EQ(r1.DataStart, SubfileOffset(sff, 1) + 32);
   EXPECT_EQ(r1.DataEnd, SubfileOffset(sff, 2) - 1);
   EXPECT_EQ(r1.NextOffset, SubfileOffset(sff, 2));
@@ -209,7 +212,7 @@ TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
     EXPECT_EQ(owner.PalType, 1);
     EXPECT_EQ(owner.DataEnd, SubfileOffset(sff, static_cast<int>(c.owner) + 1) - 1 - 768);
     EXPECT_EQ(owner.DataLength, static_cast<std::int32_t>(owner_image.size()) - 768);
-    EXPECT_EQ(ExportedBytes(archive_, c.owner), owner_image);
+    EXPECT_EQ(ExportedBytes(archive_, rows_, c.owner), owner_image);
     for (int r = 0; r < rows_.RowCount(); ++r) {
       const bool is_owner = rows_.Text(r, Column::PPos) == std::to_string(c.owner);
       const int flag = is_owner ? 1 : c.flags[std::stoul(rows_.Text(r, Column::PPos))];
@@ -223,28 +226,23 @@ TEST_F(LoadSffTest, LinksShareTheTargetsDataAndNameButKeepTheirOwnValues) {
   sff.sprites.push_back(LinkedSprite(8, 1, 3, 0));  // 4 -> 3
   sff.sprites.push_back(LinkedSprite(8, 2, 4));     // 5 -> 4, which is already resolved
   sff.sprites.back().axis_x = 12;
+  sff.sprites.push_back(LinkedSprite(8, 3, 0, 0));  // no data and linked index 0: 6 -> 0
   ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
   const auto& table = archive_.SpriteTable;
-  for (std::size_t i : {4u, 5u}) {
-    EXPECT_EQ(std::tie(table[i].PcxName, table[i].DataStart, table[i].DataEnd),
-              std::tie(table[3].PcxName, table[3].DataStart, table[3].DataEnd));
+  for (auto [i, target] : {std::pair{4u, 3u}, {5u, 3u}, {6u, 0u}}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::tie(table[i].ImageOf, table[i].DataStart, table[i].DataEnd),
+              std::tie(table[target].ImageOf, table[target].DataStart, table[target].DataEnd));
+    EXPECT_EQ(PcxNameOf(archive_, i), PcxNameOf(archive_, target));
   }
+  EXPECT_EQ(PcxNameOf(archive_, 3), "hero_00007_00002.pcx");
+  EXPECT_EQ(PcxNameOf(archive_, 6), "hero_00000_00000.pcx");
   EXPECT_EQ(std::tie(table[5].GroupNo, table[5].ItemNo, table[5].AxisX, table[5].PalType),
             std::make_tuple(8, 2, 12, 1));
-  EXPECT_EQ(table[3].PcxName, "hero_00007_00002.pcx");
-}
-
-// Linked to the sprite that holds the shared palette, a sprite must export the owner's image, not
-// the owner's data with the palette a second time behind it.
-TEST_F(LoadSffTest, LinkToThePaletteOwnerExportsTheOwnersBytes) {
-  SffDescription sff;
-  sff.sprites = {ImageSprite(0, 0, Image(1), 0), ImageSprite(0, 1, Image(2), 0),
-                 ImageSprite(0, 2, Image(3), 1), LinkedSprite(0, 3, 1)};
-  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
-  const auto owner_bytes = testing::EncodePcx(Image(2));
-  EXPECT_EQ(ExportedBytes(archive_, 1), owner_bytes);
-  EXPECT_EQ(ExportedBytes(archive_, 3), owner_bytes);
-  EXPECT_EQ(archive_.SpriteTable[3].PcxName, archive_.SpriteTable[1].PcxName);
+  // The rows show the links' own values, and the target's name.
+  const std::array<std::string, kColumnCount> row_of_6 = {
+      "07", "8", "3", "0", "10000800003", "6", "hero_00000_00000.pcx", "0", "0", ""};
+  EXPECT_EQ(rows_.Texts(rows_.RowCount() - 1), row_of_6);
 }
 
 TEST_F(LoadSffTest, ChainEndingEarlyLeavesTheRestOfTheRowsEmpty) {
@@ -300,16 +298,6 @@ TEST_F(LoadSffTest, DataEndsWhereTheChainOrTheLastLengthSays) {
   }
 }
 
-TEST_F(LoadSffTest, AnImageCountOfZeroLoadsNoRows) {
-  SffDescription sff = Mixed();
-  sff.image_count = 0;
-  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
-  EXPECT_EQ(archive_.SffImageCount, 0);
-  EXPECT_TRUE(archive_.SpriteTable.empty());
-  EXPECT_EQ(archive_.SharedPalette, Palette{});
-  EXPECT_EQ(rows_.RowCount(), 0);
-}
-
 // Every damaged file is refused with its path and the fault, and what was loaded before stays.
 TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
   struct Case {
@@ -321,6 +309,7 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
   const Case cases[] = {
       {"negative image count", [](SffDescription& s) { s.image_count = -1; },
        "negative image count (-1)"},
+      {"image count 0", [](SffDescription& s) { s.image_count = 0; }, "declares no images"},
       {"image count beyond the file", [](SffDescription& s) { s.image_count = 1'000'000; },
        "declares 1000000 images, more than a file of"},
       {"chain leads outside the file",
@@ -330,8 +319,12 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
        [](SffDescription& s) { s.image_count = 5; }, "chain leads outside the file at subfile 4"},
       {"chain goes backwards", [&](SffDescription& s) { s.sprites[2].next_offset = offset(s, 1); },
        "chain goes backwards at subfile 2"},
-      {"empty data", [](SffDescription& s) { s.sprites[2].data.clear(); },
-       "subfile 2 has no PCX data"},
+      {"no data in subfile 0, to which an empty subfile links",
+       [](SffDescription& s) {
+         s.sprites.insert(s.sprites.begin(), LinkedSprite(1, 0, 0));  // flags 1 0 1 1 0
+         s.sprites[3].data.clear();
+       },
+       "subfile 0 has no PCX data"},
       {"link at the image count", [](SffDescription& s) { s.sprites[3].link = 4; },
        "subfile 3 links to subfile 4, beyond the 4 images"},
       {"link to a sprite without data",

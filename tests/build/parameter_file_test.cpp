@@ -14,15 +14,8 @@ using platform::CodePage;
 
 SpriteRow Row(std::string group, std::string item, std::string palType, std::string name,
               std::string axisX, std::string axisY, std::string pcxPath = "") {
-  SpriteRow row;
-  row[Column::GroupNo] = std::move(group);
-  row[Column::ItemNo] = std::move(item);
-  row[Column::PalType] = std::move(palType);
-  row[Column::PcxName] = std::move(name);
-  row[Column::AxisX] = std::move(axisX);
-  row[Column::AxisY] = std::move(axisY);
-  row[Column::PcxPath] = std::move(pcxPath);
-  return row;
+  return SpriteRow({"", std::move(group), std::move(item), std::move(palType), "", "",
+                    std::move(name), std::move(axisX), std::move(axisY), std::move(pcxPath)});
 }
 
 SpriteList ListOf(std::vector<SpriteRow> rows) {
@@ -60,8 +53,7 @@ TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
     rows.push_back(Row("1", std::to_string(k), k == 10 ? "0" : "1",
                        "h_00001_0000" + std::to_string(k % 10) + ".pcx", "0", "0"));
   }
-  rows[4][Column::PcxPath] = "/art/\xE6\x96\xB0/";  // 新 is 90 56
-  rows[4][Column::PcxName] = "new.pcx";
+  rows[4] = Row("1", "5", "1", "new.pcx", "0", "0", "/art/\xE6\x96\xB0/");  // 新 is 90 56
   testing::TempFolder folder;
   ASSERT_FALSE(WriteParameterFile(folder / "p.txt", ListOf(rows), "h.sff", CodePage::Cp932()));
 

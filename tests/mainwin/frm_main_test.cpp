@@ -371,8 +371,8 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   testing::ScopedPath no_terminal("/usr/bin:/bin");
   Open(WriteHero());
   window_->Viewer().txtX->setText("5");  // an edit of row 1 that the new file must carry
-  std::vector<SpriteRow> edited;
-  for (int r = 0; r < RowCount(); ++r) edited.push_back(program_.rows.Row(r));
+  std::vector<std::array<std::string, kColumnCount>> edited;
+  for (int r = 0; r < RowCount(); ++r) edited.push_back(program_.rows.Texts(r));
   std::string out = folder_ / "build/";
   std::filesystem::create_directory(out);
 
@@ -397,7 +397,9 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   ASSERT_EQ(RowCount(), static_cast<int>(edited.size()));
   for (int r = 0; r < RowCount(); ++r) {
     for (Column c : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
-      EXPECT_EQ(program_.rows.Text(r, c), edited[static_cast<std::size_t>(r)][c]) << r;
+      EXPECT_EQ(program_.rows.Text(r, c),
+                edited[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)])
+          << r;
     }
   }
 }

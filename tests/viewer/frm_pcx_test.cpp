@@ -19,6 +19,7 @@
 
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
+#include "archive/sprite_rows.h"
 #include "mainwin/message_file.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
@@ -435,7 +436,7 @@ TEST(frmPCX, ChangePcxSetsTheSelectedRowsPathAndName) {
   v.prompts.ChooseFile(std::nullopt);
   v.win.cmdChangePCX->click();
   EXPECT_EQ(v.Cell(shown, Column::PcxPath), "");
-  EXPECT_EQ(v.Cell(shown, Column::PcxName), v.archive.SpriteTable[0].PcxName);
+  EXPECT_EQ(v.Cell(shown, Column::PcxName), mdlMain::PcxNameOf(v.archive, 0));
   EXPECT_EQ(v.state.Surface.Pixels(), drawn);
 
   // No row selected: no dialog either.
