@@ -550,6 +550,18 @@ TEST(frmPCX, ScrollingToZeroAndBackLeavesThePictureFurtherRight) {
   EXPECT_EQ(v.state.Fields.LastScrollH, 10);
 }
 
+TEST(frmPCX, ASmallSpriteAfterAWideOneStaysInView) {
+  Viewer v;
+  v.SelectGroup("30");
+  ASSERT_EQ(v.win.scrlH->value(), 257);
+  v.SelectGroup("10");  // the bar's maximum drops to 5 below its value
+  EXPECT_EQ(v.state.Fields.AxisPointX, 108);
+  EXPECT_EQ(v.state.Fields.ImageOriginX, 106);
+  EXPECT_EQ(v.win.scrlH->maximum(), 5);
+  EXPECT_EQ(v.win.scrlH->value(), v.state.ScrollH.value());
+  EXPECT_EQ(v.state.Surface.At(106, 148), 0x00FF00u);  // the sprite's top-left pixel
+}
+
 TEST(frmPCX, BackgroundCheckBoxesRedraw) {
   Viewer v;
   v.SelectGroup("10");
