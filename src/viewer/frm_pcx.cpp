@@ -199,12 +199,12 @@ void frmPCX::ApplyCatalog(const mdlGlobal::MessageCatalog& catalog) {
   catalog_ = catalog;
   setFont(CatalogFont(catalog, catalog.FontSize() + 1));
   const QFont captions = CatalogFont(catalog, catalog.FontSize());
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{fraZoom, lblGroup, lblItem, lblX, lblY, lblMove, chkPallet,
-                                       cmdChangePCX, chkBgDel, chkBgWhite}) {
-    control->setFont(captions);
-  }
+  const std::initializer_list<QWidget*> captioned = {fraZoom,  lblGroup,  lblItem,   lblX,
+                                                     lblY,     lblMove,   chkPallet, cmdChangePCX,
+                                                     chkBgDel, chkBgWhite};
+  for (QWidget* control : captioned) control->setFont(captions);
   SetCaptions(catalog);
+  for (QWidget* control : captioned) FitCaption(control);
 }
 
 void frmPCX::SetCaptions(const mdlGlobal::MessageCatalog& catalog) {

@@ -193,7 +193,8 @@ TEST(frmPCX, CatalogSetsCaptionsAndFontsButFieldsKeepTheirDesignFont) {
   EXPECT_EQ(v.win.chkBgWhite->text(), "White BackColor");
   EXPECT_EQ(v.win.font().pointSize(), 12);
   EXPECT_EQ(v.win.font().family(), "Serif");
-  EXPECT_EQ(v.win.lblGroup->font().pointSize(), 11);
+  EXPECT_EQ(v.win.cmdChangePCX->font().pointSize(), 11);
+  EXPECT_EQ(v.win.lblGroup->font().pointSize(), 10);  // "Gruppe" is too wide for 11 pt there
   EXPECT_EQ(v.win.cmdChangePCX->font().family(), "Serif");
   EXPECT_EQ(v.win.txtGroup->font(), design);
   EXPECT_EQ(v.win.sldZoom->font().pointSize(), design.pointSize());
