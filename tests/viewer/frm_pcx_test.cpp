@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -561,6 +563,27 @@ TEST(frmPCX, ASmallSpriteAfterAWideOneStaysInView) {
   EXPECT_EQ(v.win.scrlH->maximum(), 5);
   EXPECT_EQ(v.win.scrlH->value(), v.state.ScrollH.value());
   EXPECT_EQ(v.state.Surface.At(106, 148), 0x00FF00u);  // the sprite's top-left pixel
+}
+
+TEST(frmPCX, ScrollBarsTakeTheTabFocusWithoutAFocusMark) {
+  Viewer v;
+  v.ShowActive();
+  v.SelectGroup("30");
+  // A style that marks a focused scroll bar's thumb; the window's own may draw no mark at all.
+  QStyle* marking = QStyleFactory::create(QStringLiteral("Windows"));
+  ASSERT_TRUE(marking);
+  marking->setParent(&v.win);  // outlives the bars
+  for (QScrollBar* bar : {v.win.scrlH, v.win.scrlV}) bar->setStyle(marking);
+  v.win.cmdChangePCX->setFocus();
+  const QImage horizontal = v.win.scrlH->grab().toImage();
+  const QImage vertical = v.win.scrlV->grab().toImage();
+
+  QTest::keyClick(v.win.cmdChangePCX, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), v.win.scrlH);
+  EXPECT_EQ(v.win.scrlH->grab().toImage(), horizontal);
+  QTest::keyClick(v.win.scrlH, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), v.win.scrlV);
+  EXPECT_EQ(v.win.scrlV->grab().toImage(), vertical);
 }
 
 TEST(frmPCX, BackgroundCheckBoxesRedraw) {
