@@ -16,9 +16,10 @@ namespace {
 constexpr int kJapaneseCharset = 128;
 
 // The message file names Windows' Japanese Gothic faces; where they are missing, a Gothic face
-// of this system stands in. The proportional ones first take the face whose Latin letters are
-// the narrowest of Debian's Japanese proportional Gothics (Ume P Gothic), so the captions laid
-// out for the design face fit their controls; the IPA faces follow where it is not installed.
+// of this system stands in. For the proportional ones, Ume P Gothic comes first: of Debian's
+// Japanese proportional Gothics it is the one whose Latin letters let the captions laid out for
+// the design face fit their controls best (the IPA faces are wider); they follow where it is
+// not installed.
 void SubstituteMissingFaces() {
   static const bool done = [] {
     const QStringList proportional = {QStringLiteral("Ume P Gothic"), QStringLiteral("IPAPGothic"),
