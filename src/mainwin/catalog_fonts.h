@@ -22,5 +22,9 @@ QFont CatalogFace(const mdlGlobal::MessageCatalog& catalog);
 QFont ListFont(const mdlGlobal::MessageCatalog& catalog);
 // Gives each widget the design font explicitly, so a window font set later does not reach it.
 void KeepDesignFont(std::initializer_list<QWidget*> widgets);
+// For a label, button or check box whose caption, in its font, is wider than the room the control
+// gives it: the font half a point smaller, once or twice, as far as that makes it fit. The
+// smallest change that keeps the control's design size and shows its caption whole.
+void FitCaption(QWidget* control);
 
 }  // namespace tessaly

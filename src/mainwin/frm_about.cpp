@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "mainwin/catalog_fonts.h"
 #include "mainwin/twips.h"
 
 // The icon is compiled into this static library; a static library's resources must be
@@ -47,7 +48,7 @@ frmAbout::frmAbout(QWidget* parent)
   lblAppName->setGeometry(TwipsRect(960, 240, 3255, 240));
   lblVer->setGeometry(TwipsRect(4320, 240, 1335, 240));
   Label2->setGeometry(TwipsRect(960, 600, 2895, 240));
-  Label2->setText(QStringLiteral("Sprite archive tool for 2-D game engines"));
+  Label2->setText(QStringLiteral("A tool for sprite archives"));
   cmdOK->setGeometry(TwipsRect(4560, 720, 1095, 375));
   cmdOK->setDefault(true);
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -55,6 +56,7 @@ frmAbout::frmAbout(QWidget* parent)
   lblVer->setText(VersionText(TESSALY_VERSION_MAJOR, TESSALY_VERSION_MINOR, TESSALY_VERSION_PATCH));
   lblAppName->setText(kApplicationName);
   setWindowTitle(kApplicationName + QStringLiteral(" のﾊﾞｰｼﾞｮﾝ情報"));
+  for (QWidget* label : {lblAppName, lblVer, Label2}) FitCaption(label);
 }
 
 }  // namespace tessaly

@@ -136,6 +136,7 @@ void frmMain::ApplyCatalog() {
   path.cmdCancel->setText(caption(Caption::PATH_CANCEL));
   for (QWidget* w : std::initializer_list<QWidget*>{path.cmdOK, path.cmdCancel}) {
     w->setFont(CatalogFont(catalog, catalog.FontSize()));
+    FitCaption(w);
   }
   for (QWidget* w : std::initializer_list<QWidget*>{path.txtPath, path.dirDir, path.drvDrive}) {
     w->setFont(CatalogFace(catalog));
@@ -164,6 +165,7 @@ void frmMain::ApplyCatalog() {
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       label->setText(caption(id));
     }
+    FitCaption(widget);
   }
   lstFiles->setFont(ListFont(catalog));
   QStringList headers;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <initializer_list>
 #include <utility>
 
@@ -40,6 +41,18 @@ Control* Place(Control* control, const QRect& rect) {
   control->setGeometry(rect);
   return control;
 }
+
+// Takes the focus from the Tab key but marks neither itself nor its thumb when it has it.
+class UnmarkedScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void initStyleOption(QStyleOptionSlider* option) const override {
+    QScrollBar::initStyleOption(option);
+    option->state &= ~QStyle::State_HasFocus;
+  }
+};
 
 QLabel* Filler(QWidget* parent, const QRect& rect) {
   auto* label = Place(new QLabel(parent), rect);
@@ -82,8 +95,8 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   picDraw->move(0, 0);
   lblDummy2 = Filler(this, TwipsRect(3480, 0, 3600, 51075));
   lblDummy3 = Filler(this, TwipsRect(-60, 2880, 3540, 2580));
-  scrlH = Place(new QScrollBar(Qt::Horizontal, this), TwipsRect(0, 2760, 3255, 255));
-  scrlV = Place(new QScrollBar(Qt::Vertical, this), TwipsRect(3240, 0, 255, 2775));
+  scrlH = Place(new UnmarkedScrollBar(Qt::Horizontal, this), TwipsRect(0, 2760, 3255, 255));
+  scrlV = Place(new UnmarkedScrollBar(Qt::Vertical, this), TwipsRect(3240, 0, 255, 2775));
   scrlH->setFixedHeight(kScrollBarThickness);
   scrlV->setFixedWidth(kScrollBarThickness);
   lblDummy = Filler(this, TwipsRect(3240, 2760, 255, 255));
@@ -199,12 +212,12 @@ void frmPCX::ApplyCatalog(const mdlGlobal::MessageCatalog& catalog) {
   catalog_ = catalog;
   setFont(CatalogFont(catalog, catalog.FontSize() + 1));
   const QFont captions = CatalogFont(catalog, catalog.FontSize());
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{fraZoom, lblGroup, lblItem, lblX, lblY, lblMove, chkPallet,
-                                       cmdChangePCX, chkBgDel, chkBgWhite}) {
-    control->setFont(captions);
-  }
+  const std::initializer_list<QWidget*> captioned = {fraZoom,  lblGroup,  lblItem,   lblX,
+                                                     lblY,     lblMove,   chkPallet, cmdChangePCX,
+                                                     chkBgDel, chkBgWhite};
+  for (QWidget* control : captioned) control->setFont(captions);
   SetCaptions(catalog);
+  for (QWidget* control : captioned) FitCaption(control);
 }
 
 void frmPCX::SetCaptions(const mdlGlobal::MessageCatalog& catalog) {

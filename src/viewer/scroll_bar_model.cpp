@@ -8,7 +8,7 @@ namespace tessaly::viewer {
 void ScrollBarModel::setMaximum(std::int64_t maximum) {
   maximum_ = static_cast<std::int16_t>(
       std::clamp<std::int64_t>(maximum, 0, std::numeric_limits<std::int16_t>::max()));
-  if (value_ > maximum_) setValue(maximum_);
+  value_ = std::min(value_, maximum_);
 }
 
 void ScrollBarModel::setValue(std::int64_t value) {

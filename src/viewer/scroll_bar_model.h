@@ -1,6 +1,7 @@
 // A scroll bar as the viewer sees it: minimum 0, a 16-bit maximum and value, and a notification
-// on every change of the value, also one made by lowering the maximum below it. The window's
-// scroll bars forward setMaximum, setValue and their value changes to this model.
+// on every change of the value made through setValue. A value pulled down by a lowered maximum is
+// not reported, so a new range never moves the view by itself. The window's scroll bars forward
+// setMaximum, setValue and their value changes to this model.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,12 @@ class ScrollBarModel {
   std::int16_t maximum() const { return maximum_; }
   std::int16_t value() const { return value_; }
 
-  // Limited to 0..32767; a value above the new maximum is pulled down to it.
+  // Limited to 0..32767; a value above the new maximum is pulled down to it, silently.
   void setMaximum(std::int64_t maximum);
   // Limited to 0..maximum().
   void setValue(std::int64_t value);
 
-  // Runs after each change of the value, inside setMaximum or setValue.
+  // Runs after each change of the value, inside setValue.
   std::function<void()> valueChanged;
 
  private:

@@ -51,7 +51,7 @@ void PlaceBar(Axis a, ScrollBarModel& bar, std::int64_t extentBefore, std::int64
 }
 
 void RescaleBar(Axis a, ScrollBarModel& bar, float r, std::int64_t axisTimesZoom) {
-  // Lowering the maximum may pull the value down, and the handler then moves the axis point.
+  // Lowering the maximum may pull the value down; that moves nothing.
   bar.setMaximum(mFuncs::FixToLong(static_cast<float>(bar.maximum()) * r));
   const std::int64_t newOrigin = a.axisPoint - axisTimesZoom;
   const std::int32_t max = bar.maximum();

@@ -3,8 +3,9 @@
 //
 // The scroll bars do not move the image themselves: their handler turns a change of value into a
 // shift of the axis point and the image origin. The placement methods store the remembered
-// scroll value before they set a bar to it (or set it while the remembered value is 0), so their
-// own settings never move the view; lowering a maximum below the value does, by the difference.
+// scroll value before they set a bar to it (or set it while the remembered value is 0), and a
+// value pulled down by a lowered maximum is not reported, so their own settings never move the
+// view.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "archive/sprite_list.h"
+#include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
@@ -100,6 +101,25 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
   EXPECT_TRUE(window_->lblSffName->text().isEmpty());
   EXPECT_FALSE(window_->Viewer().isVisible());
   EXPECT_EQ(window_->SelItem, 0);
+}
+
+TEST_F(MainWindowTest, EveryWindowKeepsItsSizeWithACloseButtonOnly) {
+  frmAbout about(window_.get());
+  const std::pair<const QWidget*, QSize> windows[] = {{window_.get(), QSize(480, 232)},
+                                                      {&window_->Viewer(), QSize(344, 240)},
+                                                      {&window_->PathDialog(), QSize(243, 206)},
+                                                      {&about, QSize(394, 81)}};
+  for (const auto& [window, size] : windows) {
+    const std::string title = window->windowTitle().toStdString();
+    EXPECT_EQ(window->minimumSize(), size) << title;
+    EXPECT_EQ(window->maximumSize(), size) << title;
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowFullscreenButtonHint))
+        << title;
+    EXPECT_TRUE(flags & Qt::WindowTitleHint) << title;
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << title;
+  }
 }
 
 TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {

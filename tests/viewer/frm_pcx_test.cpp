@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -194,7 +196,8 @@ TEST(frmPCX, CatalogSetsCaptionsAndFontsButFieldsKeepTheirDesignFont) {
   EXPECT_EQ(v.win.chkBgWhite->text(), "White BackColor");
   EXPECT_EQ(v.win.font().pointSize(), 12);
   EXPECT_EQ(v.win.font().family(), "Serif");
-  EXPECT_EQ(v.win.lblGroup->font().pointSize(), 11);
+  EXPECT_EQ(v.win.cmdChangePCX->font().pointSize(), 11);
+  EXPECT_EQ(v.win.lblGroup->font().pointSize(), 10);  // "Gruppe" is too wide for 11 pt there
   EXPECT_EQ(v.win.cmdChangePCX->font().family(), "Serif");
   EXPECT_EQ(v.win.txtGroup->font(), design);
   EXPECT_EQ(v.win.sldZoom->font().pointSize(), design.pointSize());
@@ -549,6 +552,39 @@ TEST(frmPCX, ScrollingToZeroAndBackLeavesThePictureFurtherRight) {
   EXPECT_EQ(v.state.Fields.ImageOriginX, atTen + 10);
   EXPECT_EQ(v.state.ScrollH.value(), 10);
   EXPECT_EQ(v.state.Fields.LastScrollH, 10);
+}
+
+TEST(frmPCX, ASmallSpriteAfterAWideOneStaysInView) {
+  Viewer v;
+  v.SelectGroup("30");
+  ASSERT_EQ(v.win.scrlH->value(), 257);
+  v.SelectGroup("10");  // the bar's maximum drops to 5 below its value
+  EXPECT_EQ(v.state.Fields.AxisPointX, 108);
+  EXPECT_EQ(v.state.Fields.ImageOriginX, 106);
+  EXPECT_EQ(v.win.scrlH->maximum(), 5);
+  EXPECT_EQ(v.win.scrlH->value(), v.state.ScrollH.value());
+  EXPECT_EQ(v.state.Surface.At(106, 148), 0x00FF00u);  // the sprite's top-left pixel
+}
+
+TEST(frmPCX, ScrollBarsTakeTheTabFocusWithoutAFocusMark) {
+  Viewer v;
+  v.ShowActive();
+  v.SelectGroup("30");
+  // A style that marks a focused scroll bar's thumb; the window's own may draw no mark at all.
+  QStyle* marking = QStyleFactory::create(QStringLiteral("Windows"));
+  ASSERT_TRUE(marking);
+  marking->setParent(&v.win);  // outlives the bars
+  for (QScrollBar* bar : {v.win.scrlH, v.win.scrlV}) bar->setStyle(marking);
+  v.win.cmdChangePCX->setFocus();
+  const QImage horizontal = v.win.scrlH->grab().toImage();
+  const QImage vertical = v.win.scrlV->grab().toImage();
+
+  QTest::keyClick(v.win.cmdChangePCX, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), v.win.scrlH);
+  EXPECT_EQ(v.win.scrlH->grab().toImage(), horizontal);
+  QTest::keyClick(v.win.scrlH, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), v.win.scrlV);
+  EXPECT_EQ(v.win.scrlV->grab().toImage(), vertical);
 }
 
 TEST(frmPCX, BackgroundCheckBoxesRedraw) {

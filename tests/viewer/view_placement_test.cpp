@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "viewer/scroll_bar_model.h"
@@ -29,14 +32,15 @@ TEST(ScrollBarModel, LimitsAndNotifiesOnlyRealChanges) {
   bar.setValue(40);
   EXPECT_EQ(changes, 3);
 
-  bar.setMaximum(30);  // below the value: pulled down, and that is a change
+  bar.setMaximum(30);  // below the value: pulled down, and that is no reported change
   EXPECT_EQ(bar.value(), 30);
-  EXPECT_EQ(changes, 4);
+  EXPECT_EQ(changes, 3);
   bar.setMaximum(-7);
   EXPECT_EQ(bar.maximum(), 0);
   EXPECT_EQ(bar.value(), 0);
   bar.setMaximum(50);  // raising it leaves the value
-  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_EQ(changes, 3);
 }
 
 // A viewer showing a grid of the given size, counting redraws.
@@ -201,24 +205,109 @@ TEST(ZoomSlider, SnapsToWholeHundredsHalvesToEven) {
   }
 }
 
-TEST(ZoomSlider, UpdateStoresLastZoomAndResetsTheAxisPointOnlyAtHundred) {
-  // A 1 x 1 grid has no scroll range, so no range change moves the axis point afterwards.
-  Placed p(1, 1, 0, 0, "200");
-  p.state.Fields.LastZoom = 200;
-  p.state.Fields.AxisPointX = 90;
-  p.state.Fields.AxisPointY = 100;
-  p.inputs.zoomText = "300";
-  ZoomUpdate(p.state.Fields, p.state.ScrollH, p.state.ScrollV, 300, p.inputs);
-  EXPECT_EQ(p.f().LastZoom, 300);
-  EXPECT_EQ(p.f().AxisPointX, 90);
-  EXPECT_EQ(p.f().AxisPointY, 100);
+// A viewer as the window drives it: images shown one after another, the zoom slider, the
+// horizontal bar moved by the user. Index 1 of the grid is drawn in a colour of its own.
+struct Driven {
+  static constexpr ScreenColor kSprite = 0x123456;
+  ViewerInputs inputs;
+  ViewerState state{[this] { return inputs; }};
+  int width = 1;
+  int height = 1;
 
-  p.inputs.zoomText = "100";
-  ZoomUpdate(p.state.Fields, p.state.ScrollH, p.state.ScrollV, 100, p.inputs);
-  EXPECT_EQ(p.f().LastZoom, 100);
-  EXPECT_EQ(p.f().AxisPointX, kDefaultAxisPointX);
-  EXPECT_EQ(p.f().AxisPointY, kDefaultAxisPointY);
-  EXPECT_EQ(p.f().ImageOriginX, kDefaultAxisPointX);  // the origin follows the reset
+  Driven() {
+    state.Load();
+    state.Colors[1] = kSprite;
+  }
+  void Show(int w, int h, int ax, int ay) {
+    width = w;
+    height = h;
+    PixelGrid grid(w, h);
+    std::fill(grid.Cells().begin(), grid.Cells().end(), std::uint8_t{1});
+    state.Grid = std::move(grid);
+    inputs.axisXText = std::to_string(ax);
+    inputs.axisYText = std::to_string(ay);
+    state.intScr();
+    state.ViewPCX();
+  }
+  void Zoom(int percent) {
+    inputs.zoomText = std::to_string(percent);
+    state.ZoomUpdate(percent);
+  }
+  // A drag to the right end: the first step off 0 moves nothing, the rest by the difference.
+  void ScrollToTheRightEnd() {
+    state.ScrollH.setValue(state.ScrollH.value() + 1);
+    state.ScrollH.setValue(state.ScrollH.maximum());
+  }
+  // Every image pixel in the drawing area, away from the marker, shows the sprite; how many.
+  int SpritePixelsDrawn() const {
+    const int z = std::stoi(inputs.zoomText) / 100;
+    const ViewFields& f = state.Fields;
+    int drawn = 0;
+    for (int y = std::max(0, f.ImageOriginY);
+         y <= std::min(kDrawingAreaLastY, f.ImageOriginY + height * z - 1); ++y) {
+      for (int x = std::max(0, f.ImageOriginX);
+           x <= std::min(kDrawingAreaLastX, f.ImageOriginX + width * z - 1); ++x) {
+        if (std::abs(x - f.AxisPointX) <= 3 && std::abs(y - f.AxisPointY) <= 3) continue;
+        EXPECT_EQ(state.Surface.At(x, y), kSprite) << x << "," << y;
+        ++drawn;
+      }
+    }
+    return drawn;
+  }
+};
+
+TEST(ViewPlacement, LoweredRangesLeaveTheViewWhereItWas) {
+  struct Case {
+    const char* what;
+    void (*steps)(Driven&);
+    int axisX, axisY, originX, originY;
+  };
+  const Case cases[] = {
+      // 257 pulled down to 5 used to move the axis point to 360, out of sight.
+      {"a wide sprite, then a small one",
+       [](Driven& d) {
+         d.Show(300, 20, 150, 10);
+         d.Show(6, 5, 2, 4);
+       },
+       108, 152, 106, 148},
+      // 109 pulled down to 39 used to move the marker to x = 178 for good.
+      {"a portrait with axis (0, 0), then a smaller sprite",
+       [](Driven& d) {
+         d.Show(120, 140, 0, 0);
+         d.Show(40, 60, 0, 0);
+       },
+       108, 152, 108, 152},
+      // 236 pulled down to 59 used to give the axis point (285, 152).
+      {"400 %, the right end, then 100 %",
+       [](Driven& d) {
+         d.Show(60, 80, 30, 79);
+         d.Zoom(400);
+         d.ScrollToTheRightEnd();
+         d.Zoom(100);
+       },
+       108, 152, 78, 73},
+      // Away from 100 % the axis point stays where the scrolling put it: 108 - (20 - 12).
+      {"400 %, the right end, then 300 %",
+       [](Driven& d) {
+         d.Show(6, 5, 2, 4);
+         d.Zoom(400);
+         d.ScrollToTheRightEnd();
+         d.Zoom(300);
+       },
+       100, 152, 94, 140},
+  };
+  for (const Case& c : cases) {
+    Driven d;
+    c.steps(d);
+    EXPECT_EQ(d.state.Fields.AxisPointX, c.axisX) << c.what;
+    EXPECT_EQ(d.state.Fields.AxisPointY, c.axisY) << c.what;
+    EXPECT_EQ(d.state.Fields.ImageOriginX, c.originX) << c.what;
+    EXPECT_EQ(d.state.Fields.ImageOriginY, c.originY) << c.what;
+    EXPECT_EQ(d.state.Fields.LastScrollH, d.state.ScrollH.value()) << c.what;
+    EXPECT_EQ(d.state.Fields.LastScrollV, d.state.ScrollV.value()) << c.what;
+    EXPECT_EQ(d.state.Fields.LastZoom, std::stoi(d.inputs.zoomText)) << c.what;
+    EXPECT_GT(d.SpritePixelsDrawn(), 0) << c.what;
+  }
 }
 
 TEST(ZoomBox, AcceptsHundredToFourHundredToTheNearestTen) {
