@@ -47,7 +47,8 @@ BuildOutcome ReadBuildOutcome(const std::string& folder, const std::string& sffP
   if (writtenAnew) {
     SffArchive made;
     SpriteList rows;
-    LoadResult loaded = LoadSff(sffPath, mdlGlobal::FileNameOf(sffPath), made, rows, [] { return true; });
+    LoadResult loaded =
+        LoadSff(sffPath, mdlGlobal::FileNameOf(sffPath), made, rows, [] { return true; });
     if (loaded.outcome == LoadOutcome::Loaded) {
       outcome.made = true;
       outcome.imageCount = made.SffImageCount;

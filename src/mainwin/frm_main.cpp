@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -438,8 +438,7 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   const mdlMain::BuildOutcome& outcome = report.outcome;
   if (outcome.made) {
     Ask(Lines({Text(Msg::MSG_020_001), Q(mdlGlobal::FileNameOf(outcome.sffPath)),
-               Text(Msg::MSG_020_002) + QStringLiteral(" ") +
-                   QString::number(outcome.imageCount)}),
+               Text(Msg::MSG_020_002) + QStringLiteral(" ") + QString::number(outcome.imageCount)}),
         MessageIcon::Information, MessageButtons::Ok);
     return;
   }

@@ -29,7 +29,8 @@ class BuildSffTest : public ::testing::Test {
   BuildReport Build(const std::string& programFolder, const std::string& workFolder) {
     testing::ScopedDisplay none(std::nullopt);
     BuildRequest request{workFolder, "hero.sff", programFolder, platform::CodePage::Utf8(), 1};
-    return BuildSff(archive_, rows_, request, [] {}, [] {});
+    return BuildSff(
+        archive_, rows_, request, [] {}, [] {});
   }
 
   // A folder with the real interpreter and an archive maker made of script.
@@ -80,7 +81,8 @@ TEST_F(BuildSffTest, ARunThatMakesNoLoadableFileReportsTheLastLinesOfTheLog) {
   };
   const Case cases[] = {
       // Fifteen lines, then a failure: the older file is kept and only the last ten are told.
-      {"fails", "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do echo \"step $i\"; done\nexit 1\n",
+      {"fails",
+       "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do echo \"step $i\"; done\nexit 1\n",
        {"step 6", "step 7", "step 8", "step 9", "step 10", "step 11", "step 12", "step 13",
         "step 14", "step 15"}},
       // A new file that does not load: the log, then why.

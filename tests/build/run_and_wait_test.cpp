@@ -65,8 +65,8 @@ TEST(RunAndWait, ShowModeOneRunsTheInterpreterInsideATerminalEmulator) {
   testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
   testing::ScopedDisplay display(":7");
   bool inTerminal = false;
-  ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {},
-                         std::chrono::milliseconds(10), &inTerminal));
+  ASSERT_TRUE(RunAndWait(
+      "b.bat", folder.Path(), 1, kInterpreter, [] {}, std::chrono::milliseconds(10), &inTerminal));
   EXPECT_TRUE(inTerminal);
   EXPECT_EQ(testing::ReadText(folder / "out.txt"), "ran\n");
   std::string call = testing::ReadText(folder / "terminal.txt");
@@ -96,8 +96,8 @@ TEST(RunAndWait, WithoutAWindowToShowTheBatchRunsWithoutATerminal) {
     testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
     testing::ScopedDisplay display(c.display);
     bool inTerminal = true;
-    ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {},
-                           std::chrono::milliseconds(10), &inTerminal))
+    ASSERT_TRUE(RunAndWait(
+        "b.bat", folder.Path(), 1, kInterpreter, [] {}, std::chrono::milliseconds(10), &inTerminal))
         << c.name;
     EXPECT_FALSE(inTerminal) << c.name;
     EXPECT_EQ(testing::ReadText(folder / "out.txt"), "ran\n") << c.name;

@@ -126,10 +126,10 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
     std::vector<std::string> arguments;
     std::string shown;
     for (const std::string& a : c.arguments) {
-      std::string given = a == "SOUND"     ? sound_
-                          : a == "DAMAGED" ? damaged_
-                          : a == "MODE"    ? mode_
-                          : a == "OUT"     ? out.Path()
+      std::string given = a == "SOUND"               ? sound_
+                          : a == "DAMAGED"           ? damaged_
+                          : a == "MODE"              ? mode_
+                          : a == "OUT"               ? out.Path()
                           : a.starts_with("NOWHERE") ? folder_ / "nowhere/" + a.substr(7)
                                                      : a;
       arguments.push_back(given);
@@ -155,7 +155,8 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
   std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools / "tessaly-cmd");
-  testing::WriteScript(tools / "sprmaker.exe", "echo 'error: no luck'\necho 'no SFF file written'\n");
+  testing::WriteScript(tools / "sprmaker.exe",
+                       "echo 'error: no luck'\necho 'no SFF file written'\n");
   environment_.programFolder = tools.Path().substr(0, tools.Path().size() - 1);
   Result failed = Run({"build", sound_, out.Path(), "--quiet"});
   EXPECT_EQ(failed.code, kNoSffMade);
@@ -173,20 +174,24 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
     std::string facts;
   };
   const Case cases[] = {
-      {sound_, "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\nlinked: 1\n"
-               "chain end: subfile 4 at offset 0x" +
-                   [&] {
-                     char hex[16];
-                     std::snprintf(hex, sizeof hex, "%X", testing::SubfileOffset(Hero(), 4));
-                     return std::string(hex);
-                   }() +
-                   ", 5 of 5 subfiles reached\n"},
+      {sound_,
+       "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\nlinked: 1\n"
+       "chain end: subfile 4 at offset 0x" +
+           [&] {
+             char hex[16];
+             std::snprintf(hex, sizeof hex, "%X", testing::SubfileOffset(Hero(), 4));
+             return std::string(hex);
+           }() +
+           ", 5 of 5 subfiles reached\n"},
       // The linked subfile lies beyond the chain's end.
-      {folder_ / "early.sff", "linked: 0\nchain end: subfile 2 at offset 0x" + [&] {
-         char hex[16];
-         std::snprintf(hex, sizeof hex, "%X", testing::SubfileOffset(early, 2));
-         return std::string(hex);
-       }() + ", 3 of 5 subfiles reached\n"},
+      {folder_ / "early.sff", "linked: 0\nchain end: subfile 2 at offset 0x" +
+                                  [&] {
+                                    char hex[16];
+                                    std::snprintf(hex, sizeof hex, "%X",
+                                                  testing::SubfileOffset(early, 2));
+                                    return std::string(hex);
+                                  }() +
+                                  ", 3 of 5 subfiles reached\n"},
   };
   for (const Case& c : cases) {
     Result result = Run({"check", c.path});
@@ -201,7 +206,8 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   SpriteList rows;
   ASSERT_EQ(mdlMain::LoadSff(sound_, "hero.sff", archive, rows, [] { return true; }).outcome,
             mdlMain::LoadOutcome::Loaded);
-  std::string tsv = "SortNo\tGroupNo\tItemNo\tPalType\tSortKey\tP.Pos\tPCX Name\taxisX\taxisY\tPcxPath\n";
+  std::string tsv =
+      "SortNo\tGroupNo\tItemNo\tPalType\tSortKey\tP.Pos\tPCX Name\taxisX\taxisY\tPcxPath\n";
   for (int r = 0; r < rows.RowCount(); ++r) {
     for (int c = 0; c < kColumnCount; ++c) {
       tsv += (c == 0 ? "" : "\t") + rows.Text(r, static_cast<Column>(c));
@@ -217,7 +223,7 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   const std::string odd = folder_ / "a\"b\\c\td.sff";
   testing::WriteSff(odd, one);
   EXPECT_EQ(Run({"list", odd, "--format=json"}).out,
-"[\n  {\"SortNo\": \"01\", \"GroupNo\": \"3\", \"ItemNo\": \"4\", \"PalType\": \"1\", "
+            "[\n  {\"SortNo\": \"01\", \"GroupNo\": \"3\", \"ItemNo\": \"4\", \"PalType\": \"1\", "
             "\"SortKey\": \"00000300004\", \"P.Pos\": \"0\", "
             "\"PCX Name\": \"a\\\"b\\\\c\\u0009d_00003_00004.pcx\", \"axisX\": \"-1\", "
             "\"axisY\": \"0\", \"PcxPath\": \"\"}\n]\n");
@@ -273,7 +279,7 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
     testing::PcxImage image;  // its palette is the one the sprite is shown with
   };
   const Case cases[] = {
-      {"hero_00000_00001.png", MixedImage(7, 3, 2)},  // odd width, the shared palette (the ramp)
+      {"hero_00000_00001.png", MixedImage(7, 3, 2)},     // odd width, the shared palette (the ramp)
       {"hero_09000_00000.png", MixedImage(4, 4, 3, 1)},  // its own palette
   };
   for (const Case& c : cases) {

@@ -27,9 +27,8 @@ using mdlGlobal::Msg;
 // Export and build show a progress line for more sprites than this.
 constexpr int kProgressAbove = 1000;
 
-constexpr const char* kKeys[kColumnCount] = {"SortNo",   "GroupNo",  "ItemNo", "PalType",
-                                             "SortKey",  "P.Pos",    "PCX Name", "axisX",
-                                             "axisY",    "PcxPath"};
+constexpr const char* kKeys[kColumnCount] = {"SortNo", "GroupNo",  "ItemNo", "PalType", "SortKey",
+                                             "P.Pos",  "PCX Name", "axisX",  "axisY",   "PcxPath"};
 
 struct Options {
   std::string command;
@@ -253,11 +252,20 @@ class Session {
     std::string escaped;
     for (char ch : text) {
       switch (ch) {
-        case '\t': escaped += "\\t"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\\': escaped += "\\\\"; break;
-        default: escaped += ch;
+        case '\t':
+          escaped += "\\t";
+          break;
+        case '\n':
+          escaped += "\\n";
+          break;
+        case '\r':
+          escaped += "\\r";
+          break;
+        case '\\':
+          escaped += "\\\\";
+          break;
+        default:
+          escaped += ch;
       }
     }
     return escaped;

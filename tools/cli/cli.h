@@ -22,19 +22,19 @@ namespace tessaly::cli {
 enum ExitCode : int {
   kOk = 0,
   kUsage = 1,
-  kUnreadable = 2,    // the input file cannot be read
-  kDamaged = 3,       // the input file was refused as damaged
-  kDeclined = 4,      // not in shared-palette mode, and no --yes
-  kWriteFailed = 5,   // a file could not be written
-  kNoSffMade = 6,     // the build made no SFF file
+  kUnreadable = 2,   // the input file cannot be read
+  kDamaged = 3,      // the input file was refused as damaged
+  kDeclined = 4,     // not in shared-palette mode, and no --yes
+  kWriteFailed = 5,  // a file could not be written
+  kNoSffMade = 6,    // the build made no SFF file
 };
 
 // What a run needs from outside, so that a test can hand in its own.
 struct Environment {
   std::string programFolder;  // the companions' folder, without a trailing separator
   platform::CodePage page = platform::CodePage::System();  // of the build files
-  mdlGlobal::MessageCatalog catalog;  // the palette-mode question's text
-  bool errorIsTerminal = false;       // the progress line goes only to a terminal
+  mdlGlobal::MessageCatalog catalog;                       // the palette-mode question's text
+  bool errorIsTerminal = false;  // the progress line goes only to a terminal
 };
 
 // Runs the command line (without the program's name) and returns its exit code. Results go to

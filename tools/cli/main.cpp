@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     if (folder.size() > 1) folder.pop_back();  // without the trailing separator
     environment.programFolder = folder;
     // The texts of the window's message file beside it.
-    environment.catalog = tessaly::mdlGlobal::MessageCatalog(tessaly::mdlGlobal::MessageFile::Load(
-        tessaly::platform::MessageFilePath(folder + tessaly::platform::kPathSeparator + "tessaly")));
+    environment.catalog = tessaly::mdlGlobal::MessageCatalog(
+        tessaly::mdlGlobal::MessageFile::Load(tessaly::platform::MessageFilePath(
+            folder + tessaly::platform::kPathSeparator + "tessaly")));
   }
   std::ios::sync_with_stdio(false);
   return tessaly::cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment, std::cout,
