@@ -1,5 +1,7 @@
 #include "build/build_sff.h"
 
+#include <filesystem>
+
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
@@ -65,10 +67,13 @@ BuildOutcome ReadBuildOutcome(const std::string& folder, const std::string& sffP
 }  // namespace
 
 std::optional<std::string> MissingCompanion(std::string_view programFolder) {
-  for (std::string_view name : {kInterpreterName, kArchiveMakerName}) {
-    std::string path = CompanionPath(programFolder, name);
-    if (!platform::IsExecutableFile(path)) return path;
-  }
+  std::string interpreter = CompanionPath(programFolder, kInterpreterName);
+  if (!platform::IsExecutableFile(interpreter)) return interpreter;
+  // The engine's own archive maker, a Windows program put in place of ours, runs through wine
+  // and need not be executable here.
+  std::string maker = CompanionPath(programFolder, kArchiveMakerName);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(maker, error)) return maker;
   return std::nullopt;
 }
 

@@ -25,8 +25,9 @@ inline constexpr std::string_view kBuildLogName = "CreateLog.txt";
 // The most lines of the log that a failed build reports.
 inline constexpr std::size_t kLogLinesReported = 10;
 
-// The path of the interpreter or the archive maker, the first of them that is not an executable
-// file in programFolder (which has no trailing separator); nothing when both are there.
+// The path of the interpreter when it is not an executable file in programFolder (which has no
+// trailing separator), else that of the archive maker when it is not a file there; nothing when
+// both are there.
 std::optional<std::string> MissingCompanion(std::string_view programFolder);
 
 // The parameter file, then the batch beside it (with its pause). sffName is the SFF file name as

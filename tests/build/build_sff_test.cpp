@@ -55,12 +55,17 @@ TEST_F(BuildSffTest, AMissingCompanionStopsItBeforeAnythingIsWritten) {
   EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, tools + "/tessaly-cmd");
   std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
   EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, tools + "/sprmaker.exe");
-  testing::WriteScript(tools + "/sprmaker.exe", "exit 0\n");
-  std::filesystem::permissions(tools + "/sprmaker.exe", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory(tools + "/sprmaker.exe");
   BuildReport report = Build(tools, work_.Path());
   EXPECT_EQ(report.stop, BuildStop::MissingCompanion);
-  EXPECT_EQ(report.missingCompanion, tools + "/sprmaker.exe");  // not executable
+  EXPECT_EQ(report.missingCompanion, tools + "/sprmaker.exe");  // a folder
   EXPECT_TRUE(std::filesystem::is_empty(work_.Path()));
+
+  // A Windows archive maker runs through wine: it need not be executable here.
+  std::filesystem::remove(tools + "/sprmaker.exe");
+  ASSERT_FALSE(platform::WriteWholeFile(tools + "/sprmaker.exe", std::string_view("MZ")));
+  testing::ScopedPath no_wine(folder_ / "no-programs");
+  EXPECT_NE(Build(tools, work_.Path()).stop, BuildStop::MissingCompanion);
 }
 
 TEST_F(BuildSffTest, ANewFileReplacingAnOlderOneIsMadeAndCounted) {
