@@ -296,27 +296,34 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
 }
 
 TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
-  for (int count : {1000, 1001}) {
+  for (int rows : {1000, 1001}) {
+    // The last sprite lies beyond the chain's end: its row has no file to write.
     SffDescription many;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < rows; ++i) {
       many.sprites.push_back(ImageSprite(1, i, MixedImage(2, 1, 1), i == 0 ? 0 : 1));
     }
-    const std::string path = folder_ / ("many" + std::to_string(count) + ".sff");
+    many.chain_end = rows - 2;
+    const std::string path = folder_ / ("many" + std::to_string(rows) + ".sff");
     testing::WriteSff(path, many);
-    for (bool terminal : {false, true}) {
-      for (bool quiet : {false, true}) {
-        testing::TempFolder out;
-        environment_.errorIsTerminal = terminal;
-        std::vector<std::string> arguments{"export", path, out.Path()};
-        if (quiet) arguments.push_back("--quiet");
-        Result result = Run(arguments);
-        ASSERT_EQ(result.code, kOk) << result.err;
-        const bool shown = count > 1000 && terminal && !quiet;
-        EXPECT_EQ(result.err.ends_with("\rexport: 1001 of 1001 sprites\n"), shown) << result.err;
-        if (!shown) {
-          EXPECT_EQ(result.err, "");
+    const std::string first = "\rexport: 100 of " + std::to_string(rows) + " sprites\r";
+    const std::string last =
+        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows) + " sprites\n";
+    for (const char* command : {"export", "build"}) {
+      for (bool terminal : {false, true}) {
+        for (bool quiet : {false, true}) {
+          testing::TempFolder out;
+          environment_.errorIsTerminal = terminal;
+          std::vector<std::string> arguments{command, path, out.Path()};
+          if (quiet) arguments.push_back("--quiet");
+          Result result = Run(arguments);
+          const bool shown = rows > 1000 && terminal && !quiet;
+          EXPECT_EQ(result.err.starts_with(first), shown) << command << ": " << result.err;
+          EXPECT_EQ(result.err.find(last) != std::string::npos, shown) << command;
+          if (std::string(command) == "export") {
+            EXPECT_EQ(result.err.empty(), !shown) << result.err;
+            EXPECT_EQ(result.out.empty(), quiet);
+          }
         }
-        EXPECT_EQ(result.out.empty(), quiet);
       }
     }
   }

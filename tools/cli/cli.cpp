@@ -271,17 +271,37 @@ class Session {
     return escaped;
   }
 
-  // After each exported file: the progress line, on a terminal and for a large file only.
-  std::function<void()> Progress(const char* what) {
+  // The progress line of an export, on a terminal and for a large file only: Step after each
+  // exported file, End once the export is over (a row without a file of its own takes no step).
+  class ProgressLine {
+   public:
+    ProgressLine(std::ostream& err, bool shown, int total)
+        : err_(err), shown_(shown), total_(total) {}
+    void Step() {
+      if (!shown_) return;
+      ++done_;
+      if (done_ % 100 == 0) Show();
+    }
+    void End() {
+      if (!shown_) return;
+      if (done_ % 100 != 0) Show();
+      err_ << "\n";
+      shown_ = false;
+    }
+
+   private:
+    void Show() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
+
+    std::ostream& err_;
+    bool shown_;
+    int total_;
+    int done_ = 0;
+  };
+
+  ProgressLine Progress() {
     const int total = rows_.RowCount();
-    if (options_.quiet || !env_.errorIsTerminal || total <= kProgressAbove) return [] {};
-    return [this, what, total, done = 0]() mutable {
-      ++done;
-      if (done % 100 == 0 || done == total) {
-        err_ << "\r" << what << ": " << done << " of " << total << " sprites" << std::flush;
-      }
-      if (done == total) err_ << "\n";
-    };
+    return ProgressLine(err_, !options_.quiet && env_.errorIsTerminal && total > kProgressAbove,
+                        total);
   }
 
   int ReportFailures(const std::vector<platform::FileFailure>& failures) {
@@ -292,8 +312,10 @@ class Session {
   }
 
   int Export(const std::string& folder) {
+    ProgressLine progress = Progress();
     std::vector<platform::FileFailure> failures =
-        mdlMain::SaveAllPcx(archive_, rows_, folder, Progress("export"));
+        mdlMain::SaveAllPcx(archive_, rows_, folder, [&] { progress.Step(); });
+    progress.End();
     if (options_.png) {
       for (int r = 0; r < rows_.RowCount(); ++r) {
         if (auto failure = SavePng(folder, r)) failures.push_back(std::move(*failure));
@@ -346,8 +368,11 @@ class Session {
 
   int Build(const std::string& folder) {
     mdlMain::BuildRequest request{folder, sffName_, env_.programFolder, env_.page, 0};
-    mdlMain::BuildReport report =
-        mdlMain::BuildSff(archive_, rows_, request, Progress("export"), [] {});
+    ProgressLine progress = Progress();
+    // The export is over once the batch runs.
+    mdlMain::BuildReport report = mdlMain::BuildSff(
+        archive_, rows_, request, [&] { progress.Step(); }, [&] { progress.End(); });
+    progress.End();
     switch (report.stop) {
       case mdlMain::BuildStop::MissingCompanion:
         Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
