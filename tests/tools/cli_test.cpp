@@ -116,6 +116,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"list", "SOUND", "--format", "xml"}, kUsage, "tsv or json"},
       {{"list", "SOUND", "--format"}, kUsage, "--format needs"},
       {{"check", "SOUND", "--png"}, kUsage, "--png belongs to export"},
+      {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format belongs to list"},
       {{"frobnicate", "SOUND"}, kUsage, "unknown command"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
       {{"--help"}, kOk, "Exit codes:"},

@@ -37,6 +37,7 @@ struct Options {
   bool quiet = false;
   bool png = false;
   std::string format = "tsv";
+  bool formatGiven = false;
   bool help = false;
   bool version = false;
 };
@@ -73,6 +74,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     } else if (a == "--png") {
       options.png = true;
     } else if (a == "--format" || a.starts_with("--format=")) {
+      options.formatGiven = true;
       if (a == "--format") {
         if (++i == arguments.size()) return "--format needs tsv or json";
         options.format = arguments[i];
@@ -98,7 +100,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       return options.command + " takes " + (shape.operands == 1 ? "FILE.sff" : "FILE.sff DIR");
     }
     if (options.png && !shape.takesPng) return "--png belongs to export";
-    if (options.format != "tsv" && !shape.takesFormat) return "--format belongs to list";
+    if (options.formatGiven && !shape.takesFormat) return "--format belongs to list";
     return std::nullopt;
   }
   return "unknown command " + options.command;
