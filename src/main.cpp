@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
   tessaly::QtPrompts prompts;
   tessaly::frmMain main_window(program, prompts);
   main_window.show();
+  main_window.OpenCommandLine(QApplication::arguments());
   return QApplication::exec();
 }

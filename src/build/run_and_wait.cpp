@@ -10,15 +10,30 @@ namespace tessaly::mdlGlobal {
 
 bool RunAndWait(const std::string& file, const std::string& folder, int showMode,
                 const std::string& interpreterPath, const std::function<void()>& doEvents,
-                std::chrono::milliseconds pause) {
+                std::chrono::milliseconds pause, bool* inTerminal) {
+  bool terminal = false;
+  if (inTerminal != nullptr) *inTerminal = false;
   try {
-    platform::StartResult started = platform::ShellOpen(file, folder, showMode, interpreterPath);
+    platform::StartResult started =
+        platform::ShellOpen(file, folder, showMode, interpreterPath, &terminal);
     auto* process = std::get_if<platform::Process>(&started);
     if (process == nullptr) return false;
-    while (process->IsRunning()) {
-      if (doEvents) doEvents();
-      std::this_thread::sleep_for(pause);
+    const auto start = std::chrono::steady_clock::now();
+    while (true) {
+      while (process->IsRunning()) {
+        if (doEvents) doEvents();
+        std::this_thread::sleep_for(pause);
+      }
+      const bool shown = process->ExitCode() == 0 ||
+                         std::chrono::steady_clock::now() - start >= kTerminalStartTime;
+      if (!terminal || shown) break;
+      // The terminal failed at once: run the batch without one.
+      terminal = false;
+      started = platform::ShellOpen(file, folder, 0, interpreterPath);
+      process = std::get_if<platform::Process>(&started);
+      if (process == nullptr) return false;
     }
+    if (inTerminal != nullptr) *inTerminal = terminal;
     return true;
   } catch (const std::exception&) {
     return false;

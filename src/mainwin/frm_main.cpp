@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +18,9 @@
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
-#include "build/parameter_file.h"
-#include "build/run_and_wait.h"
+#include "build/build_sff.h"
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/dropped_file.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
@@ -26,7 +28,6 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
-#include "platform/paths.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -79,6 +80,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   LayOut();
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
+  viewer_->RefuseDropsWhile([this] { return long_step_running_; });
+  setAcceptDrops(true);
   ApplyCatalog();
   Connect();
 }
@@ -263,24 +266,51 @@ void frmMain::Yield() {
   if (ending_) throw ProgramEnding{};
 }
 
+bool frmMain::DiscardConfirmed() {
+  return program_.rows.RowCount() == 0 ||
+         Ask(Lines({Text(Msg::MSG_011_001), Text(Msg::MSG_011_002)}), MessageIcon::Warning,
+             MessageButtons::YesNo, MessageAnswer::No) == MessageAnswer::Yes;
+}
+
 void frmMain::OpenSff() {
-  if (long_step_running_) return;
-  if (program_.rows.RowCount() > 0 &&
-      Ask(Lines({Text(Msg::MSG_011_001), Text(Msg::MSG_011_002)}), MessageIcon::Warning,
-          MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
-    return;
-  }
+  if (long_step_running_ || !DiscardConfirmed()) return;
   cdl1.file_name = QStringLiteral("USER.sff");
   cdl1.title = QStringLiteral("Select Sff File");
   cdl1.filter = QStringLiteral("Sff Files (*.sff)|*.sff|");
   cdl1.warn_overwrite = false;
   std::optional<QString> path = prompts_.OpenFile(this, cdl1);
   if (!path) return;
+  LoadChosenSff(*path);
+}
 
+void frmMain::OpenSffFile(const QString& path) {
+  if (long_step_running_ || !DiscardConfirmed()) return;
+  LoadChosenSff(path);
+}
+
+void frmMain::OpenCommandLine(const QStringList& arguments) {
+  if (arguments.size() > 1) OpenSffFile(arguments.at(1));
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!long_step_running_ && DroppedFile(event->mimeData(), QStringLiteral(".sff"))) {
+    event->acceptProposedAction();
+  }
+}
+
+void frmMain::dropEvent(QDropEvent* event) {
+  if (long_step_running_) return;
+  if (std::optional<QString> path = DroppedFile(event->mimeData(), QStringLiteral(".sff"))) {
+    event->acceptProposedAction();
+    OpenSffFile(*path);
+  }
+}
+
+void frmMain::LoadChosenSff(const QString& path) {
   // The loader takes the base name from the label, so it is set first; a refused file puts the
   // label back, as the file listed before stays listed.
   QString previous_name = lblSffName->text();
-  lblSffName->setText(Q(mdlGlobal::FileNameOf(path->toStdString())));
+  lblSffName->setText(Q(mdlGlobal::FileNameOf(path.toStdString())));
   setCursor(Qt::WaitCursor);
   auto ask_palette_mode = [this] {
     QString text = Lines({Text(Msg::MSG_009_001), Text(Msg::MSG_009_002), QString(),
@@ -289,7 +319,7 @@ void frmMain::OpenSff() {
            MessageAnswer::Yes;
   };
   mdlMain::LoadResult result =
-      mdlMain::LoadSff(path->toStdString(), lblSffName->text().toStdString(), program_.archive,
+      mdlMain::LoadSff(path.toStdString(), lblSffName->text().toStdString(), program_.archive,
                        program_.rows, ask_palette_mode);
   unsetCursor();
   switch (result.outcome) {
@@ -337,18 +367,9 @@ void frmMain::SaveAllPcxCommand() {
   Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
 }
 
-bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
-                              const std::string& parameterName) {
-  std::optional<platform::FileFailure> failure = mdlMain::WriteParameterFile(
-      parameterPath, program_.rows, lblSffName->text().toStdString(), program_.codePage);
-  if (!failure) {
-    failure = mdlMain::WriteBuildBatch(batchPath, parameterName, true, program_.programFolder,
-                                       program_.codePage);
-  }
-  if (!failure) return true;
-  Msg what = failure->refused ? Msg::MSG_015_001 : Msg::MSG_014_001;
-  Ask(Lines({Text(what), FailureText(*failure)}), MessageIcon::Critical, MessageButtons::Ok);
-  return false;
+void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
+  Msg what = failure.refused ? Msg::MSG_015_001 : Msg::MSG_014_001;
+  Ask(Lines({Text(what), FailureText(failure)}), MessageIcon::Critical, MessageButtons::Ok);
 }
 
 void frmMain::MakeText() {
@@ -363,9 +384,15 @@ void frmMain::MakeText() {
   setCursor(Qt::WaitCursor);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
-  bool written = WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName);
+  std::optional<platform::FileFailure> failure =
+      mdlMain::WriteBuildFiles(names, program_.rows, lblSffName->text().toStdString(),
+                               program_.programFolder, program_.codePage);
   unsetCursor();
-  if (written) Ask(Text(Msg::MSG_007_001), MessageIcon::Information, MessageButtons::Ok);
+  if (failure) {
+    ShowBuildFilesFailure(*failure);
+    return;
+  }
+  Ask(Text(Msg::MSG_007_001), MessageIcon::Information, MessageButtons::Ok);
 }
 
 void frmMain::BuildSff() {
@@ -380,25 +407,46 @@ void frmMain::BuildSff() {
   }
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
   Busy([&] {
-    std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
-        program_.archive, program_.rows, program_.WorkFolder, [this] { Yield(); });
-    if (!failures.empty()) {
-      // Without every PCX file the archive maker cannot build the file: stop here.
-      Ask(Lines({Text(Msg::MSG_013_001), FailureText(failures.front()), Text(Msg::MSG_002_002)}),
+    mdlMain::BuildRequest request{program_.WorkFolder, lblSffName->text().toStdString(),
+                                  program_.programFolder, program_.codePage, 1};
+    auto yield = [this] { Yield(); };
+    ShowBuildReport(mdlMain::BuildSff(program_.archive, program_.rows, request, yield, yield));
+  });
+}
+
+void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
+  switch (report.stop) {
+    case mdlMain::BuildStop::MissingCompanion:
+      Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,
+          MessageButtons::Ok);
+      return;
+    case mdlMain::BuildStop::Export:
+      Ask(Lines({Text(Msg::MSG_013_001), FailureText(report.failures.front()),
+                 Text(Msg::MSG_002_002)}),
           MessageIcon::Critical, MessageButtons::Ok);
       return;
-    }
-    mdlMain::BuildFileNames names = mdlMain::BuildSffFileNames(
-        program_.WorkFolder, program_.archive.SffBaseName, program_.codePage);
-    if (!WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName)) return;
-    std::string interpreter = program_.programFolder + platform::kPathSeparator + "tessaly-cmd";
-    bool ran =
-        mdlGlobal::RunAndWait(names.batchName, names.folder, 1, interpreter, [this] { Yield(); });
-    if (!ran) {
+    case mdlMain::BuildStop::BuildFiles:
+      ShowBuildFilesFailure(report.failures.front());
+      return;
+    case mdlMain::BuildStop::RunFailed:
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,
           MessageButtons::Ok);
-    }
-  });
+      return;
+    case mdlMain::BuildStop::Ended:
+      break;
+  }
+  // A terminal window showed how the batch ended; without one the user would learn nothing.
+  if (report.inTerminal) return;
+  const mdlMain::BuildOutcome& outcome = report.outcome;
+  if (outcome.made) {
+    Ask(Lines({Text(Msg::MSG_020_001), Q(mdlGlobal::FileNameOf(outcome.sffPath)),
+               Text(Msg::MSG_020_002) + QStringLiteral(" ") + QString::number(outcome.imageCount)}),
+        MessageIcon::Information, MessageButtons::Ok);
+    return;
+  }
+  QStringList lines{Text(Msg::MSG_021_001), Text(Msg::MSG_021_002)};
+  for (const std::string& line : outcome.logTail) lines << Q(line);
+  Ask(lines.join(QLatin1Char('\n')), MessageIcon::Critical, MessageButtons::Ok);
 }
 
 void frmMain::Delete() {

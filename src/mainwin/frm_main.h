@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "build/build_sff.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
 
@@ -38,6 +39,11 @@ class frmMain : public QWidget {
 
   // The commands of the buttons.
   void OpenSff();
+  // Open SFF after its dialog, for a file handed over (on the command line or dropped): the
+  // discard question first when rows are listed, then the file is loaded.
+  void OpenSffFile(const QString& path);
+  // The program's arguments, its own name first: a file named after it is opened by OpenSffFile.
+  void OpenCommandLine(const QStringList& arguments);
   void SaveAllPcxCommand();
   void MakeText();
   void BuildSff();
@@ -76,6 +82,8 @@ class frmMain : public QWidget {
  protected:
   // The close box ends the program at once, without the Exit question.
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void LayOut();
@@ -92,9 +100,14 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
-  // Writes the parameter file and the batch file; false (the failure shown) when one failed.
-  bool WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
-                       const std::string& parameterName);
+  // Step 1 of Open SFF: true when nothing is listed or the user lets the listed file go.
+  bool DiscardConfirmed();
+  // Open SFF from its step 4, with the path the dialog gave.
+  void LoadChosenSff(const QString& path);
+  // The failure of Make Text's or Build SFF's build files.
+  void ShowBuildFilesFailure(const platform::FileFailure& failure);
+  // What Build SFF tells once the build has stopped or ended.
+  void ShowBuildReport(const mdlMain::BuildReport& report);
 
   Program& program_;
   Prompts& prompts_;

@@ -43,7 +43,13 @@ namespace tessaly::mdlGlobal {
   X(MSG_013_001, "MSG_013_001", "PCXファイルの出力に失敗しました。") \
   X(MSG_014_001, "MSG_014_001", "SFF 作成用テキストファイル、又はバッチファイルの出力に失敗しました。") \
   X(MSG_015_001, "MSG_015_001", "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。") \
-  X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。")
+  X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。") \
+  /* The end of a build that ran without a terminal window: the new file's name and image */ \
+  /* count, or the last lines of the log. */ \
+  X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \
+  X(MSG_020_002, "MSG_020_002", "画像数：") \
+  X(MSG_021_001, "MSG_021_001", "SFF ファイルは作成されませんでした。") \
+  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

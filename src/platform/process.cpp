@@ -28,12 +28,6 @@ int ExitCodeOf(int status) {
   return -1;
 }
 
-bool IsExecutableFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         ::access(path.c_str(), X_OK) == 0;
-}
-
 bool EndsWithBat(const std::string& name) {
   if (name.size() < 4) return false;
   std::string tail = name.substr(name.size() - 4);
@@ -116,6 +110,8 @@ StartResult StartProgram(const ProgramStart& start) {
   }
   if (start.output >= 0) {
     posix_spawn_file_actions_adddup2(actions.get(), start.output, STDOUT_FILENO);
+  } else if (start.output_to_null) {
+    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
   std::vector<char*> argv;
   for (const std::string& argument : start.arguments) {
@@ -128,6 +124,12 @@ StartResult StartProgram(const ProgramStart& start) {
     return StartFailure{"cannot start " + start.arguments[0] + ": " + std::strerror(error)};
   }
   return Process(pid);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 std::optional<std::string> FindOnPath(const std::string& name) {
@@ -146,8 +148,19 @@ std::optional<std::string> FindOnPath(const std::string& name) {
   }
 }
 
+std::optional<std::string> TerminalEmulator() {
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return std::nullopt;
+  if (auto terminal = FindOnPath("x-terminal-emulator")) return terminal;
+  return FindOnPath("xterm");
+}
+
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
-                      const std::string& interpreterPath) {
+                      const std::string& interpreterPath, bool* inTerminal) {
+  if (inTerminal != nullptr) *inTerminal = false;
   std::string path = file;
   if (path.empty() || path.front() != kPathSeparator) {
     path = folder;
@@ -166,19 +179,19 @@ StartResult ShellOpen(const std::string& file, const std::string& folder, int sh
 
   ProgramStart start;
   start.folder = absolute_folder;
-  std::optional<std::string> terminal;
-  if (showMode == 1) {
-    terminal = FindOnPath("x-terminal-emulator");
-    if (!terminal) terminal = FindOnPath("xterm");
-  }
-  if (terminal) {
+  start.arguments = {interpreterPath, "--folder", absolute_folder, absolute_path};
+  if (std::optional<std::string> terminal = showMode == 1 ? TerminalEmulator() : std::nullopt) {
     // Both run the command given after -e and end only when it has ended.
-    start.arguments = {*terminal, "-e"};
-  } else {
-    start.input_from_null = true;
+    ProgramStart shown = start;
+    shown.arguments.insert(shown.arguments.begin(), {*terminal, "-e"});
+    StartResult started = StartProgram(shown);
+    if (std::holds_alternative<Process>(started)) {
+      if (inTerminal != nullptr) *inTerminal = true;
+      return started;
+    }
   }
-  start.arguments.insert(start.arguments.end(),
-                         {interpreterPath, "--folder", absolute_folder, absolute_path});
+  start.input_from_null = true;
+  start.output_to_null = showMode != 1;
   return StartProgram(start);
 }
 

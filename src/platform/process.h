@@ -50,20 +50,29 @@ struct ProgramStart {
   int input = -1;
   int output = -1;
   bool input_from_null = false;  // standard input from /dev/null (when input is -1)
+  bool output_to_null = false;   // standard output to /dev/null (when output is -1)
 };
 
 StartResult StartProgram(const ProgramStart& start);
 
+// True for a regular file that this process may execute.
+bool IsExecutableFile(const std::string& path);
+
 // The full path of an executable file of that name in a folder of PATH, or nothing.
 std::optional<std::string> FindOnPath(const std::string& name);
 
+// The terminal emulator that a batch shown in a window runs in: x-terminal-emulator, then xterm,
+// found on PATH, and only where a window can be shown at all (DISPLAY or WAYLAND_DISPLAY is set).
+std::optional<std::string> TerminalEmulator();
+
 // Starts file (a name in folder, or a full path) the way the desktop's "open" action would.
 // A .bat file starts the command interpreter at interpreterPath on it, in folder. With show
-// mode 1 it runs inside a terminal emulator found on PATH (x-terminal-emulator, then xterm), so
-// its echo lines and pause are seen; without one, or with another show mode, it runs without a
-// terminal and with standard input from /dev/null. Any other kind of file, a missing file or a
-// failed start is a StartFailure.
+// mode 1 it runs inside the TerminalEmulator(), so its echo lines and pause are seen; without
+// one, or when the terminal cannot be started, it runs without a terminal and with standard
+// input from /dev/null; with another show mode (hidden) its standard output goes to /dev/null
+// too. inTerminal, when given, tells whether it runs in a terminal. Any other kind of file, a
+// missing file or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
-                      const std::string& interpreterPath);
+                      const std::string& interpreterPath, bool* inTerminal = nullptr);
 
 }  // namespace tessaly::platform

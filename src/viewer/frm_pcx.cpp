@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -19,6 +21,7 @@
 #include "archive/number_helpers.h"
 #include "archive/text_helpers.h"
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/dropped_file.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
@@ -186,6 +189,9 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now && now->window() == this) FocusMovedTo(now);
   });
+  // A dropped file is taken by the window as a whole, never typed into a field.
+  setAcceptDrops(true);
+  for (QLineEdit* field : {txtGroup, txtItem, txtX, txtY, txtZoom}) field->setAcceptDrops(false);
 
   Load();
 }
@@ -380,27 +386,54 @@ void frmPCX::PalletClick(bool ticked) {
   rows_->SetText(row, Column::PalType, ticked ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void frmPCX::ChangePcx() {
-  if (!HasRows()) return;
+int frmPCX::ChangedRow() const {
+  if (!HasRows()) return -1;
   const int row = selectedRow_ ? selectedRow_() : -1;
-  if (row < 0 || row >= rows_->rowCount()) return;
+  return row < rows_->rowCount() ? row : -1;
+}
 
+void frmPCX::ChangePcx() {
+  if (ChangedRow() < 0) return;
   cdl1_.warn_overwrite = false;
   cdl1_.file_name = QStringLiteral("USER.pcx");
   cdl1_.title = QStringLiteral("Select PCX File");
   cdl1_.filter = QStringLiteral("Pcx Files (*.pcx|*.pcx|");
   const std::optional<QString> path = prompts_.OpenFile(this, cdl1_);
   if (!path) return;
+  ChangePcxTo(*path);
+}
 
-  const std::string chosen = path->toStdString();
+void frmPCX::ChangePcxTo(const QString& path) {
+  const int row = ChangedRow();
+  if (row < 0) return;
+  const std::string chosen = path.toStdString();
   rows_->SetText(row, Column::PcxPath, Q(mdlGlobal::FolderOf(chosen)));
   rows_->SetText(row, Column::PcxName, Q(mdlGlobal::FileNameOf(chosen)));
   setCursor(Qt::WaitCursor);
-  OpenPcx(*path);
+  OpenPcx(path);
   unsetCursor();
   PcxRle();
   intScr();
   ViewPCX();
+}
+
+void frmPCX::RefuseDropsWhile(std::function<bool()> refused) {
+  dropsRefused_ = std::move(refused);
+}
+
+void frmPCX::dragEnterEvent(QDragEnterEvent* event) {
+  if (!(dropsRefused_ && dropsRefused_()) &&
+      DroppedFile(event->mimeData(), QStringLiteral(".pcx"))) {
+    event->acceptProposedAction();
+  }
+}
+
+void frmPCX::dropEvent(QDropEvent* event) {
+  if (dropsRefused_ && dropsRefused_()) return;
+  if (std::optional<QString> path = DroppedFile(event->mimeData(), QStringLiteral(".pcx"))) {
+    event->acceptProposedAction();
+    ChangePcxTo(*path);
+  }
 }
 
 void frmPCX::FocusMovedTo(QWidget* now) {

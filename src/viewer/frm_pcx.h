@@ -48,6 +48,8 @@ class frmPCX : public QWidget {
   // 0-based, -1 for none.
   void AttachRows(SpriteListModel* rows, std::function<int()> selItem,
                   std::function<int()> selectedRow);
+  // Drops are refused while refused() is true (an export or a build runs).
+  void RefuseDropsWhile(std::function<bool()> refused);
   // Title, captions and fonts; the texts of the messages the window shows from then on.
   void ApplyCatalog(const mdlGlobal::MessageCatalog& catalog);
 
@@ -105,6 +107,9 @@ class frmPCX : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // One .pcx file dropped on the window does what Change PCX does after its dialog.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Load();
@@ -121,6 +126,10 @@ class frmPCX : public QWidget {
   void AxisStep(QLineEdit* field, int step);
   void PalletClick(bool ticked);
   void ChangePcx();
+  // Change PCX after its dialog: the selected row takes the file at path.
+  void ChangePcxTo(const QString& path);
+  // The row Change PCX changes, 0-based: the list's selected row; -1 when there is none.
+  int ChangedRow() const;
   // The focus reached control now: the control that held it before within this window acts on
   // losing it.
   void FocusMovedTo(QWidget* now);
@@ -137,6 +146,7 @@ class frmPCX : public QWidget {
   SpriteListModel* rows_ = nullptr;
   std::function<int()> selItem_;
   std::function<int()> selectedRow_;
+  std::function<bool()> dropsRefused_;
   QWidget* focusHolder_ = nullptr;
   bool settingSlider_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 
 #include "platform/file_io.h"
 #include "support/temp_folder.h"
@@ -48,20 +49,60 @@ TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
 }
 
+// A stand-in emulator that records how it was called, then does what body says.
+void WriteTerminal(const testing::TempFolder& bin, const std::string& record,
+                   const std::string& body) {
+  testing::WriteScript(bin / "x-terminal-emulator", "echo \"$@\" > \"" + record + "\"\n" + body);
+}
+
 TEST(RunAndWait, ShowModeOneRunsTheInterpreterInsideATerminalEmulator) {
   testing::TempFolder folder;
   testing::TempFolder bin;
-  // A stand-in emulator that records how it was called and runs the command after "-e".
-  testing::WriteScript(bin / "x-terminal-emulator",
-                       "echo \"$@\" > \"" + folder / "terminal.txt" + "\"\nshift\nexec \"$@\"\n");
+  // Runs the command after "-e", with no keyboard for the pause.
+  WriteTerminal(bin, folder / "terminal.txt", "shift\nexec \"$@\" < /dev/null\n");
   WriteBatch(folder / "b.bat", "napper > out.txt\r\n");
   testing::WriteScript(folder / "napper", "sleep 0.1\necho ran\n");
   testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
-  ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {}));
+  testing::ScopedDisplay display(":7");
+  bool inTerminal = false;
+  ASSERT_TRUE(RunAndWait(
+      "b.bat", folder.Path(), 1, kInterpreter, [] {}, std::chrono::milliseconds(10), &inTerminal));
+  EXPECT_TRUE(inTerminal);
   EXPECT_EQ(testing::ReadText(folder / "out.txt"), "ran\n");
   std::string call = testing::ReadText(folder / "terminal.txt");
   EXPECT_EQ(call.rfind("-e " + kInterpreter + " --folder ", 0), 0u) << call;
   EXPECT_NE(call.find("b.bat"), std::string::npos) << call;
+}
+
+// Where no terminal window can be shown, the batch still runs, without one: no display is set,
+// or the terminal fails at once as one without a display it can open does.
+TEST(RunAndWait, WithoutAWindowToShowTheBatchRunsWithoutATerminal) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> display;
+    std::string terminal;
+    bool terminalStarted;
+  };
+  const Case cases[] = {
+      {"no display", std::nullopt, "shift\nexec \"$@\" < /dev/null\n", false},
+      {"terminal fails", ":7", "echo \"Can't open display\" >&2\nexit 1\n", true},
+  };
+  for (const Case& c : cases) {
+    testing::TempFolder folder;
+    testing::TempFolder bin;
+    WriteTerminal(bin, folder / "terminal.txt", c.terminal);
+    WriteBatch(folder / "b.bat", "napper > out.txt\r\npause\r\n");
+    testing::WriteScript(folder / "napper", "echo ran\n");
+    testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
+    testing::ScopedDisplay display(c.display);
+    bool inTerminal = true;
+    ASSERT_TRUE(RunAndWait(
+        "b.bat", folder.Path(), 1, kInterpreter, [] {}, std::chrono::milliseconds(10), &inTerminal))
+        << c.name;
+    EXPECT_FALSE(inTerminal) << c.name;
+    EXPECT_EQ(testing::ReadText(folder / "out.txt"), "ran\n") << c.name;
+    EXPECT_EQ(!testing::ReadText(folder / "terminal.txt").empty(), c.terminalStarted) << c.name;
+  }
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 
 #include "archive/sprite_list.h"
@@ -78,12 +83,34 @@ class MainWindowTest : public ::testing::Test {
     });
   }
 
+  // Drags paths over target and drops them there, as a file manager does; true when the window
+  // took the drag.
+  static bool Drop(QWidget* target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted();
+  }
+
+  // The batch runs as it does where no terminal window can be shown.
+  void NoTerminal() {
+    path_ = std::make_unique<testing::ScopedPath>("/usr/bin:/bin");
+    display_ = std::make_unique<testing::ScopedDisplay>(std::nullopt);
+  }
+
   QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
   int RowCount() { return program_.rows.RowCount(); }
   QString LastMessage() {
     return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
   }
 
+  std::unique_ptr<testing::ScopedPath> path_;
+  std::unique_ptr<testing::ScopedDisplay> display_;
   testing::TempFolder folder_;
   Program program_;
   testing::ScriptedPrompts prompts_;
@@ -222,6 +249,82 @@ TEST_F(MainWindowTest, ADamagedFileIsNamedAndThePreviousFileStaysListed) {
   EXPECT_EQ(window_->lblImage->text(), "6");
   EXPECT_EQ(RowCount(), 6);
   EXPECT_EQ(Cell(2, Column::GroupNo), "77");
+}
+
+TEST_F(MainWindowTest, TheCommandLineOpensTheFileItNames) {
+  window_->OpenCommandLine({QStringLiteral("tessaly")});
+  EXPECT_EQ(RowCount(), 0);
+  window_->OpenCommandLine({QStringLiteral("tessaly"), Q(WriteHero())});
+  EXPECT_TRUE(prompts_.file_requests.empty());  // no dialog
+  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_EQ(window_->lblImage->text(), "6");
+  EXPECT_EQ(window_->SelItem, 1);
+
+  // A damaged file gives its message and, with nothing listed before, an empty list.
+  Program fresh_program;
+  fresh_program.codePage = platform::CodePage::Utf8();
+  frmMain fresh(fresh_program, prompts_);
+  prompts_.Answer(MessageAnswer::Ok);
+  fresh.OpenCommandLine({QStringLiteral("tessaly"), Q(folder_ / "missing.sff")});
+  EXPECT_TRUE(LastMessage().startsWith("SFFファイルを読み込めないか、ファイルが壊れています。\n"));
+  EXPECT_EQ(fresh_program.rows.RowCount(), 0);
+}
+
+TEST_F(MainWindowTest, DroppedFilesActAsTheCommandsAfterTheirDialogs) {
+  std::string hero = WriteHero("hero.SFF");
+  std::string other = WriteHero("other.sff");
+  EXPECT_FALSE(Drop(window_.get(), {Q(hero), Q(other)}));  // two files
+  EXPECT_FALSE(Drop(window_.get(), {Q(folder_ / "sprite.pcx")}));
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_TRUE(Drop(window_.get(), {Q(hero)}));
+  EXPECT_EQ(window_->lblSffName->text(), "hero.SFF");
+  EXPECT_EQ(RowCount(), 6);
+
+  // With rows listed the discard question comes first.
+  prompts_.Answer(MessageAnswer::No);
+  EXPECT_TRUE(Drop(window_.get(), {Q(other)}));
+  EXPECT_EQ(LastMessage(), "この操作により、表示中のSFF情報は破棄されます。\n続行しますか？");
+  EXPECT_EQ(window_->lblSffName->text(), "hero.SFF");
+  prompts_.Answer(MessageAnswer::Yes);
+  Drop(window_.get(), {Q(other)});
+  EXPECT_EQ(window_->lblSffName->text(), "other.sff");
+  EXPECT_TRUE(prompts_.file_requests.empty());
+
+  // A PCX file on the viewer replaces the selected row's image; anything else is ignored.
+  std::string pcx = folder_ / "sprite.pcx";
+  ASSERT_FALSE(platform::WriteWholeFile(pcx, testing::EncodePcx(testing::MixedImage(10, 3, 9))));
+  frmPCX& viewer = window_->Viewer();
+  EXPECT_FALSE(Drop(&viewer, {Q(hero)}));
+  EXPECT_TRUE(Drop(&viewer, {Q(pcx)}));
+  EXPECT_EQ(Cell(0, Column::PcxPath), Q(folder_.Path()));
+  EXPECT_EQ(Cell(0, Column::PcxName), "sprite.pcx");
+  EXPECT_EQ(program_.viewer.Grid.GridWidth(), 10);
+  EXPECT_TRUE(prompts_.file_requests.empty());
+}
+
+TEST_F(MainWindowTest, DropsAreRefusedWhileAnExportRuns) {
+  Open(WriteHero());
+  std::string other = WriteHero("other.sff");
+  std::string pcx = folder_ / "sprite.pcx";
+  ASSERT_FALSE(platform::WriteWholeFile(pcx, testing::EncodePcx(testing::MixedImage(10, 3, 9))));
+  std::string out = folder_ / "busy/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  bool tried = false;
+  // Runs inside the export's first yield.
+  QTimer::singleShot(0, window_.get(), [&] {
+    QTimer::singleShot(0, window_.get(), [&] {
+      EXPECT_FALSE(Drop(window_.get(), {Q(other)}));
+      EXPECT_FALSE(Drop(&window_->Viewer(), {Q(pcx)}));
+      tried = true;
+    });
+  });
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(tried);
+  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_TRUE(Cell(0, Column::PcxPath).isEmpty());
+  EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
 }
 
 TEST_F(MainWindowTest, ClicksAndArrowKeysSelectButPageDownDoesNot) {
@@ -388,7 +491,7 @@ TEST_F(MainWindowTest, MakeTextWritesBothFilesWhereChosen) {
 }
 
 TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
-  testing::ScopedPath no_terminal("/usr/bin:/bin");
+  NoTerminal();
   Open(WriteHero());
   window_->Viewer().txtX->setText("5");  // an edit of row 1 that the new file must carry
   std::vector<std::array<std::string, kColumnCount>> edited;
@@ -405,12 +508,17 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
 
   prompts_.Answer(MessageAnswer::Ok);
   AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);  // how it ended
   window_->BuildSff();
-  EXPECT_EQ(prompts_.messages.back().text, "作業用フォルダを指定して下さい。");
-  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Question);
+  ASSERT_EQ(prompts_.messages.size(), 4u);
+  EXPECT_EQ(prompts_.messages[2].text, "作業用フォルダを指定して下さい。");
+  EXPECT_EQ(prompts_.messages[2].icon, MessageIcon::Question);
   ASSERT_TRUE(std::filesystem::exists(out + "hero_SFFBuild.bat"));
   ASSERT_TRUE(std::filesystem::exists(out + "hero.sff"))
       << testing::ReadText(out + "CreateLog.txt");
+  // Without a terminal window the batch's own words are not seen: Tessaly tells the end.
+  EXPECT_EQ(LastMessage(), "SFF ファイルが作成されました。\nhero.sff\n画像数： 6");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Information);
 
   prompts_.Answer(MessageAnswer::Yes);
   Open(out + "hero.sff");
@@ -424,8 +532,15 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   }
 }
 
-TEST_F(MainWindowTest, BuildSffReportsABatchThatCannotRun) {
-  program_.programFolder = folder_ / "nowhere";
+TEST_F(MainWindowTest, BuildSffWithoutATerminalTellsThatNoFileWasMade) {
+  NoTerminal();
+  std::string tools = folder_ / "failing";
+  std::filesystem::create_directory(tools);
+  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
+  testing::WriteScript(tools + "/sprmaker.exe",
+                       "echo 'error: line 7: hero_00000_00000.pcx cannot be read'\n"
+                       "echo 'no SFF file written'\nexit 1\n");
+  program_.programFolder = tools;
   Open(WriteHero());
   std::string out = folder_ / "fail/";
   std::filesystem::create_directory(out);
@@ -434,15 +549,45 @@ TEST_F(MainWindowTest, BuildSffReportsABatchThatCannotRun) {
   prompts_.Answer(MessageAnswer::Ok);
   window_->BuildSff();
   EXPECT_EQ(LastMessage(),
-            "SFF 作成に失敗しました。\n"
-            "作業用フォルダに作成されたバッチファイルを、手動実行してみて下さい。");
+            "SFF ファイルは作成されませんでした。\n"
+            "CreateLog.txt の最後の行：\n"
+            "error: line 7: hero_00000_00000.pcx cannot be read\n"
+            "no SFF file written");
   EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
-  EXPECT_TRUE(std::filesystem::exists(out + "hero_SFF.txt"));
+}
+
+TEST_F(MainWindowTest, BuildSffInATerminalWindowLeavesTheTellingToTheBatch) {
+  testing::TempFolder bin;
+  testing::WriteScript(bin / "x-terminal-emulator", "shift\nexec \"$@\" < /dev/null\n");
+  testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
+  testing::ScopedDisplay display(":7");
+  Open(WriteHero());
+  std::string out = folder_ / "shown/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  window_->BuildSff();
+  EXPECT_TRUE(std::filesystem::exists(out + "hero.sff"));
+  EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
+}
+
+TEST_F(MainWindowTest, BuildSffStopsBeforeWritingWhenACompanionIsMissing) {
+  program_.programFolder = folder_ / "nowhere";
+  Open(WriteHero());
+  std::string out = folder_ / "fail/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->BuildSff();
+  EXPECT_EQ(LastMessage(), Q("SFF 作成に失敗しました。\n" + folder_ / "nowhere/tessaly-cmd"));
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
+  EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   // An archive maker that takes its time, beside the real interpreter.
-  testing::ScopedPath no_terminal("/usr/bin:/bin");
+  NoTerminal();
   std::string tools = folder_ / "slow";
   std::filesystem::create_directory(tools);
   std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "platform/file_io.h"
@@ -20,13 +21,22 @@ std::string BuiltProgram(const std::string& name) {
   return BuiltProgramFolder() + "/" + name;
 }
 
-ScopedPath::ScopedPath(const std::string& value) {
-  if (const char* old = std::getenv("PATH")) old_ = old;
-  ::setenv("PATH", value.c_str(), 1);
+ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
+    : name_(std::move(name)) {
+  if (const char* old = std::getenv(name_.c_str())) old_ = old;
+  if (value) {
+    ::setenv(name_.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
 }
 
-ScopedPath::~ScopedPath() {
-  ::setenv("PATH", old_.c_str(), 1);
+ScopedVariable::~ScopedVariable() {
+  if (old_) {
+    ::setenv(name_.c_str(), old_->c_str(), 1);
+  } else {
+    ::unsetenv(name_.c_str());
+  }
 }
 
 int RunTool(const std::vector<std::string>& arguments, const std::string& folder,

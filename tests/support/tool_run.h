@@ -1,6 +1,7 @@
 // Running the companion programs (and small scripts made by a test) as a build would.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,36 @@ std::string BuiltProgramFolder();
 // The path of an executable built beside the tests, such as "tessaly-cmd" or "sprmaker.exe".
 std::string BuiltProgram(const std::string& name);
 
-// PATH for the lifetime of the value, so that no terminal emulator or wine of the machine is
-// found unless a test puts one there.
-class ScopedPath {
+// An environment variable set to value (or removed, with nothing) for the lifetime of the value.
+class ScopedVariable {
  public:
-  explicit ScopedPath(const std::string& value);
-  ~ScopedPath();
-  ScopedPath(const ScopedPath&) = delete;
-  ScopedPath& operator=(const ScopedPath&) = delete;
+  ScopedVariable(std::string name, const std::optional<std::string>& value);
+  ~ScopedVariable();
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
-  std::string old_;
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// PATH for the lifetime of the value, so that no terminal emulator or wine of the machine is
+// found unless a test puts one there.
+class ScopedPath : public ScopedVariable {
+ public:
+  explicit ScopedPath(const std::string& value) : ScopedVariable("PATH", value) {}
+};
+
+// A display for the lifetime of the value (a name, or nothing for none), whatever the machine's
+// session has: a batch shown in a window runs in a terminal only where a display is set.
+class ScopedDisplay {
+ public:
+  explicit ScopedDisplay(const std::optional<std::string>& display)
+      : display_("DISPLAY", display), wayland_("WAYLAND_DISPLAY", std::nullopt) {}
+
+ private:
+  ScopedVariable display_;
+  ScopedVariable wayland_;
 };
 
 // Runs arguments in folder with standard input from inputPath (empty: /dev/null) and standard

@@ -1,0 +1,125 @@
+#include "build/build_sff.h"
+
+#include <filesystem>
+
+#include "archive/pcx_export.h"
+#include "archive/sff_loader.h"
+#include "archive/text_helpers.h"
+#include "build/parameter_file.h"
+#include "build/run_and_wait.h"
+#include "platform/file_stamp.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+std::string CompanionPath(std::string_view programFolder, std::string_view name) {
+  return std::string(programFolder) + platform::kPathSeparator + std::string(name);
+}
+
+// The last lines of the log, without their line ends; blank lines left out.
+std::vector<std::string> LogTail(const std::string& path, const platform::CodePage& page) {
+  std::vector<std::uint8_t> bytes;
+  if (auto failure = platform::ReadWholeFile(path, bytes)) {
+    return {failure->path + ": " + failure->reason};
+  }
+  std::string text = platform::FromCodePage(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), page);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  if (lines.size() > kLogLinesReported) {
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(kLogLinesReported));
+  }
+  return lines;
+}
+
+BuildOutcome ReadBuildOutcome(const std::string& folder, const std::string& sffPath,
+                              bool writtenAnew, const platform::CodePage& page) {
+  BuildOutcome outcome;
+  outcome.sffPath = sffPath;
+  if (writtenAnew) {
+    SffArchive made;
+    SpriteList rows;
+    LoadResult loaded =
+        LoadSff(sffPath, mdlGlobal::FileNameOf(sffPath), made, rows, [] { return true; });
+    if (loaded.outcome == LoadOutcome::Loaded) {
+      outcome.made = true;
+      outcome.imageCount = made.SffImageCount;
+      return outcome;
+    }
+    outcome.logTail = LogTail(folder + std::string(kBuildLogName), page);
+    outcome.logTail.push_back(loaded.reason);
+    return outcome;
+  }
+  outcome.logTail = LogTail(folder + std::string(kBuildLogName), page);
+  return outcome;
+}
+
+}  // namespace
+
+std::optional<std::string> MissingCompanion(std::string_view programFolder) {
+  std::string interpreter = CompanionPath(programFolder, kInterpreterName);
+  if (!platform::IsExecutableFile(interpreter)) return interpreter;
+  // The engine's own archive maker, a Windows program put in place of ours, runs through wine
+  // and need not be executable here.
+  std::string maker = CompanionPath(programFolder, kArchiveMakerName);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(maker, error)) return maker;
+  return std::nullopt;
+}
+
+std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
+                                                     const SpriteList& rows,
+                                                     std::string_view sffName,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page) {
+  if (auto failure = WriteParameterFile(names.parameterPath, rows, sffName, page)) return failure;
+  return WriteBuildBatch(names.BatchPath(), names.parameterName, true, programFolder, page);
+}
+
+BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
+                     const std::function<void()>& afterFile,
+                     const std::function<void()>& whileWaiting) {
+  BuildReport report;
+  if (auto missing = MissingCompanion(request.programFolder)) {
+    report.stop = BuildStop::MissingCompanion;
+    report.missingCompanion = *missing;
+    return report;
+  }
+  report.failures = SaveAllPcx(archive, rows, request.workFolder, afterFile);
+  if (!report.failures.empty()) {
+    // Without every PCX file the archive maker cannot build the file.
+    report.stop = BuildStop::Export;
+    return report;
+  }
+  BuildFileNames names = BuildSffFileNames(request.workFolder, archive.SffBaseName, request.page);
+  if (auto failure =
+          WriteBuildFiles(names, rows, request.sffName, request.programFolder, request.page)) {
+    report.stop = BuildStop::BuildFiles;
+    report.failures.push_back(std::move(*failure));
+    return report;
+  }
+  const std::string sffPath = request.workFolder + request.sffName;
+  const std::optional<platform::FileStamp> before = platform::StampOf(sffPath);
+  const std::string interpreter = CompanionPath(request.programFolder, kInterpreterName);
+  if (!mdlGlobal::RunAndWait(names.batchName, names.folder, request.showMode, interpreter,
+                             whileWaiting, std::chrono::milliseconds(10), &report.inTerminal)) {
+    report.stop = BuildStop::RunFailed;
+    return report;
+  }
+  const std::optional<platform::FileStamp> after = platform::StampOf(sffPath);
+  report.outcome =
+      ReadBuildOutcome(request.workFolder, sffPath, after && after != before, request.page);
+  return report;
+}
+
+}  // namespace tessaly::mdlMain

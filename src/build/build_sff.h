@@ -1,0 +1,84 @@
+// The road from the rows to a new SFF file, shared by the window's Make Text and Build SFF and by
+// the command line: the two build files, the export into the work folder, the batch run, and what
+// the run left behind.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/sff_archive.h"
+#include "archive/sprite_list.h"
+#include "build/build_batch.h"
+#include "platform/code_page.h"
+#include "platform/file_io.h"
+
+namespace tessaly::mdlMain {
+
+// The companions that lie beside the program, and the log the batch makes the archive maker write.
+inline constexpr std::string_view kInterpreterName = "tessaly-cmd";
+inline constexpr std::string_view kArchiveMakerName = "sprmaker.exe";
+inline constexpr std::string_view kBuildLogName = "CreateLog.txt";
+// The most lines of the log that a failed build reports.
+inline constexpr std::size_t kLogLinesReported = 10;
+
+// The path of the interpreter when it is not an executable file in programFolder (which has no
+// trailing separator), else that of the archive maker when it is not a file there; nothing when
+// both are there.
+std::optional<std::string> MissingCompanion(std::string_view programFolder);
+
+// The parameter file, then the batch beside it (with its pause). sffName is the SFF file name as
+// the main window shows it (hero.sff). Returns the first failure, nothing on success.
+std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
+                                                     const SpriteList& rows,
+                                                     std::string_view sffName,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page);
+
+// Whether the batch wrote a new SFF file: made only when the file the parameter file names was
+// written anew in the work folder during the run and loads.
+struct BuildOutcome {
+  bool made = false;
+  std::string sffPath;
+  std::int32_t imageCount = 0;  // made only
+  // Not made: the last lines of the log (or why it could not be read), and why the file that is
+  // there does not load, when it was written.
+  std::vector<std::string> logTail;
+};
+
+struct BuildRequest {
+  std::string workFolder;     // ends with the separator
+  std::string sffName;        // as the main window shows it
+  std::string programFolder;  // without a trailing separator
+  platform::CodePage page = platform::CodePage::System();
+  int showMode = 1;  // the window's Build SFF: 1, in a terminal window where one can be shown
+};
+
+enum class BuildStop {
+  Ended,             // the batch ran to its end; outcome says what it made
+  MissingCompanion,  // nothing written
+  Export,            // a PCX file could not be written
+  BuildFiles,        // the parameter file or the batch could not be written
+  RunFailed,         // the batch could not be started
+};
+
+struct BuildReport {
+  BuildStop stop = BuildStop::Ended;
+  std::string missingCompanion;                 // MissingCompanion: its path
+  std::vector<platform::FileFailure> failures;  // Export and BuildFiles
+  bool inTerminal = false;                      // Ended: the batch ran in a terminal window
+  BuildOutcome outcome;                         // Ended
+};
+
+// Build SFF after its folder dialog: checks the companions, exports every sprite into the work
+// folder, writes both build files there and runs the batch until it ends, then looks at what it
+// made. afterFile is called after each exported file, whileWaiting between two queries of the
+// running batch; both let the caller's event loop run (and may throw to leave the build).
+BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
+                     const std::function<void()>& afterFile,
+                     const std::function<void()>& whileWaiting);
+
+}  // namespace tessaly::mdlMain

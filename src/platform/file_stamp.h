@@ -1,0 +1,24 @@
+// What identifies one version of a file, so that a caller can tell afterwards whether a program
+// it ran wrote the file anew (a file replaced by a rename is a new file even with the same size
+// and time).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tessaly::platform {
+
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at path; nothing when there is no such file.
+std::optional<FileStamp> StampOf(const std::string& path);
+
+}  // namespace tessaly::platform

@@ -1,0 +1,30 @@
+// tessaly-cli: see cli.h, or run it with --help.
+#include <unistd.h>
+
+#include <clocale>
+#include <iostream>
+
+#include "archive/text_helpers.h"
+#include "cli/cli.h"
+#include "mainwin/message_file.h"
+#include "platform/executable_path.h"
+#include "platform/paths.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  tessaly::cli::Environment environment;
+  environment.page = tessaly::platform::CodePage::System();
+  environment.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+  if (std::optional<std::string> executable = tessaly::platform::ExecutablePath()) {
+    std::string folder = tessaly::mdlGlobal::FolderOf(*executable);
+    if (folder.size() > 1) folder.pop_back();  // without the trailing separator
+    environment.programFolder = folder;
+    // The texts of the window's message file beside it.
+    environment.catalog = tessaly::mdlGlobal::MessageCatalog(
+        tessaly::mdlGlobal::MessageFile::Load(tessaly::platform::MessageFilePath(
+            folder + tessaly::platform::kPathSeparator + "tessaly")));
+  }
+  std::ios::sync_with_stdio(false);
+  return tessaly::cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment, std::cout,
+                           std::cerr);
+}
