@@ -24,6 +24,8 @@ class Process {
   // Releases the process. One still running is left to run and reaped when it ends.
   ~Process();
 
+  // The process id; also the id of its process group when it was started in one of its own.
+  pid_t Id() const { return pid_; }
   // Asks without blocking; false once the process has ended (or cannot be waited for).
   bool IsRunning();
   // Blocks until the process has ended.
@@ -50,6 +52,9 @@ struct ProgramStart {
   int input = -1;
   int output = -1;
   bool input_from_null = false;  // standard input from /dev/null (when input is -1)
+  // In a process group of its own, so that the group (the program and whatever it starts) can
+  // be ended at once.
+  bool own_process_group = false;
 };
 
 StartResult StartProgram(const ProgramStart& start);
