@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "mainwin/qt_text.h"
 #include "mainwin/twips.h"
 
 // The icon is compiled into this static library; a static library's resources must be
@@ -55,6 +56,7 @@ frmAbout::frmAbout(QWidget* parent)
   lblVer->setText(VersionText(TESSALY_VERSION_MAJOR, TESSALY_VERSION_MINOR, TESSALY_VERSION_PATCH));
   lblAppName->setText(kApplicationName);
   setWindowTitle(kApplicationName + QStringLiteral(" のﾊﾞｰｼﾞｮﾝ情報"));
+  ShowLabelsAsPlainText(*this);
 }
 
 }  // namespace tessaly

@@ -15,8 +15,6 @@
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
-#include "build/build_batch.h"
-#include "build/parameter_file.h"
 #include "build/run_and_wait.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/frm_about.h"
@@ -77,6 +75,7 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   viewer_ = new frmPCX(program.viewer, prompts, cdl1, this);
   path_dialog_ = new frmPath(this);
   LayOut();
+  ShowLabelsAsPlainText(*this);
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
   ApplyCatalog();
@@ -335,18 +334,27 @@ void frmMain::SaveAllPcxCommand() {
   Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
 }
 
-bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
-                              const std::string& parameterName) {
-  std::optional<platform::FileFailure> failure = mdlMain::WriteParameterFile(
-      parameterPath, program_.rows, lblSffName->text().toStdString(), program_.codePage);
-  if (!failure) {
-    failure = mdlMain::WriteBuildBatch(batchPath, parameterName, true, program_.programFolder,
-                                       program_.codePage);
+std::optional<mdlMain::BuildFiles> frmMain::PrepareBuildFiles(
+    const mdlMain::BuildFileNames& names) {
+  auto files = mdlMain::PrepareBuildFiles(names, program_.rows, lblSffName->text().toStdString(),
+                                          program_.programFolder, program_.codePage);
+  if (auto* refused = std::get_if<platform::FileFailure>(&files)) {
+    ShowBuildFileFailure(*refused);
+    return std::nullopt;
   }
-  if (!failure) return true;
-  Msg what = failure->refused ? Msg::MSG_015_001 : Msg::MSG_014_001;
-  Ask(Lines({Text(what), FailureText(*failure)}), MessageIcon::Critical, MessageButtons::Ok);
-  return false;
+  return std::get<mdlMain::BuildFiles>(std::move(files));
+}
+
+bool frmMain::WriteBuildFiles(const mdlMain::BuildFileNames& names,
+                              const mdlMain::BuildFiles& files) {
+  std::optional<platform::FileFailure> failure = mdlMain::WriteBuildFiles(names, files);
+  if (failure) ShowBuildFileFailure(*failure);
+  return !failure;
+}
+
+void frmMain::ShowBuildFileFailure(const platform::FileFailure& failure) {
+  Msg what = failure.refused ? Msg::MSG_015_001 : Msg::MSG_014_001;
+  Ask(Lines({Text(what), FailureText(failure)}), MessageIcon::Critical, MessageButtons::Ok);
 }
 
 void frmMain::MakeText() {
@@ -361,7 +369,8 @@ void frmMain::MakeText() {
   setCursor(Qt::WaitCursor);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
-  bool written = WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName);
+  std::optional<mdlMain::BuildFiles> files = PrepareBuildFiles(names);
+  bool written = files && WriteBuildFiles(names, *files);
   unsetCursor();
   if (written) Ask(Text(Msg::MSG_007_001), MessageIcon::Information, MessageButtons::Ok);
 }
@@ -378,6 +387,11 @@ void frmMain::BuildSff() {
   }
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
   Busy([&] {
+    // Every name is checked before the first file is written.
+    mdlMain::BuildFileNames names = mdlMain::BuildSffFileNames(
+        program_.WorkFolder, program_.archive.SffBaseName, program_.codePage);
+    std::optional<mdlMain::BuildFiles> files = PrepareBuildFiles(names);
+    if (!files) return;
     std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
         program_.archive, program_.rows, program_.WorkFolder, [this] { Yield(); });
     if (!failures.empty()) {
@@ -386,9 +400,7 @@ void frmMain::BuildSff() {
           MessageIcon::Critical, MessageButtons::Ok);
       return;
     }
-    mdlMain::BuildFileNames names = mdlMain::BuildSffFileNames(
-        program_.WorkFolder, program_.archive.SffBaseName, program_.codePage);
-    if (!WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName)) return;
+    if (!WriteBuildFiles(names, *files)) return;
     std::string interpreter = program_.programFolder + platform::kPathSeparator + "tessaly-cmd";
     bool ran =
         mdlGlobal::RunAndWait(names.batchName, names.folder, 1, interpreter, [this] { Yield(); });

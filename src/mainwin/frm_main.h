@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "build/build_batch.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
 
@@ -92,9 +94,12 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
-  // Writes the parameter file and the batch file; false (the failure shown) when one failed.
-  bool WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
-                       const std::string& parameterName);
+  // The parameter file and the batch file for names, every name in them checked; nothing (the
+  // refusal shown) when one is refused. Nothing is written.
+  std::optional<mdlMain::BuildFiles> PrepareBuildFiles(const mdlMain::BuildFileNames& names);
+  // Writes them; false (the failure shown) when one failed.
+  bool WriteBuildFiles(const mdlMain::BuildFileNames& names, const mdlMain::BuildFiles& files);
+  void ShowBuildFileFailure(const platform::FileFailure& failure);
 
   Program& program_;
   Prompts& prompts_;
