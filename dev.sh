@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic clang libclang-rt-14-dev)
+  qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic clang libclang-rt-14-dev locales)
 
 install_missing() {
   local missing=() p
