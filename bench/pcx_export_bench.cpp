@@ -72,10 +72,22 @@ const OpenedFile& File(int count) {
   return file;
 }
 
+// range(1) 1: into an empty folder each time; 0: into a folder that already holds the files,
+// which every write replaces.
 void BM_SaveAllPcx(benchmark::State& state) {
   const OpenedFile& file = File(static_cast<int>(state.range(0)));
+  const bool empty = state.range(1) == 1;
   BenchFolder folder;
+  mdlMain::SaveAllPcx(file.archive, file.rows, folder.Path(), [] {});
   for (auto _ : state) {
+    if (empty) {
+      state.PauseTiming();
+      for (const SpriteRecord& record : file.archive.SpriteTable) {
+        ::unlink((folder.Path() + record.PcxName).c_str());
+      }
+      ::sync();
+      state.ResumeTiming();
+    }
     auto failures = mdlMain::SaveAllPcx(file.archive, file.rows, folder.Path(), [] {});
     if (!failures.empty()) state.SkipWithError(failures.front().reason.c_str());
   }
@@ -99,7 +111,11 @@ void BM_WriteBaseline(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_SaveAllPcx)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAllPcx)
+    ->Args({20000, 1})
+    ->Args({20000, 0})
+    ->ArgNames({"sprites", "empty"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBaseline)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
