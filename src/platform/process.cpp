@@ -173,6 +173,9 @@ StartResult ShellOpen(const std::string& file, const std::string& folder, int sh
 
   ProgramStart start;
   start.folder = absolute_folder;
+  // Like a batch window of its own: a signal to this program's group (Ctrl+C in the terminal it
+  // was started from) does not end the build.
+  start.own_process_group = true;
   std::optional<std::string> terminal;
   if (showMode == 1) {
     terminal = FindOnPath("x-terminal-emulator");

@@ -66,8 +66,8 @@ std::optional<std::string> FindOnPath(const std::string& name);
 // A .bat file starts the command interpreter at interpreterPath on it, in folder. With show
 // mode 1 it runs inside a terminal emulator found on PATH (x-terminal-emulator, then xterm), so
 // its echo lines and pause are seen; without one, or with another show mode, it runs without a
-// terminal and with standard input from /dev/null. Any other kind of file, a missing file or a
-// failed start is a StartFailure.
+// terminal and with standard input from /dev/null, in either case in a process group of its
+// own. Any other kind of file, a missing file or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
                       const std::string& interpreterPath);
 
