@@ -68,17 +68,16 @@ struct PendingName {
 static_assert(std::atomic<int>::is_always_lock_free);
 PendingName g_pending[8];
 
-PendingName* ListPending(const std::string& path) {
-  if (path.size() >= sizeof(PendingName::path)) return nullptr;
+void ListPending(const std::string& path) {
+  if (path.size() >= sizeof(PendingName::path)) return;
   for (PendingName& slot : g_pending) {
     int free = PendingName::kFree;
     if (slot.state.compare_exchange_strong(free, PendingName::kFilling)) {
       std::memcpy(slot.path, path.c_str(), path.size() + 1);
       slot.state.store(PendingName::kReady);
-      return &slot;
+      return;
     }
   }
-  return nullptr;
 }
 
 void UnlistPending(const std::string& path) {
