@@ -2,10 +2,13 @@
 // and the batch written, the batch run by the stand-in interpreter and archive maker, and the new
 // SFF file loaded again. The new file must list the same sprites and give back every image.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <variant>
@@ -17,6 +20,7 @@
 #include "build/run_and_wait.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "support/file_size_limit.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -121,6 +125,51 @@ TEST(BuildRoundTrip, TheRebuiltArchiveListsTheSameSpritesAndImages) {
   ASSERT_EQ(second.size(), first.size());
   for (const auto& [name, bytes] : first) {
     EXPECT_TRUE(second[name] == bytes) << name;
+  }
+}
+
+// Tessaly's writers killed in the middle of a write (files may grow to 10 bytes): the old file
+// stays as it was, and no temporary file is left. The archive maker and the log have tests of
+// their own, as they are written by the companions.
+TEST(BuildRoundTrip, EveryWriterKilledHalfWayLeavesTheOldFile) {
+  testing::TempFolder source;
+  testing::WriteSff(source / "hero.sff", SmallArchive());
+  SffArchive archive;
+  SpriteList rows;
+  Load(source / "hero.sff", archive, rows);
+  const platform::CodePage page = platform::CodePage::Utf8();
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& folder)> write;  // true: written
+  };
+  const Case cases[] = {
+      {"hero_09000_00000.pcx",
+       [&](const std::string& folder) {
+         return mdlMain::SaveAllPcx(archive, rows, folder, [] {}).empty();
+       }},
+      {"hero_SFF.txt",
+       [&](const std::string& folder) {
+         return !mdlMain::WriteParameterFile(folder + "hero_SFF.txt", rows, "hero.sff", page);
+       }},
+      {"hero_SFFBuild.bat",
+       [&](const std::string& folder) {
+         return !mdlMain::WriteBuildBatch(folder + "hero_SFFBuild.bat", "hero_SFF.txt", true, "/t",
+                                          page);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    ASSERT_FALSE(platform::WriteWholeFile(folder / c.name, std::string_view("old")));
+    int status = testing::RunWithFileSizeLimit(10, true, [&] { return c.write(folder.Path()); });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(testing::ReadText(folder / c.name), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{c.name});
   }
 }
 

@@ -1,16 +1,14 @@
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <functional>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::platform {
@@ -53,25 +51,6 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
-// Runs write in a child process whose files may grow to 10 bytes at most, as if the disk filled
-// up there. With SIGXFSZ at its default the child is killed in the middle of the write; ignored,
-// the write fails with EFBIG. Returns the child's wait status.
-int WriteWithTenByteLimit(const std::function<void()>& write, bool killed) {
-  pid_t child = fork();
-  if (child == 0) {
-    struct rlimit limit {};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = 10;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-    write();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
-}
-
 TEST(FileIo, AWriteKilledOrFailingHalfWayLeavesTheOldFileAndNothingElse) {
   const std::string kData = "more than ten bytes of new data";
   for (bool killed : {true, false}) {
@@ -79,13 +58,11 @@ TEST(FileIo, AWriteKilledOrFailingHalfWayLeavesTheOldFileAndNothingElse) {
     testing::TempFolder folder;
     const std::string path = folder / "cut.pcx";
     ASSERT_FALSE(WriteWholeFile(path, std::string_view("old")));
-    int status = WriteWithTenByteLimit(
-        [&] {
-          auto failure = WriteWholeFile(path, std::string_view(kData));
-          // Only reached when the failure was returned.
-          _exit(failure && failure->path == path && !failure->reason.empty() ? 3 : 4);
-        },
-        killed);
+    // Files may grow to 10 bytes: the write stops part way.
+    int status = testing::RunWithFileSizeLimit(10, killed, [&] {
+      auto failure = WriteWholeFile(path, std::string_view(kData));
+      return failure && failure->path == path && !failure->reason.empty() ? 3 : 4;
+    });
     if (killed) {
       ASSERT_TRUE(WIFSIGNALED(status));
       EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
