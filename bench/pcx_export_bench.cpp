@@ -72,14 +72,26 @@ const OpenedFile& File(int count) {
   return file;
 }
 
-void BM_SaveAllPcx(benchmark::State& state) {
+// Into an empty folder (empty) or into one that holds the files of the previous export, which
+// every write then replaces, as when a user exports into the same work folder again.
+void SaveAllPcxInto(benchmark::State& state, bool empty) {
   const OpenedFile& file = File(static_cast<int>(state.range(0)));
   BenchFolder folder;
+  mdlMain::SaveAllPcx(file.archive, file.rows, folder.Path(), [] {});
   for (auto _ : state) {
+    if (empty) {
+      state.PauseTiming();
+      for (const std::string& name : file.names) ::unlink((folder.Path() + name).c_str());
+      ::sync();
+      state.ResumeTiming();
+    }
     auto failures = mdlMain::SaveAllPcx(file.archive, file.rows, folder.Path(), [] {});
     if (!failures.empty()) state.SkipWithError(failures.front().reason.c_str());
   }
 }
+
+void BM_SaveAllPcx(benchmark::State& state) { SaveAllPcxInto(state, true); }
+void BM_SaveAllPcxAgain(benchmark::State& state) { SaveAllPcxInto(state, false); }
 
 // The same ranges of the file buffer under the same names, with nothing in between.
 void BM_WriteBaseline(benchmark::State& state) {
@@ -101,6 +113,7 @@ void BM_WriteBaseline(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveAllPcx)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAllPcxAgain)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBaseline)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "build/build_batch.h"
 
 #include "archive/text_helpers.h"
+#include "build/parameter_file.h"
 #include "platform/paths.h"
 
 namespace tessaly::mdlMain {
@@ -47,16 +48,19 @@ std::string BatchNameFor(std::string_view parameterName, const platform::CodePag
 
 }  // namespace
 
-std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPath,
-                                                     std::string_view parameterName, bool withPause,
-                                                     std::string_view programFolder,
-                                                     const platform::CodePage& page) {
+std::variant<std::string, platform::FileFailure> BuildBatchText(const std::string& batchPath,
+                                                                std::string_view parameterName,
+                                                                bool withPause,
+                                                                std::string_view programFolder,
+                                                                const platform::CodePage& page) {
   const std::string maker = std::string(programFolder) + platform::kPathSeparator + "sprmaker.exe";
-  if (auto why = BatchRefusal(maker, "the program's folder")) {
-    return platform::FileFailure{batchPath, *why, true};
-  }
-  if (auto why = BatchRefusal(parameterName, "the parameter file name")) {
-    return platform::FileFailure{batchPath, *why, true};
+  const std::pair<std::string_view, const char*> names[] = {
+      {maker, "the program's folder"}, {parameterName, "the parameter file name"}};
+  for (auto [name, what] : names) {
+    if (auto why = BatchRefusal(name, what)) return platform::FileFailure{batchPath, *why, true};
+    if (auto why = platform::RoundTripRefusal(name, page)) {
+      return platform::FileFailure{batchPath, what + (" " + std::string(name)) + ": " + *why, true};
+    }
   }
 
   std::string text;
@@ -67,7 +71,16 @@ std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPat
   text += "echo SFF 作成処理終了.\r\n";
   text += "echo 処理経過のログは、 Createlog.txt を参照して下さい.\r\n";
   if (withPause) text += "pause\r\n";
-  return platform::WriteWholeFile(batchPath, platform::ToCodePage(text, page));
+  return platform::ToCodePage(text, page);
+}
+
+std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPath,
+                                                     std::string_view parameterName, bool withPause,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page) {
+  auto text = BuildBatchText(batchPath, parameterName, withPause, programFolder, page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&text)) return *refused;
+  return platform::WriteWholeFile(batchPath, std::get<std::string>(text));
 }
 
 BuildFileNames BuildSffFileNames(std::string_view workFolder, std::string_view sffBaseName,
@@ -87,6 +100,27 @@ BuildFileNames MakeTextFileNames(std::string_view chosenPath, const platform::Co
   names.folder = mdlGlobal::FolderOf(chosenPath);
   names.batchName = BatchNameFor(names.parameterName, page);
   return names;
+}
+
+std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(const BuildFileNames& names,
+                                                                  const SpriteList& rows,
+                                                                  std::string_view sffName,
+                                                                  std::string_view programFolder,
+                                                                  const platform::CodePage& page) {
+  auto parameter = ParameterFileText(names.parameterPath, rows, sffName, page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&parameter)) return *refused;
+  auto batch = BuildBatchText(names.BatchPath(), names.parameterName, true, programFolder, page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&batch)) return *refused;
+  return BuildFiles{std::get<std::string>(std::move(parameter)),
+                    std::get<std::string>(std::move(batch))};
+}
+
+std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
+                                                     const BuildFiles& files) {
+  if (auto failure = platform::WriteWholeFile(names.parameterPath, files.parameterText)) {
+    return failure;
+  }
+  return platform::WriteWholeFile(names.BatchPath(), files.batchText);
 }
 
 }  // namespace tessaly::mdlMain

@@ -1,22 +1,34 @@
 // The build batch: a batch file for the command interpreter that runs the archive maker from
 // Tessaly's own folder, with the parameter file on its standard input and its output in
-// CreateLog.txt. Also the names the two commands give the parameter file and the batch.
+// CreateLog.txt. Also the names the two commands give the parameter file and the batch, and the
+// two files checked together before either is written.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "archive/sprite_list.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 
 namespace tessaly::mdlMain {
 
-// Writes the batch to batchPath in the code page, every line ending with CR LF. parameterName is
-// the parameter file's name without folder; programFolder is the folder of the running program
-// without a trailing separator. Both are written quoted with every "%" doubled, so no name can
-// add a command; one holding a double quote or a control character cannot be made safe and is
-// refused, and no batch is written. Returns nothing on success.
+// The batch in the code page, every line ending with CR LF. parameterName is the parameter
+// file's name without folder; programFolder is the folder of the running program without a
+// trailing separator. Both are written quoted with every "%" doubled, so no name can add a
+// command; one holding a double quote or a control character cannot be made safe, and one that
+// does not read back unchanged from the code page would name another file: either is refused,
+// with batchPath and why.
+std::variant<std::string, platform::FileFailure> BuildBatchText(const std::string& batchPath,
+                                                                std::string_view parameterName,
+                                                                bool withPause,
+                                                                std::string_view programFolder,
+                                                                const platform::CodePage& page);
+
+// Writes BuildBatchText to batchPath; a refused batch writes nothing. Returns nothing on
+// success.
 std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPath,
                                                      std::string_view parameterName, bool withPause,
                                                      std::string_view programFolder,
@@ -38,5 +50,23 @@ BuildFileNames BuildSffFileNames(std::string_view workFolder, std::string_view s
 
 // Make Text: the parameter file the user chose, the batch beside it.
 BuildFileNames MakeTextFileNames(std::string_view chosenPath, const platform::CodePage& page);
+
+// The two files of a build, both checked, so that a refused name leaves neither behind.
+struct BuildFiles {
+  std::string parameterText;
+  std::string batchText;
+};
+
+// The parameter file for rows (ParameterFileText) and the batch with its pause (BuildBatchText)
+// under names, or the first refusal.
+std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(const BuildFileNames& names,
+                                                                  const SpriteList& rows,
+                                                                  std::string_view sffName,
+                                                                  std::string_view programFolder,
+                                                                  const platform::CodePage& page);
+
+// Writes the parameter file, then the batch. Returns nothing on success.
+std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
+                                                     const BuildFiles& files);
 
 }  // namespace tessaly::mdlMain

@@ -82,8 +82,9 @@ std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names
                                                      std::string_view sffName,
                                                      std::string_view programFolder,
                                                      const platform::CodePage& page) {
-  if (auto failure = WriteParameterFile(names.parameterPath, rows, sffName, page)) return failure;
-  return WriteBuildBatch(names.BatchPath(), names.parameterName, true, programFolder, page);
+  auto files = PrepareBuildFiles(names, rows, sffName, programFolder, page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&files)) return *refused;
+  return WriteBuildFiles(names, std::get<BuildFiles>(files));
 }
 
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
@@ -95,15 +96,22 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
     report.missingCompanion = *missing;
     return report;
   }
+  // Every name is checked before the first file is written.
+  BuildFileNames names = BuildSffFileNames(request.workFolder, archive.SffBaseName, request.page);
+  auto files =
+      PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&files)) {
+    report.stop = BuildStop::BuildFiles;
+    report.failures.push_back(std::move(*refused));
+    return report;
+  }
   report.failures = SaveAllPcx(archive, rows, request.workFolder, afterFile);
   if (!report.failures.empty()) {
     // Without every PCX file the archive maker cannot build the file.
     report.stop = BuildStop::Export;
     return report;
   }
-  BuildFileNames names = BuildSffFileNames(request.workFolder, archive.SffBaseName, request.page);
-  if (auto failure =
-          WriteBuildFiles(names, rows, request.sffName, request.programFolder, request.page)) {
+  if (auto failure = WriteBuildFiles(names, std::get<BuildFiles>(files))) {
     report.stop = BuildStop::BuildFiles;
     report.failures.push_back(std::move(*failure));
     return report;

@@ -30,8 +30,9 @@ inline constexpr std::size_t kLogLinesReported = 10;
 // both are there.
 std::optional<std::string> MissingCompanion(std::string_view programFolder);
 
-// The parameter file, then the batch beside it (with its pause). sffName is the SFF file name as
-// the main window shows it (hero.sff). Returns the first failure, nothing on success.
+// The parameter file, then the batch beside it (with its pause), both checked before either is
+// written (PrepareBuildFiles). sffName is the SFF file name as the main window shows it
+// (hero.sff). Returns the first refusal or failure, nothing on success.
 std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
                                                      const SpriteList& rows,
                                                      std::string_view sffName,
@@ -73,8 +74,8 @@ struct BuildReport {
   BuildOutcome outcome;                         // Ended
 };
 
-// Build SFF after its folder dialog: checks the companions, exports every sprite into the work
-// folder, writes both build files there and runs the batch until it ends, then looks at what it
+// Build SFF after its folder dialog: checks the companions and every name of the build files,
+// exports every sprite into the work folder, writes both build files there and runs the batch until it ends, then looks at what it
 // made. afterFile is called after each exported file, whileWaiting between two queries of the
 // running batch; both let the caller's event loop run (and may throw to leave the build).
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,

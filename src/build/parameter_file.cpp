@@ -28,15 +28,22 @@ bool NeedsOptionBlock(int position, const std::string& palType) {
 
 }  // namespace
 
-std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
-                                                        const SpriteList& rows,
-                                                        std::string_view sffName,
-                                                        const platform::CodePage& page) {
+std::variant<std::string, platform::FileFailure> ParameterFileText(const std::string& path,
+                                                                   const SpriteList& rows,
+                                                                   std::string_view sffName,
+                                                                   const platform::CodePage& page) {
   auto refuse = [&](const std::string& what) {
     return platform::FileFailure{
         path, what + " holds a line break, which would add lines to the parameter file", true};
   };
+  // A name is written in the code page and read back by the archive maker to open its file.
+  auto refuse_name = [&](const std::string& what, std::string_view name, const std::string& why) {
+    return platform::FileFailure{path, what + " " + std::string(name) + ": " + why, true};
+  };
   if (HoldsLineBreak(sffName)) return refuse("the SFF file name");
+  if (auto why = platform::RoundTripRefusal(sffName, page)) {
+    return refuse_name("the SFF file name", sffName, *why);
+  }
 
   static constexpr Column kEntryColumns[] = {Column::GroupNo, Column::ItemNo, Column::AxisX,
                                              Column::AxisY};
@@ -48,7 +55,9 @@ std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
   const int n = rows.RowCount();
   for (int row = 0; row < n; ++row) {
     const std::string pcx = rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName);
-    if (HoldsLineBreak(pcx)) return refuse("the PCX file of row " + std::to_string(row + 1));
+    const std::string what = "the PCX file of row " + std::to_string(row + 1);
+    if (HoldsLineBreak(pcx)) return refuse(what);
+    if (auto why = platform::RoundTripRefusal(pcx, page)) return refuse_name(what, pcx, *why);
     if (NeedsOptionBlock(row + 1, rows.Text(row, Column::PalType))) {
       lines.Add("#");
       lines.Add("1");
@@ -62,7 +71,16 @@ std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
     }
   }
   lines.Add("");
-  return platform::WriteWholeFile(path, platform::ToCodePage(lines.Text(), page));
+  return platform::ToCodePage(lines.Text(), page);
+}
+
+std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
+                                                        const SpriteList& rows,
+                                                        std::string_view sffName,
+                                                        const platform::CodePage& page) {
+  auto text = ParameterFileText(path, rows, sffName, page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&text)) return *refused;
+  return platform::WriteWholeFile(path, std::get<std::string>(text));
 }
 
 }  // namespace tessaly::mdlMain

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "archive/sprite_list.h"
 #include "platform/code_page.h"
@@ -14,10 +15,16 @@
 
 namespace tessaly::mdlMain {
 
-// Writes the parameter file for rows to path, in the code page, every line ending with CR LF.
-// sffName is the SFF file name without folder as the main window shows it (hero.sff). A text
-// holding CR or LF would add lines to the file: it is refused and nothing is written. Returns
-// nothing on success.
+// The parameter file for rows, in the code page, every line ending with CR LF. sffName is the
+// SFF file name without folder as the main window shows it (hero.sff). A text holding CR or LF
+// would add lines to the file, and a name that does not read back unchanged from the code page
+// would name another file: either is refused, with path (the file the text is for) and why.
+std::variant<std::string, platform::FileFailure> ParameterFileText(const std::string& path,
+                                                                   const SpriteList& rows,
+                                                                   std::string_view sffName,
+                                                                   const platform::CodePage& page);
+
+// Writes ParameterFileText to path; a refused text writes nothing. Returns nothing on success.
 std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
                                                         const SpriteList& rows,
                                                         std::string_view sffName,

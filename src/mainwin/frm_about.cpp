@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/qt_text.h"
 #include "mainwin/twips.h"
 
 // The icon is compiled into this static library; a static library's resources must be
@@ -57,6 +58,7 @@ frmAbout::frmAbout(QWidget* parent)
   lblAppName->setText(kApplicationName);
   setWindowTitle(kApplicationName + QStringLiteral(" のﾊﾞｰｼﾞｮﾝ情報"));
   for (QWidget* label : {lblAppName, lblVer, Label2}) FitCaption(label);
+  ShowLabelsAsPlainText(*this);
 }
 
 }  // namespace tessaly

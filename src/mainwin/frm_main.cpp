@@ -78,6 +78,7 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   viewer_ = new frmPCX(program.viewer, prompts, cdl1, this);
   path_dialog_ = new frmPath(this);
   LayOut();
+  ShowLabelsAsPlainText(*this);
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
   viewer_->RefuseDropsWhile([this] { return long_step_running_; });

@@ -55,6 +55,7 @@ QStringList NameFiltersOf(const QString& filter) {
 MessageAnswer QtPrompts::ShowMessage(QWidget* parent, const MessageRequest& request) {
   QMessageBox box(QtIcon(request.icon), kApplicationTitle, request.text, QMessageBox::NoButton,
                   parent);
+  box.setTextFormat(Qt::PlainText);  // file names and catalogue texts, never markup
   if (request.buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(request.default_answer == MessageAnswer::Yes ? QMessageBox::Yes

@@ -140,4 +140,31 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+std::optional<std::string> RoundTripRefusal(std::string_view utf8, const CodePage& page) {
+  if (!IsValidUtf8(utf8)) return std::string("it is not valid UTF-8");
+  if (page.IsUtf8() || FromCodePage(ToCodePage(utf8, page), page) == utf8) return std::nullopt;
+  // Character by character, to name the one that does not come back.
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
+    const std::string_view character = utf8.substr(i, n);
+    const std::string written = ToCodePage(character, page);
+    if (FromCodePage(written, page) != character) {
+      if (written == "?") {
+        return "the code page " + page.Name() + " has no character " + std::string(character);
+      }
+      std::string bytes;
+      for (unsigned char byte : written) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        bytes += bytes.empty() ? "0x" : " 0x";
+        bytes += kDigits[byte >> 4];
+        bytes += kDigits[byte & 0xF];
+      }
+      return "the code page " + page.Name() + " writes the character " + std::string(character) +
+             " as " + bytes + ", which reads back as " + FromCodePage(written, page);
+    }
+    i += n;
+  }
+  return "the text does not read back unchanged from the code page " + page.Name();
+}
+
 }  // namespace tessaly::platform

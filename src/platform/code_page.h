@@ -6,6 +6,7 @@
 // as a value, so code page 932 behaves the same on every machine.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,11 @@ std::string ToCodePage(std::string_view utf8, const CodePage& page);
 std::string FromCodePage(std::string_view bytes, const CodePage& page);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// Why text written in the code page would not read back as the same text, or nothing when it
+// would: a character the code page lacks (it would become "?"), or one that it turns into
+// another, such as the yen sign that Shift-JIS and EUC-JP write as the byte 0x5C, a backslash.
+// A name with such a character would name another file, or none, once written.
+std::optional<std::string> RoundTripRefusal(std::string_view utf8, const CodePage& page);
 
 }  // namespace tessaly::platform

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace tessaly::platform {
 namespace {
@@ -23,12 +25,6 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
-  // Closes now, so that a failing close (a full disk on some file systems) is seen.
-  int Close() {
-    int rc = ::close(fd_);
-    fd_ = -1;
-    return rc;
-  }
 
  private:
   int fd_;
@@ -58,27 +54,162 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path,
   return std::nullopt;
 }
 
-std::optional<FileFailure> WriteWholeFile(const std::string& path,
-                                          std::span<const std::uint8_t> bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return Failure(path, errno);
+namespace {
+
+// The names of the temporary files in use, for RemovePendingTempFiles. A slot is claimed, filled,
+// then marked ready, so that a signal handler never reads a half-written name. A name too long
+// for a slot, or one more than the slots hold, is not listed: its removal is then left to the
+// program's normal paths.
+struct PendingName {
+  static constexpr int kFree = 0, kFilling = 1, kReady = 2;
+  std::atomic<int> state{kFree};
+  char path[4096];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+PendingName g_pending[8];
+
+void ListPending(const std::string& path) {
+  if (path.size() >= sizeof(PendingName::path)) return;
+  for (PendingName& slot : g_pending) {
+    int free = PendingName::kFree;
+    if (slot.state.compare_exchange_strong(free, PendingName::kFilling)) {
+      std::memcpy(slot.path, path.c_str(), path.size() + 1);
+      slot.state.store(PendingName::kReady);
+      return;
+    }
+  }
+}
+
+void UnlistPending(const std::string& path) {
+  for (PendingName& slot : g_pending) {
+    if (slot.state.load() == PendingName::kReady && path == slot.path) {
+      slot.state.store(PendingName::kFree);
+      return;
+    }
+  }
+}
+
+// The folder part of a path, for the temporary file beside it.
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A fresh name for a temporary file in folder. Hidden, and short, so that it fits beside a
+// target whose name is as long as the file system allows.
+std::string TempNameIn(const std::string& folder) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = folder == "/" ? "/" : folder + "/";
+  name += ".tessaly-";
+  std::uint64_t bits = random();
+  for (int i = 0; i < 12; ++i, bits >>= 4) name += kDigits[bits & 0xF];
+  return name;
+}
+
+// Errors of an O_TMPFILE open that mean the kernel or the file system has no unnamed files.
+bool NoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+  Discard();
+}
+
+std::optional<FileFailure> ReplacementFile::Open(const std::string& target) {
+  Discard();
+  target_ = target;
+  const std::string folder = FolderOf(target);
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd_ >= 0) return std::nullopt;
+  if (!NoUnnamedFiles(errno)) return Failure(target, errno);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempNameIn(folder);
+    fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      temp_ = std::move(name);
+      ListPending(temp_);
+      return std::nullopt;
+    }
+    if (errno != EEXIST) break;
+  }
+  return Failure(target, errno);
+}
+
+std::optional<FileFailure> ReplacementFile::Write(std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
-  int error = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      break;
+      FileFailure failure = Failure(target_, n < 0 ? errno : EIO);
+      Discard();
+      return failure;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (fd.Close() != 0 && error == 0) error = errno;
-  if (error != 0) {
-    ::unlink(path.c_str());
-    return Failure(path, error);
-  }
   return std::nullopt;
+}
+
+std::optional<FileFailure> ReplacementFile::Commit() {
+  auto fail = [this](int error) {
+    FileFailure failure = Failure(target_, error);
+    Discard();
+    return failure;
+  };
+  if (fd_ < 0) return fail(EBADF);
+  if (temp_.empty()) {
+    // An unnamed file gets a name in the folder only now, for the rename.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string folder = FolderOf(target_);
+    for (int attempt = 0; temp_.empty() && attempt < 100; ++attempt) {
+      std::string name = TempNameIn(folder);
+      ListPending(name);
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temp_ = std::move(name);
+        break;
+      }
+      const int error = errno;
+      UnlistPending(name);
+      if (error != EEXIST) return fail(error);
+    }
+    if (temp_.empty()) return fail(EEXIST);
+  }
+  // A failing close (a full disk on some file systems) means the content may be incomplete.
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
+  UnlistPending(temp_);
+  temp_.clear();
+  return std::nullopt;
+}
+
+void ReplacementFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    UnlistPending(temp_);
+    temp_.clear();
+  }
+}
+
+void RemovePendingTempFiles() noexcept {
+  for (PendingName& slot : g_pending) {
+    if (slot.state.load() == PendingName::kReady) ::unlink(slot.path);
+  }
+}
+
+std::optional<FileFailure> WriteWholeFile(const std::string& path,
+                                          std::span<const std::uint8_t> bytes) {
+  ReplacementFile file;
+  if (auto failure = file.Open(path)) return failure;
+  if (auto failure = file.Write(bytes)) return failure;
+  return file.Commit();
 }
 
 std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -22,12 +22,50 @@ struct FileFailure {
 // Reads the whole file into bytes (replacing their contents). Returns nothing on success.
 std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 
-// Creates or replaces the file so that it holds exactly bytes. A file that could not be written
-// completely is removed, never left half written. Returns nothing on success.
+// A file written beside its target and put in its place only when complete. The new content
+// goes to a temporary file in the target's folder (one without a name where the file system
+// allows it, so that not even a killed process leaves it behind); Commit renames it over the
+// target. Until then, and whenever the writing fails, the target stays as it was. Whatever lies
+// under the target's name (a symbolic link, a file with other hard links) is replaced, never
+// written through. The new file gets the permissions of any new file (0666 less the umask).
+//
+// Data is written with write(2) and not flushed to the disk before the rename: the file system
+// keeps the order of the two (ext4 and XFS flush a file renamed over another).
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  // Discards the content unless committed.
+  ~ReplacementFile();
+
+  // Creates the temporary file for target. Returns nothing on success.
+  std::optional<FileFailure> Open(const std::string& target);
+  // The temporary file's descriptor, for example for a started program's output; -1 when not
+  // open.
+  int Descriptor() const { return fd_; }
+  std::optional<FileFailure> Write(std::span<const std::uint8_t> bytes);
+  // Closes the temporary file and renames it over the target. On failure nothing is left of it.
+  std::optional<FileFailure> Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Discard();
+
+ private:
+  std::string target_;
+  std::string temp_;  // its name in the folder; empty while it has none
+  int fd_ = -1;
+};
+
+// Creates or replaces the file so that it holds exactly bytes, through a ReplacementFile.
+// Returns nothing on success.
 std::optional<FileFailure> WriteWholeFile(const std::string& path,
                                           std::span<const std::uint8_t> bytes);
 
 // The same for text that is already in the file's code page.
 std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Removes the named temporary files of the ReplacementFiles not yet committed or discarded.
+// Safe to call from a signal handler; the files are not closed.
+void RemovePendingTempFiles() noexcept;
 
 }  // namespace tessaly::platform

@@ -118,8 +118,15 @@ StartResult StartProgram(const ProgramStart& start) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (start.own_process_group) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
   pid_t pid = -1;
-  int error = ::posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+  int error = ::posix_spawn(&pid, argv[0], actions.get(), &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     return StartFailure{"cannot start " + start.arguments[0] + ": " + std::strerror(error)};
   }
@@ -180,6 +187,9 @@ StartResult ShellOpen(const std::string& file, const std::string& folder, int sh
   ProgramStart start;
   start.folder = absolute_folder;
   start.arguments = {interpreterPath, "--folder", absolute_folder, absolute_path};
+  // Like a batch window of its own: a signal to this program's group (Ctrl+C in the terminal it
+  // was started from) does not end the build.
+  start.own_process_group = true;
   if (std::optional<std::string> terminal = showMode == 1 ? TerminalEmulator() : std::nullopt) {
     // Both run the command given after -e and end only when it has ended.
     ProgramStart shown = start;

@@ -24,6 +24,8 @@ class Process {
   // Releases the process. One still running is left to run and reaped when it ends.
   ~Process();
 
+  // The process id; also the id of its process group when it was started in one of its own.
+  pid_t Id() const { return pid_; }
   // Asks without blocking; false once the process has ended (or cannot be waited for).
   bool IsRunning();
   // Blocks until the process has ended.
@@ -51,6 +53,9 @@ struct ProgramStart {
   int output = -1;
   bool input_from_null = false;  // standard input from /dev/null (when input is -1)
   bool output_to_null = false;   // standard output to /dev/null (when output is -1)
+  // In a process group of its own, so that the group (the program and whatever it starts) can
+  // be ended at once.
+  bool own_process_group = false;
 };
 
 StartResult StartProgram(const ProgramStart& start);
@@ -70,8 +75,9 @@ std::optional<std::string> TerminalEmulator();
 // mode 1 it runs inside the TerminalEmulator(), so its echo lines and pause are seen; without
 // one, or when the terminal cannot be started, it runs without a terminal and with standard
 // input from /dev/null; with another show mode (hidden) its standard output goes to /dev/null
-// too. inTerminal, when given, tells whether it runs in a terminal. Any other kind of file, a
-// missing file or a failed start is a StartFailure.
+// too. In either case it runs in a process group of its own. inTerminal, when given, tells
+// whether it runs in a terminal. Any other kind of file, a missing file or a failed start is a
+// StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
                       const std::string& interpreterPath, bool* inTerminal = nullptr);
 

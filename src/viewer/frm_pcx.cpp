@@ -143,6 +143,7 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   lblX->setBuddy(txtX);
   lblY->setBuddy(txtY);
   lblMove->setBuddy(cmdAxisUp);
+  ShowLabelsAsPlainText(*this);
   // The controls without a caption keep their design font when the message file sets the
   // window's.
   KeepDesignFont({scrlH, scrlV, fraEdit, txtGroup, txtItem, fraAxis, txtX, txtY, cmdAxisUp,

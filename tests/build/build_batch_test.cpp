@@ -73,6 +73,23 @@ TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
   }
 }
 
+TEST(BuildBatch, NamesThatDoNotComeBackFromTheCodePageAreRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"he\xC2\xA5ro_SFF.txt", "/t"},  // the yen sign becomes a backslash
+      {"a.txt", "/t\xE2\x82\xAC"},     // no euro sign in Shift-JIS
+  };
+  for (const auto& [parameterName, programFolder] : cases) {
+    SCOPED_TRACE(parameterName + " / " + programFolder);
+    testing::TempFolder folder;
+    auto failure =
+        WriteBuildBatch(folder / "x.bat", parameterName, true, programFolder, CodePage::Cp932());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->refused);
+    EXPECT_NE(failure->reason.find("code page CP932"), std::string::npos) << failure->reason;
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.bat"));
+  }
+}
+
 TEST(BuildBatch, AnUnwritablePathIsReported) {
   testing::TempFolder folder;
   auto failure = WriteBuildBatch(folder / "missing/x.bat", "a.txt", true, "/t", CodePage::Cp932());

@@ -94,6 +94,31 @@ TEST(ParameterFile, TextsWithLineBreaksAreRefusedAndNothingIsWritten) {
   }
 }
 
+// The archive maker reads the names back from the code page to open the files.
+TEST(ParameterFile, NamesThatDoNotComeBackFromTheCodePageAreRefused) {
+  const std::string kYen = "he\xC2\xA5ro";
+  struct Case {
+    std::string sffName;
+    SpriteRow row;
+  };
+  const Case cases[] = {
+      {kYen + ".sff", Row("0", "0", "1", "a.pcx", "0", "0")},
+      {"hero.sff", Row("0", "0", "1", kYen + "_00000_00000.pcx", "0", "0")},
+      {"hero.sff", Row("0", "0", "1", "a.pcx", "0", "0", "/\xE2\x82\xAC/")},  // €
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sffName);
+    testing::TempFolder folder;
+    const std::string path = folder / "p.txt";
+    auto failure = WriteParameterFile(path, ListOf({c.row}), c.sffName, CodePage::Cp932());
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->refused);
+    EXPECT_NE(failure->reason.find("code page CP932"), std::string::npos) << failure->reason;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(WriteParameterFile(path, ListOf({c.row}), c.sffName, CodePage::Utf8()));
+  }
+}
+
 TEST(ParameterFile, AnUnwritablePathIsReported) {
   testing::TempFolder folder;
   auto failure =

@@ -1,12 +1,21 @@
 #include "build/run_and_wait.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
+#include "build/build_batch.h"
 #include "platform/file_io.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -47,6 +56,83 @@ TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   where.back() = '\n';
   EXPECT_EQ(testing::ReadText(folder / "where.txt"), where);
   EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
+}
+
+struct ProcessEntry {
+  pid_t pid;
+  pid_t parent;
+  std::string name;
+  char state;
+};
+
+// What /proc/PID/stat says of a process: "PID (NAME) STATE PPID ...". Nothing once it is gone.
+std::optional<ProcessEntry> ReadProcess(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return std::nullopt;
+  std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
+  ProcessEntry entry{pid, 0, line.substr(open + 1, close - open - 1), ' '};
+  std::istringstream rest(line.substr(close + 1));
+  rest >> entry.state >> entry.parent;
+  return entry;
+}
+
+// The process named name whose parent is parent, or 0.
+pid_t ChildNamed(pid_t parent, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (!std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    auto process = ReadProcess(std::stoi(pid));
+    if (process && process->parent == parent && process->name == name) return process->pid;
+  }
+  return 0;
+}
+
+// Gone, or a zombie that only waits for a reaper outside this test.
+bool HasEnded(pid_t pid) {
+  auto process = ReadProcess(pid);
+  return !process || process->state == 'Z';
+}
+
+TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
+  testing::TempFolder folder;
+  testing::ScopedPath path("/usr/bin:/bin");
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive")));
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "CreateLog.txt", std::string_view("older log")));
+  // The parameter file is a pipe that the test opens and never writes to, so the archive maker
+  // is still reading it when the interpreter is asked to end.
+  ASSERT_EQ(::mkfifo((folder / "hero_SFF.txt").c_str(), 0600), 0);
+  ASSERT_FALSE(mdlMain::WriteBuildBatch(folder / "hero_SFFBuild.bat", "hero_SFF.txt", true,
+                                        testing::BuiltProgramFolder(), platform::CodePage::Utf8()));
+  int parameters = -1;
+  pid_t interpreter = 0;
+  pid_t maker = 0;
+  auto doEvents = [&] {
+    if (parameters < 0) {
+      // Opens once the interpreter opens the pipe for reading.
+      parameters = ::open((folder / "hero_SFF.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return;
+    }
+    if (maker != 0) return;
+    if (interpreter == 0) interpreter = ChildNamed(::getpid(), "tessaly-cmd");
+    if (interpreter != 0) maker = ChildNamed(interpreter, "sprmaker.exe");
+    if (maker != 0) ::kill(interpreter, SIGTERM);
+  };
+  ASSERT_TRUE(RunAndWait("hero_SFFBuild.bat", folder.Path(), 0, kInterpreter, doEvents,
+                         std::chrono::milliseconds(2)));
+  ::close(parameters);
+  ASSERT_NE(maker, 0);
+  EXPECT_TRUE(HasEnded(maker));
+  EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
+  EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"), "older log");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"CreateLog.txt", "hero.sff", "hero_SFF.txt",
+                                             "hero_SFFBuild.bat"}));
 }
 
 // A stand-in emulator that records how it was called, then does what body says.

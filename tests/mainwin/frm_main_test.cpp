@@ -490,6 +490,37 @@ TEST_F(MainWindowTest, MakeTextWritesBothFilesWhereChosen) {
   EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(out));
 }
 
+// Names are checked before anything is written, so a refused name leaves no file behind.
+TEST_F(MainWindowTest, MakeTextWithARefusedNameWritesNeitherFile) {
+  Open(WriteHero());
+  std::string out = folder_ / "refused/";
+  std::filesystem::create_directory(out);
+  prompts_.ChooseFile(Q(out + "he\"ro_SFF.txt"));  // a quote cannot go into the batch
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->MakeText();
+  EXPECT_TRUE(LastMessage().startsWith(
+      "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。\n"));
+  EXPECT_TRUE(LastMessage().contains("double quote"));
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(MainWindowTest, BuildSffWithANameTheCodePageChangesWritesNothing) {
+  // Shift-JIS writes the yen sign as 0x5C, which reads back as a backslash: the PCX names of
+  // the parameter file would name other files.
+  program_.codePage = platform::CodePage::Cp932();
+  Open(WriteHero("he\xC2\xA5ro.sff"));
+  std::string out = folder_ / "yen/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->BuildSff();
+  EXPECT_TRUE(LastMessage().startsWith(
+      "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。\n"));
+  EXPECT_TRUE(LastMessage().contains("0x5C")) << LastMessage().toStdString();
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
 TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   NoTerminal();
   Open(WriteHero());
@@ -602,6 +633,19 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   window_->BuildSff();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
+}
+
+TEST_F(MainWindowTest, LabelsShowNamesAndTextsAsTheyStand) {
+  Open(WriteHero("<u><i>x.sff"));
+  EXPECT_EQ(window_->lblSffName->text(), "<u><i>x.sff");
+  frmAbout about(window_.get());
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{window_.get(), &window_->Viewer(), &about}) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText)
+          << window->metaObject()->className() << " " << label->text().toStdString();
+    }
+  }
 }
 
 TEST_F(MainWindowTest, InitializeClearsTheListAndTheViewer) {

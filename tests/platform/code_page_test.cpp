@@ -47,5 +47,35 @@ TEST(CodePage, Utf8Validity) {
   EXPECT_FALSE(IsValidUtf8("\xE3\x81"));      // cut short
 }
 
+// A name is refused when writing it in the code page and reading it back gives another name.
+TEST(CodePage, RoundTripRefusalNamesTheCharacter) {
+  struct Case {
+    const char* text;
+    CodePage page;
+    const char* reason;  // empty: comes back unchanged
+  };
+  const Case cases[] = {
+      {"\xE5\x8B\x87\xE8\x80\x85_SFF.txt", CodePage::Cp932(), ""},  // 勇者
+      {"C:\\a\\b.pcx", CodePage::Cp932(), ""},
+      {"he\xC2\xA5ro.sff", CodePage::Cp932(), "\xC2\xA5 as 0x5C, which reads back as \\"},
+      {"he\xC2\xA5ro.sff", CodePage("EUC-JP"), "as 0x5C"},
+      {"he\xC2\xA5ro.sff", CodePage("ISO-8859-1"), ""},
+      {"a\xE2\x82\xAC.pcx", CodePage::Cp932(), "has no character \xE2\x82\xAC"},  // €
+      {"\xE5\x8B\x87.pcx", CodePage("ISO-8859-1"), "has no character \xE5\x8B\x87"},
+      {"a\xE2\x82\xAC.pcx", CodePage::Utf8(), ""},
+      {"a\x82\xA0.pcx", CodePage::Utf8(), "not valid UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + c.page.Name());
+    std::optional<std::string> why = RoundTripRefusal(c.text, c.page);
+    if (*c.reason == '\0') {
+      EXPECT_FALSE(why) << *why;
+    } else {
+      ASSERT_TRUE(why);
+      EXPECT_NE(why->find(c.reason), std::string::npos) << *why;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::platform

@@ -1,11 +1,14 @@
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::platform {
@@ -33,23 +36,97 @@ TEST(FileIo, FailuresNameThePathAndReason) {
   EXPECT_TRUE(WriteWholeFile(folder / "no/such/folder.pcx", std::string_view("x")));
 }
 
-TEST(FileIo, AFileThatCannotBeWrittenCompletelyIsRemoved) {
-  // A file size limit of 10 bytes makes the write stop part way, as a full disk would.
-  testing::TempFolder folder;
-  std::string path = folder / "cut.pcx";
-  struct rlimit old_limit {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct rlimit small = old_limit;
-  small.rlim_cur = 10;
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto failure = WriteWholeFile(path, std::string_view("more than ten bytes of data"));
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+std::string Content(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  if (ReadWholeFile(path, bytes)) return "(unreadable)";
+  return std::string(bytes.begin(), bytes.end());
+}
 
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileIo, AWriteKilledOrFailingHalfWayLeavesTheOldFileAndNothingElse) {
+  const std::string kData = "more than ten bytes of new data";
+  for (bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "failed");
+    testing::TempFolder folder;
+    const std::string path = folder / "cut.pcx";
+    ASSERT_FALSE(WriteWholeFile(path, std::string_view("old")));
+    // Files may grow to 10 bytes: the write stops part way.
+    int status = testing::RunWithFileSizeLimit(10, killed, [&] {
+      auto failure = WriteWholeFile(path, std::string_view(kData));
+      return failure && failure->path == path && !failure->reason.empty() ? 3 : 4;
+    });
+    if (killed) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 3);
+    }
+    EXPECT_EQ(Content(path), "old");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"cut.pcx"});
+  }
+}
+
+TEST(FileIo, WhatLiesUnderTheNameIsReplacedNeverWrittenThrough) {
+  testing::TempFolder folder;
+  testing::TempFolder outside;
+  ASSERT_FALSE(WriteWholeFile(outside / "target", std::string_view("outside")));
+  std::filesystem::create_symlink(outside / "target", folder / "linked.pcx");
+  std::filesystem::create_hard_link(outside / "target", folder / "hard.pcx");
+  std::filesystem::create_symlink(outside / "missing", folder / "dangling.pcx");
+
+  for (const char* name : {"linked.pcx", "hard.pcx", "dangling.pcx"}) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(WriteWholeFile(folder / name, std::string_view("new")));
+    EXPECT_EQ(Content(folder / name), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+  }
+  EXPECT_EQ(Content(outside / "target"), "outside");
+  EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
+}
+
+TEST(FileIo, ANewFileGetsThePermissionsTheUmaskAllows) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteWholeFile(folder / "a.txt", std::string_view("old")));
+  ::chmod((folder / "a.txt").c_str(), 0600);
+  mode_t old_mask = ::umask(027);
+  auto failure = WriteWholeFile(folder / "a.txt", std::string_view("new"));
+  ::umask(old_mask);
+  ASSERT_FALSE(failure);
+  struct stat info {};
+  ASSERT_EQ(::stat((folder / "a.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(FileIo, ATargetThatCannotBeReplacedLeavesNoTemporaryFile) {
+  testing::TempFolder folder;
+  std::filesystem::create_directory(folder / "taken.pcx");
+  auto failure = WriteWholeFile(folder / "taken.pcx", std::string_view("x"));
   ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->path, path);
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(failure->path, folder / "taken.pcx");
+  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
+}
+
+TEST(FileIo, AnUncommittedReplacementLeavesTheTargetAsItWas) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteWholeFile(folder / "log.txt", std::string_view("old")));
+  {
+    ReplacementFile file;
+    ASSERT_FALSE(file.Open(folder / "log.txt"));
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_FALSE(file.Write(bytes));
+    EXPECT_EQ(Content(folder / "log.txt"), "old");
+  }
+  EXPECT_EQ(Content(folder / "log.txt"), "old");
+  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"log.txt"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -27,6 +28,18 @@ TEST(Process, ShellOpenRefusesWhatNoProgramOpens) {
     ASSERT_TRUE(std::holds_alternative<StartFailure>(started)) << file;
     EXPECT_NE(std::get<StartFailure>(started).reason.find(file), std::string::npos);
   }
+}
+
+TEST(Process, ABatchRunsInAProcessGroupOfItsOwn) {
+  testing::TempFolder folder;
+  testing::WriteScript(folder / "interpreter", "sleep 0.1\n");
+  ASSERT_FALSE(WriteWholeFile(folder / "b.bat", std::string_view("rem\r\n")));
+  StartResult started = ShellOpen("b.bat", folder.Path(), 0, folder / "interpreter");
+  Process& process = std::get<Process>(started);
+  EXPECT_EQ(::getpgid(process.Id()), process.Id());
+  EXPECT_NE(::getpgid(process.Id()), ::getpgrp());
+  process.Wait();
+  EXPECT_EQ(process.ExitCode(), 0);
 }
 
 TEST(Process, RedirectsRunsInTheFolderAndReportsTheExitCode) {

@@ -2,6 +2,8 @@
 // standard output, in the work folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "platform/file_io.h"
@@ -101,6 +103,27 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
     ++files;
   }
   EXPECT_EQ(files, 7);
+}
+
+TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "a.pcx", Pcx());
+  platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
+  platform::WriteWholeFile(folder / "hero_SFF.txt",
+                           std::string_view(kHeader + Entry("a.pcx") + Entry("a.pcx") + "\r\n"));
+  // Files may grow to 512 bytes, less than the new archive: SIGXFSZ kills the maker in the middle
+  // of writing it, as the end of a disk or a kill at that moment would.
+  int code = testing::RunTool(
+      {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\"", testing::BuiltProgram("sprmaker.exe")},
+      folder.Path(), folder / "hero_SFF.txt", "/dev/null");
+  EXPECT_EQ(code, 128 + SIGXFSZ);
+  EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.pcx", "hero.sff", "hero_SFF.txt"}));
 }
 
 }  // namespace

@@ -5,21 +5,31 @@
 // are started directly, their standard input and output redirected here, never through a shell.
 // A line that cannot be carried out is reported with its number and the run goes on, as a batch
 // would; the exit code is 1 when any line failed.
+//
+// Names in the batch are in the code page; files are opened under the names the file system
+// holds them by (UTF-8), so a file is found under the name Tessaly created it with. Each program
+// runs in a process group of its own. Asked to end (SIGINT, SIGTERM, SIGHUP), the interpreter
+// passes the signal on to that group, waits until the program has ended, leaves CreateLog.txt as
+// it was and then ends by the same signal: once it has ended, nothing it started still runs.
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
 #include "cmd/batch_line.h"
 #include "platform/code_page.h"
+#include "platform/end_signals.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -30,6 +40,17 @@ using tessaly::cmd::BatchLine;
 using tessaly::cmd::LineKind;
 using tessaly::platform::CodePage;
 using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+
+// The end signal received, or 0.
+volatile sig_atomic_t g_end_signal = 0;
+
+void NoteEndSignal(int signal) {
+  g_end_signal = signal;
+}
+
+// How long a program may take to end after the signal has been passed on, before its group is
+// killed.
+constexpr std::chrono::seconds kEndGrace{5};
 
 File Open(const std::string& path, const char* mode) {
   return File(std::fopen(path.c_str(), mode), &std::fclose);
@@ -63,16 +84,34 @@ void Pause() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && g_end_signal == 0) {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   }
   std::fputs("\n", stdout);
 }
 
+// Waits until the program has ended. On an end signal, passes it on to the program's group,
+// and kills the group when the program takes too long to end.
+void WaitEndingOnSignal(tessaly::platform::Process& process) {
+  using Clock = std::chrono::steady_clock;
+  bool passed_on = false;
+  Clock::time_point asked;
+  while (process.IsRunning()) {
+    if (g_end_signal != 0 && !passed_on) {
+      ::kill(-process.Id(), g_end_signal);
+      passed_on = true;
+      asked = Clock::now();
+    } else if (passed_on && Clock::now() - asked > kEndGrace) {
+      ::kill(-process.Id(), SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // Runs the program of a line and waits for it; the reason when it could not be run.
-std::optional<std::string> Run(const BatchLine& line, const CodePage& page) {
-  std::string program = tessaly::platform::ToCodePage(line.program, page);
+std::optional<std::string> Run(const BatchLine& line) {
+  std::string program = line.program;
   if (program.find(tessaly::platform::kPathSeparator) == std::string::npos) {
     // A bare name is looked for in the working folder first, then on PATH.
     if (IsFile(program)) {
@@ -95,26 +134,33 @@ std::optional<std::string> Run(const BatchLine& line, const CodePage& page) {
   }
 
   File input(nullptr, &std::fclose);
-  File output(nullptr, &std::fclose);
   if (!line.input.empty()) {
-    input = Open(tessaly::platform::ToCodePage(line.input, page), "rbe");
+    input = Open(line.input, "rbe");
     if (!input) return "cannot read \"" + line.input + "\": " + std::strerror(errno);
   }
+  // The output replaces its file only when the program has ended.
+  tessaly::platform::ReplacementFile output;
   if (!line.output.empty()) {
-    output = Open(tessaly::platform::ToCodePage(line.output, page), "wbe");
-    if (!output) return "cannot write \"" + line.output + "\": " + std::strerror(errno);
+    if (auto failure = output.Open(line.output)) {
+      return "cannot write \"" + line.output + "\": " + failure->reason;
+    }
   }
 
   tessaly::platform::ProgramStart start;
   start.arguments = std::move(arguments);
   start.input = input ? fileno(input.get()) : -1;
-  start.output = output ? fileno(output.get()) : -1;
+  start.output = output.Descriptor();
+  start.own_process_group = true;
   std::fflush(stdout);
   tessaly::platform::StartResult started = tessaly::platform::StartProgram(start);
   if (auto* failure = std::get_if<tessaly::platform::StartFailure>(&started)) {
     return failure->reason;
   }
-  std::get<tessaly::platform::Process>(started).Wait();
+  WaitEndingOnSignal(std::get<tessaly::platform::Process>(started));
+  if (g_end_signal != 0 || line.output.empty()) return std::nullopt;
+  if (auto failure = output.Commit()) {
+    return "cannot write \"" + line.output + "\": " + failure->reason;
+  }
   return std::nullopt;
 }
 
@@ -122,6 +168,7 @@ std::optional<std::string> Run(const BatchLine& line, const CodePage& page) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  tessaly::platform::OnEndSignals(NoteEndSignal);
   const CodePage page = CodePage::System();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 3 && arguments[0] == "--folder") {
@@ -147,7 +194,7 @@ int main(int argc, char** argv) {
   bool echo = true;
   bool failed = false;
   std::string_view rest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  for (int number = 1; !rest.empty(); ++number) {
+  for (int number = 1; !rest.empty() && g_end_signal == 0; ++number) {
     std::size_t end = rest.find('\n');
     std::string_view raw = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
@@ -180,7 +227,7 @@ int main(int argc, char** argv) {
         Pause();
         break;
       case LineKind::Run:
-        failure = Run(line, page);
+        failure = Run(line);
         break;
       case LineKind::Error:
         failure = line.text;
@@ -195,5 +242,6 @@ int main(int argc, char** argv) {
       std::fwrite(encoded.data(), 1, encoded.size(), stderr);
     }
   }
+  if (g_end_signal != 0) tessaly::platform::EndBySignal(g_end_signal);
   return failed ? 1 : 0;
 }

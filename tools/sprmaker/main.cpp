@@ -4,22 +4,19 @@
 // written into the working folder. One line per sprite and every error go to standard output,
 // which the build batch sends to CreateLog.txt. On any error no SFF file is written and the exit
 // code is 1. The file is written beside its final name and renamed into place, so an older file
-// of that name survives a failed build.
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+// of that name survives a failed build, and one ended by a signal leaves nothing behind.
+//
+// Names in the parameter file are in the code page; files are opened under the names the file
+// system holds them by (UTF-8), so the PCX files are the ones Tessaly exported.
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/end_signals.h"
 #include "platform/file_io.h"
 #include "sprmaker/parameter_reader.h"
 #include "sprmaker/sff_maker.h"
@@ -48,33 +45,11 @@ std::string ReadStandardInput() {
   return text;
 }
 
-// Writes bytes to a new file beside path and renames it into place.
-std::optional<std::string> WriteInPlace(const std::string& path,
-                                        const std::vector<std::uint8_t>& bytes) {
-  std::string pattern = path + ".XXXXXX";
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) return "cannot create a file beside " + path + ": " + std::strerror(errno);
-  // mkstemp makes the file private; the SFF file gets the permissions of any new file instead.
-  mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  close(fd);
-  if (auto failure = tessaly::platform::WriteWholeFile(pattern, bytes)) {
-    std::remove(pattern.c_str());
-    return "cannot write " + failure->path + ": " + failure->reason;
-  }
-  if (std::rename(pattern.c_str(), path.c_str()) != 0) {
-    std::string reason = std::strerror(errno);
-    std::remove(pattern.c_str());
-    return "cannot rename " + pattern + " to " + path + ": " + reason;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int main() {
   std::setlocale(LC_ALL, "");
+  tessaly::platform::RemoveTempFilesOnEndSignals();
   const CodePage page = CodePage::System();
   std::string text = tessaly::platform::FromCodePage(ReadStandardInput(), page);
   tessaly::sprmaker::ParameterRead read = tessaly::sprmaker::ReadParameterFile(text);
@@ -87,11 +62,9 @@ int main() {
   for (const tessaly::sprmaker::SpriteEntry& sprite : parameters.sprites) {
     auto found = files.find(sprite.pcx);
     if (found == files.end()) {
-      auto image =
-          tessaly::sprmaker::ReadSpritePcx(tessaly::platform::ToCodePage(sprite.pcx, page));
+      auto image = tessaly::sprmaker::ReadSpritePcx(sprite.pcx);
       if (auto* problem = std::get_if<tessaly::sprmaker::PcxProblem>(&image)) {
-        errors.push_back("line " + std::to_string(sprite.line) + ": " +
-                         tessaly::platform::FromCodePage(problem->reason, page));
+        errors.push_back("line " + std::to_string(sprite.line) + ": " + problem->reason);
         files.emplace(sprite.pcx, std::vector<std::uint8_t>());
         continue;
       }
@@ -107,9 +80,8 @@ int main() {
   }
   const auto& sff = std::get<tessaly::sprmaker::MadeSff>(made);
   for (const std::string& line : sff.log) Say(line, page);
-  if (auto failure =
-          WriteInPlace(tessaly::platform::ToCodePage(parameters.sff_name, page), sff.bytes)) {
-    return Fail({tessaly::platform::FromCodePage(*failure, page)}, page);
+  if (auto failure = tessaly::platform::WriteWholeFile(parameters.sff_name, sff.bytes)) {
+    return Fail({"cannot write " + failure->path + ": " + failure->reason}, page);
   }
   Say(parameters.sff_name + " written: " + std::to_string(parameters.sprites.size()) +
           " sprites, " + std::to_string(sff.bytes.size()) + " bytes",
