@@ -44,7 +44,8 @@ struct SffArchive {
   std::vector<std::uint8_t> SffBuffer;    // the whole file, unchanged
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
   Palette SharedPalette{};
-  std::string SffBaseName;  // the file's name without its last four characters
+  std::int32_t PaletteOwner = 0;  // the subfile whose data held SharedPalette
+  std::string SffBaseName;        // the file's name without its last four characters
   std::int32_t SffImageCount = 0;
 };
 

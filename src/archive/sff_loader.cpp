@@ -115,8 +115,10 @@ std::size_t PaletteOwnerOf(const std::vector<SpriteRecord>& table) {
 
 // Takes the shared palette from the end of the owner's data, which from then on ends before it.
 // The table is never empty: a file that declares no images is refused before.
-Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& palette) {
+Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& palette,
+                        std::int32_t& palette_owner) {
   const std::size_t owner = PaletteOwnerOf(table);
+  palette_owner = static_cast<std::int32_t>(owner);
   SpriteRecord& record = table[owner];
   if (DataBytes(record) <= static_cast<std::int64_t>(kPaletteSize)) {
     return "subfile " + std::to_string(owner) + " holds the shared palette but has only " +
@@ -189,7 +191,10 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
   fresh.SpriteTable.assign(static_cast<std::size_t>(count), SpriteRecord{});
   std::int32_t reached = 0;
   if (Fault fault = WalkChain(file, fresh.SpriteTable, reached)) return fault;
-  if (Fault fault = TakeSharedPalette(file, fresh.SpriteTable, fresh.SharedPalette)) return fault;
+  if (Fault fault =
+          TakeSharedPalette(file, fresh.SpriteTable, fresh.SharedPalette, fresh.PaletteOwner)) {
+    return fault;
+  }
   if (Fault fault = ResolveLinks(fresh.SpriteTable)) return fault;
   return CheckDataRanges(fresh.SpriteTable, reached);
 }

@@ -10,9 +10,10 @@ namespace tessaly::mdlGlobal {
 
 bool RunAndWait(const std::string& file, const std::string& folder, int showMode,
                 const std::string& interpreterPath, const std::function<void()>& doEvents,
-                std::chrono::milliseconds pause) {
+                std::chrono::milliseconds pause, const std::vector<std::string>& environment) {
   try {
-    platform::StartResult started = platform::ShellOpen(file, folder, showMode, interpreterPath);
+    platform::StartResult started =
+        platform::ShellOpen(file, folder, showMode, interpreterPath, environment);
     auto* process = std::get_if<platform::Process>(&started);
     if (process == nullptr) return false;
     while (process->IsRunning()) {

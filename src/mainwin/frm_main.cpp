@@ -16,8 +16,10 @@
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
+#include "build/build_environment.h"
 #include "build/parameter_file.h"
 #include "build/run_and_wait.h"
+#include "build/shared_palette_check.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
@@ -368,6 +370,13 @@ void frmMain::MakeText() {
 
 void frmMain::BuildSff() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (std::optional<int> row = mdlMain::RowWithoutSharedPalette(program_.archive, program_.rows)) {
+    // The archive maker would refuse that sprite's PCX file: say so before anything is written.
+    Ask(Lines({Text(Msg::MSG_017_001), Q(program_.rows.Text(*row, Column::PcxName)),
+               Text(Msg::MSG_002_002)}),
+        MessageIcon::Critical, MessageButtons::Ok);
+    return;
+  }
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();
@@ -390,8 +399,9 @@ void frmMain::BuildSff() {
         program_.WorkFolder, program_.archive.SffBaseName, program_.codePage);
     if (!WriteBuildFiles(names.parameterPath, names.BatchPath(), names.parameterName)) return;
     std::string interpreter = program_.programFolder + platform::kPathSeparator + "tessaly-cmd";
-    bool ran =
-        mdlGlobal::RunAndWait(names.batchName, names.folder, 1, interpreter, [this] { Yield(); });
+    bool ran = mdlGlobal::RunAndWait(
+        names.batchName, names.folder, 1, interpreter, [this] { Yield(); },
+        mdlGlobal::kStatusQueryPause, mdlMain::BuildEnvironment(program_.archive));
     if (!ran) {
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,
           MessageButtons::Ok);

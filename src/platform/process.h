@@ -50,6 +50,9 @@ struct ProgramStart {
   int input = -1;
   int output = -1;
   bool input_from_null = false;  // standard input from /dev/null (when input is -1)
+  // NAME=VALUE entries that the program gets in its environment besides ours, each in place of
+  // one of the same name; ours stays as it is.
+  std::vector<std::string> environment;
 };
 
 StartResult StartProgram(const ProgramStart& start);
@@ -61,9 +64,10 @@ std::optional<std::string> FindOnPath(const std::string& name);
 // A .bat file starts the command interpreter at interpreterPath on it, in folder. With show
 // mode 1 it runs inside a terminal emulator found on PATH (x-terminal-emulator, then xterm), so
 // its echo lines and pause are seen; without one, or with another show mode, it runs without a
-// terminal and with standard input from /dev/null. Any other kind of file, a missing file or a
-// failed start is a StartFailure.
+// terminal and with standard input from /dev/null. environment is added to the interpreter's (see
+// ProgramStart). Any other kind of file, a missing file or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
-                      const std::string& interpreterPath);
+                      const std::string& interpreterPath,
+                      const std::vector<std::string>& environment = {});
 
 }  // namespace tessaly::platform
