@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include "platform/file_io.h"
 #include "support/temp_folder.h"
@@ -46,6 +47,20 @@ TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   where.back() = '\n';
   EXPECT_EQ(testing::ReadText(folder / "where.txt"), where);
   EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
+}
+
+TEST(RunAndWait, HandsTheEnvironmentToThisRunOnly) {
+  testing::TempFolder folder;
+  // What the archive maker would see, through the interpreter that starts it.
+  testing::WriteScript(folder / "show", "echo \"$TESSALY_SFF_HEADER\"\n");
+  WriteBatch(folder / "b.bat", "show > seen.txt\r\n");
+  testing::ScopedPath path("/usr/bin:/bin");
+  ::setenv("TESSALY_SFF_HEADER", "older", 1);
+  ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {}, kStatusQueryPause,
+                         {"TESSALY_SFF_HEADER=00112233445566778899AABBCCDDEE01"}));
+  EXPECT_EQ(testing::ReadText(folder / "seen.txt"), "00112233445566778899AABBCCDDEE01\n");
+  EXPECT_STREQ(std::getenv("TESSALY_SFF_HEADER"), "older");
+  ::unsetenv("TESSALY_SFF_HEADER");
 }
 
 TEST(RunAndWait, ShowModeOneRunsTheInterpreterInsideATerminalEmulator) {
