@@ -23,21 +23,24 @@ int RowOf(const SpriteList& rows, const std::string& item) {
   return -1;
 }
 
-TEST(SharedPaletteCheck, NamesTheRowOfTheOwnerThatStoresNoPalette) {
+TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   // Every subfile uses the shared palette, subfile 0 included: it stores none, so the palette's
   // owner is subfile 0 and what is taken as the palette is its pixels.
   testing::SffDescription sff;
   sff.sprites = {testing::ImageSprite(0, 5, testing::MixedImage(120, 80, 1), 1),
                  testing::ImageSprite(0, 3, testing::MixedImage(6, 4, 2), 1),
-                 testing::LinkedSprite(0, 2, 1)};
+                 testing::LinkedSprite(0, 2, 1),
+                 testing::LinkedSprite(0, 1, 0)};  // no data of its own: a link to subfile 0
   SffArchive archive;
   SpriteList rows;
   Load(sff, archive, rows);
-  ASSERT_EQ(RowOf(rows, "5"), 2);  // after the other two in list order
   EXPECT_FALSE(SharedPaletteInFile(archive));
-  EXPECT_EQ(RowWithoutSharedPalette(archive, rows), 2);
+  // The sprite linked to the owner comes first in list order, then the owner itself.
+  EXPECT_EQ(RowWithoutSharedPalette(archive, rows), RowOf(rows, "1"));
   // A row with a replacement file of its own is not exported.
-  rows.SetText(2, Column::PcxPath, "/art/");
+  rows.SetText(RowOf(rows, "1"), Column::PcxPath, "/art/");
+  EXPECT_EQ(RowWithoutSharedPalette(archive, rows), RowOf(rows, "5"));
+  rows.SetText(RowOf(rows, "5"), Column::PcxPath, "/art/");
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
 
   // With the palette stored by its owner, nothing is missing.
