@@ -3,10 +3,10 @@
 // The parameter file is read in the system's code page; the SFF file named on its fourth line is
 // written into the working folder. Its first 16 bytes are those that Build SFF hands over in the
 // environment (TESSALY_SFF_HEADER) when they are well formed, else our own; a line of the log
-// says which. One line per sprite and every error go to standard output,
-// which the build batch sends to CreateLog.txt. On any error no SFF file is written and the exit
-// code is 1. The file is written beside its final name and renamed into place, so an older file
-// of that name survives a failed build.
+// says which. That line, one line per sprite and every error go to standard output, which the
+// build batch sends to CreateLog.txt. On any error no SFF file is written and the exit code is 1.
+// The file is written beside its final name and renamed into place, so an older file of that
+// name survives a failed build.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
