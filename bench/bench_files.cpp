@@ -29,7 +29,8 @@ const std::string& SffPath(int sprites) {
   for (int i = 0; i < sprites; ++i) {
     // Subfile 0 owns the shared palette; every fifth sprite has its own; some are linked.
     const std::uint8_t pal_type = (i != 0 && i % 5 != 0) ? 1 : 0;
-    const int group = (i * 7919) % 5000;
+    // Groups out of order, every group and item pair once.
+    const int group = ((i / 100) * 7919) % 5000;
     if (i % 50 == 49) {
       sff.sprites.push_back(testing::LinkedSprite(group, i % 100, i - 1, pal_type));
     } else {

@@ -1,7 +1,7 @@
 // The stand-in archive maker's PCX reader on arbitrary bytes. An image it takes is then laid out
-// in an SFF file three times (the palette's owner, a sprite sharing its palette, and the first
-// file named again), and that file must load back, every sprite exporting the image byte for
-// byte.
+// in an SFF file three times (with its own palette, the palette's owner; then using the palette
+// in force; and the first file named again, a copy using the palette in force), and that file
+// must load back, every sprite exporting the image byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <variant>
@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<sprmaker::SpriteEntry> sprites(3);
   sprites[0].pcx = sprites[2].pcx = "a.pcx";
   sprites[1].pcx = "b.pcx";
+  sprites[0].own_palette = true;
   for (std::uint16_t k = 0; k < 3; ++k) sprites[k].item = k;
-  auto made = sprmaker::MakeSff(sprites, {image, image, image});
+  auto made = sprmaker::MakeSff(sprites, {image, image, image}, sprmaker::kOwnHeaderStart);
   if (!std::holds_alternative<sprmaker::MadeSff>(made)) std::abort();
   const std::vector<std::uint8_t>& sff = std::get<sprmaker::MadeSff>(made).bytes;
 

@@ -3,7 +3,8 @@
 
 Run by make_demo.sh; needs python3-pil. Every image is drawn here by code: two portraits and an
 effect with palettes of their own, a small figure in four poses that share one palette, and a
-fifth pose that reuses the first file (the archive maker stores it as a linked sprite).
+fifth pose that reuses the first file (the archive maker stores it as a linked sprite). The
+parameter file is laid out as Tessaly writes one.
 """
 import math
 import sys
@@ -68,21 +69,27 @@ def effect():
 
 
 def main(folder):
-    sprites = []  # (file, group, item, axis x, axis y)
+    sprites = []  # (file, group, item, axis x, axis y, own palette)
     portrait(48, (250, 200, 170)).save(f"{folder}/demo_face_small.pcx")
     portrait(96, (170, 200, 250)).save(f"{folder}/demo_face_large.pcx")
-    sprites += [("demo_face_small.pcx", 9000, 0, 0, 0), ("demo_face_large.pcx", 9000, 1, 0, 0)]
+    sprites += [("demo_face_small.pcx", 9000, 0, 0, 0, True),
+                ("demo_face_large.pcx", 9000, 1, 0, 0, True)]
     for pose in range(4):
         name = f"demo_walk_{pose}.pcx"
         figure(pose).save(f"{folder}/{name}")
-        sprites.append((name, 0, pose, 12, 31))
-    sprites.append(("demo_walk_0.pcx", 0, 4, 12, 31))  # the first pose again: a linked sprite
+        sprites.append((name, 0, pose, 12, 31, False))
+    sprites.append(("demo_walk_0.pcx", 0, 4, 12, 31, False))  # the first pose again: linked
     effect().save(f"{folder}/demo_spark.pcx")
-    sprites.append(("demo_spark.pcx", 5000, 0, 16, 16))
+    sprites.append(("demo_spark.pcx", 5000, 0, 16, 16, True))
 
+    # As Tessaly writes it: the option block "1" "1" (the sprite's own palette) before the first
+    # three entries and every sprite with a palette of its own; the first pose thus stores the
+    # shared palette, and the other poses use it.
     lines = ["#", "1", "2", "demo.sff"]
-    for k, (name, group, item, x, y) in enumerate(sprites):
-        lines += ["#", "1", "1", name, str(group), str(item), str(x), str(y)]
+    for k, (name, group, item, x, y, own) in enumerate(sprites):
+        if k < 3 or own:
+            lines += ["#", "1", "1"]
+        lines += [name, str(group), str(item), str(x), str(y)]
     lines.append("")
     with open(f"{folder}/demo_SFF.txt", "w", newline="\r\n") as out:
         out.write("\n".join(lines) + "\n")

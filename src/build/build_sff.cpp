@@ -5,8 +5,10 @@
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
+#include "build/build_environment.h"
 #include "build/parameter_file.h"
 #include "build/run_and_wait.h"
+#include "build/shared_palette_check.h"
 #include "platform/file_stamp.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -96,10 +98,14 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
     report.missingCompanion = *missing;
     return report;
   }
+  if (std::optional<int> row = RowWithoutSharedPalette(archive, rows)) {
+    report.stop = BuildStop::SharedPaletteOutside;
+    report.rowWithoutPalette = *row;
+    return report;
+  }
   // Every name is checked before the first file is written.
   BuildFileNames names = BuildSffFileNames(request.workFolder, archive.SffBaseName, request.page);
-  auto files =
-      PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page);
+  auto files = PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page);
   if (auto* refused = std::get_if<platform::FileFailure>(&files)) {
     report.stop = BuildStop::BuildFiles;
     report.failures.push_back(std::move(*refused));
@@ -120,7 +126,8 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
   const std::optional<platform::FileStamp> before = platform::StampOf(sffPath);
   const std::string interpreter = CompanionPath(request.programFolder, kInterpreterName);
   if (!mdlGlobal::RunAndWait(names.batchName, names.folder, request.showMode, interpreter,
-                             whileWaiting, std::chrono::milliseconds(10), &report.inTerminal)) {
+                             whileWaiting, mdlGlobal::kStatusQueryPause, &report.inTerminal,
+                             BuildEnvironment(archive))) {
     report.stop = BuildStop::RunFailed;
     return report;
   }

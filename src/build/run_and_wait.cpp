@@ -10,12 +10,13 @@ namespace tessaly::mdlGlobal {
 
 bool RunAndWait(const std::string& file, const std::string& folder, int showMode,
                 const std::string& interpreterPath, const std::function<void()>& doEvents,
-                std::chrono::milliseconds pause, bool* inTerminal) {
+                std::chrono::milliseconds pause, bool* inTerminal,
+                const std::vector<std::string>& environment) {
   bool terminal = false;
   if (inTerminal != nullptr) *inTerminal = false;
   try {
     platform::StartResult started =
-        platform::ShellOpen(file, folder, showMode, interpreterPath, &terminal);
+        platform::ShellOpen(file, folder, showMode, interpreterPath, &terminal, environment);
     auto* process = std::get_if<platform::Process>(&started);
     if (process == nullptr) return false;
     const auto start = std::chrono::steady_clock::now();
@@ -29,7 +30,7 @@ bool RunAndWait(const std::string& file, const std::string& folder, int showMode
       if (!terminal || shown) break;
       // The terminal failed at once: run the batch without one.
       terminal = false;
-      started = platform::ShellOpen(file, folder, 0, interpreterPath);
+      started = platform::ShellOpen(file, folder, 0, interpreterPath, nullptr, environment);
       process = std::get_if<platform::Process>(&started);
       if (process == nullptr) return false;
     }

@@ -19,6 +19,7 @@
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
 #include "build/build_sff.h"
+#include "build/shared_palette_check.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/dropped_file.h"
 #include "mainwin/frm_about.h"
@@ -398,6 +399,12 @@ void frmMain::MakeText() {
 
 void frmMain::BuildSff() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  // The archive maker would refuse such a sprite's PCX file: say so before the user is asked
+  // anything (the build itself checks again).
+  if (std::optional<int> row = mdlMain::RowWithoutSharedPalette(program_.archive, program_.rows)) {
+    ShowSharedPaletteOutside(*row);
+    return;
+  }
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();
@@ -415,8 +422,16 @@ void frmMain::BuildSff() {
   });
 }
 
+void frmMain::ShowSharedPaletteOutside(int row) {
+  Ask(Lines({Text(Msg::MSG_017_001), model_->Text(row, Column::PcxName), Text(Msg::MSG_002_002)}),
+      MessageIcon::Critical, MessageButtons::Ok);
+}
+
 void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   switch (report.stop) {
+    case mdlMain::BuildStop::SharedPaletteOutside:
+      ShowSharedPaletteOutside(report.rowWithoutPalette);
+      return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,
           MessageButtons::Ok);

@@ -107,6 +107,8 @@ class frmMain : public QWidget {
   void LoadChosenSff(const QString& path);
   // The failure of Make Text's or Build SFF's build files.
   void ShowBuildFilesFailure(const platform::FileFailure& failure);
+  // That row's image would have no palette, since the archive keeps its shared palette outside.
+  void ShowSharedPaletteOutside(int row);
   // What Build SFF tells once the build has stopped or ended.
   void ShowBuildReport(const mdlMain::BuildReport& report);
 

@@ -44,6 +44,7 @@ namespace tessaly::mdlGlobal {
   X(MSG_014_001, "MSG_014_001", "SFF 作成用テキストファイル、又はバッチファイルの出力に失敗しました。") \
   X(MSG_015_001, "MSG_015_001", "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。") \
   X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。") \
+  X(MSG_017_001, "MSG_017_001", "このSFFファイルは共有パレットをファイルの外に持っているため、次の画像にはパレットがありません。SFFを作成出来ません。") \
   /* The end of a build that ran without a terminal window: the new file's name and image */ \
   /* count, or the last lines of the log. */ \
   X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \

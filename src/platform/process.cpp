@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -34,6 +35,23 @@ bool EndsWithBat(const std::string& name) {
   std::transform(tail.begin(), tail.end(), tail.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return tail == ".bat";
+}
+
+// Our environment with the entries of extra in place of those of the same name, then the rest of
+// extra; the pointers stay valid as long as extra and the environment.
+std::vector<char*> EnvironmentWith(const std::vector<std::string>& extra) {
+  auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view name = name_of(*entry);
+    const bool replaced = std::any_of(extra.begin(), extra.end(), [&](const std::string& added) {
+      return name_of(added) == name;
+    });
+    if (!replaced) entries.push_back(*entry);
+  }
+  for (const std::string& added : extra) entries.push_back(const_cast<char*>(added.c_str()));
+  entries.push_back(nullptr);
+  return entries;
 }
 
 class SpawnActions {
@@ -118,6 +136,7 @@ StartResult StartProgram(const ProgramStart& start) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  std::vector<char*> environment = EnvironmentWith(start.environment);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   if (start.own_process_group) {
@@ -125,7 +144,8 @@ StartResult StartProgram(const ProgramStart& start) {
     posix_spawnattr_setpgroup(&attributes, 0);
   }
   pid_t pid = -1;
-  int error = ::posix_spawn(&pid, argv[0], actions.get(), &attributes, argv.data(), environ);
+  int error =
+      ::posix_spawn(&pid, argv[0], actions.get(), &attributes, argv.data(), environment.data());
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
     return StartFailure{"cannot start " + start.arguments[0] + ": " + std::strerror(error)};
@@ -166,7 +186,8 @@ std::optional<std::string> TerminalEmulator() {
 }
 
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
-                      const std::string& interpreterPath, bool* inTerminal) {
+                      const std::string& interpreterPath, bool* inTerminal,
+                      const std::vector<std::string>& environment) {
   if (inTerminal != nullptr) *inTerminal = false;
   std::string path = file;
   if (path.empty() || path.front() != kPathSeparator) {
@@ -187,6 +208,7 @@ StartResult ShellOpen(const std::string& file, const std::string& folder, int sh
   ProgramStart start;
   start.folder = absolute_folder;
   start.arguments = {interpreterPath, "--folder", absolute_folder, absolute_path};
+  start.environment = environment;
   // Like a batch window of its own: a signal to this program's group (Ctrl+C in the terminal it
   // was started from) does not end the build.
   start.own_process_group = true;

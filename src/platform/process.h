@@ -56,6 +56,9 @@ struct ProgramStart {
   // In a process group of its own, so that the group (the program and whatever it starts) can
   // be ended at once.
   bool own_process_group = false;
+  // NAME=VALUE entries that the program gets in its environment besides ours, each in place of
+  // one of the same name; ours stays as it is.
+  std::vector<std::string> environment;
 };
 
 StartResult StartProgram(const ProgramStart& start);
@@ -75,10 +78,11 @@ std::optional<std::string> TerminalEmulator();
 // mode 1 it runs inside the TerminalEmulator(), so its echo lines and pause are seen; without
 // one, or when the terminal cannot be started, it runs without a terminal and with standard
 // input from /dev/null; with another show mode (hidden) its standard output goes to /dev/null
-// too. In either case it runs in a process group of its own. inTerminal, when given, tells
-// whether it runs in a terminal. Any other kind of file, a missing file or a failed start is a
-// StartFailure.
+// too. In either case it runs in a process group of its own. environment is added to the
+// interpreter's (see ProgramStart). inTerminal, when given, tells whether it runs in a terminal.
+// Any other kind of file, a missing file or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
-                      const std::string& interpreterPath, bool* inTerminal = nullptr);
+                      const std::string& interpreterPath, bool* inTerminal = nullptr,
+                      const std::vector<std::string>& environment = {});
 
 }  // namespace tessaly::platform

@@ -1,21 +1,26 @@
-// A whole build on this platform: an SFF file loaded, its sprites exported, the parameter file
-// and the batch written, the batch run by the stand-in interpreter and archive maker, and the new
-// SFF file loaded again. The new file must list the same sprites and give back every image.
+// A whole build on this platform, on archives laid out as users' files are: the SFF file loaded,
+// its sprites exported, the parameter file and the batch written, the batch run by the stand-in
+// interpreter and archive maker with the environment that Build SFF gives it, and the new SFF
+// file loaded and exported again. The new file must begin as the old one, list the same sprites,
+// give back every PCX file byte for byte, and show every sprite with the same palette whether
+// flag 1 is read as our loader reads it or as "the palette of the subfile before".
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <variant>
 
+#include "archive/little_endian.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "build/build_batch.h"
+#include "build/build_environment.h"
 #include "build/parameter_file.h"
 #include "build/run_and_wait.h"
 #include "platform/file_io.h"
@@ -25,12 +30,15 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/user_archive.h"
 
 namespace tessaly {
 namespace {
 
-std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::string& folder) {
-  std::map<std::string, std::vector<std::uint8_t>> files;
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+Files FilesIn(const std::string& folder) {
+  Files files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".pcx") continue;
     EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()]));
@@ -38,18 +46,21 @@ std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::string& fold
   return files;
 }
 
-void Load(const std::string& path, SffArchive& archive, SpriteList& rows,
+void Load(const std::string& path, bool expectQuestion, SffArchive& archive, SpriteList& rows,
           const std::string& name = "hero.sff") {
-  mdlMain::LoadResult loaded = mdlMain::LoadSff(path, name, archive, rows, [] {
-    ADD_FAILURE() << "asked about the palette mode";
+  bool asked = false;
+  mdlMain::LoadResult loaded = mdlMain::LoadSff(path, name, archive, rows, [&] {
+    asked = true;
     return true;
   });
   ASSERT_EQ(loaded.outcome, mdlMain::LoadOutcome::Loaded) << loaded.reason;
+  EXPECT_EQ(asked, expectQuestion);
 }
 
-// Build SFF without its window: the sprites exported into work (ending with the separator),
-// the parameter file and the batch checked and written, the batch run by the interpreter and
-// the archive maker, with no terminal. Returns the log.
+// Build SFF without its window: every name of the build files checked, the sprites exported
+// into work (ending with the separator), both files written, the batch run by the interpreter
+// and the archive maker with the environment Build SFF gives it, with no terminal. Returns the
+// log.
 std::string BuildInto(const std::string& work, const SffArchive& archive, const SpriteList& rows,
                       const std::string& sffName, const platform::CodePage& page) {
   mdlMain::BuildFileNames names = mdlMain::BuildSffFileNames(work, archive.SffBaseName, page);
@@ -63,9 +74,150 @@ std::string BuildInto(const std::string& work, const SffArchive& archive, const 
   EXPECT_FALSE(mdlMain::WriteBuildFiles(names, std::get<mdlMain::BuildFiles>(files)));
   testing::TempFolder no_programs;
   testing::ScopedPath path(no_programs.Path());  // no terminal: the pause returns at once
-  EXPECT_TRUE(mdlGlobal::RunAndWait(names.batchName, names.folder, 1,
-                                    testing::BuiltProgram("tessaly-cmd"), [] {}));
+  EXPECT_TRUE(mdlGlobal::RunAndWait(
+      names.batchName, names.folder, 1, testing::BuiltProgram("tessaly-cmd"), [] {},
+      mdlGlobal::kStatusQueryPause, nullptr, mdlMain::BuildEnvironment(archive)));
   return platform::FromCodePage(testing::ReadText(work + "CreateLog.txt"), page);
+}
+
+// The palette of each subfile when flag 1 means "the palette of the subfile before": a flag-0
+// subfile has the last 768 bytes of its own data, a linked one those of its target.
+std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(
+    const std::vector<std::uint8_t>& sff) {
+  struct Subfile {
+    std::size_t data;
+    std::size_t end;
+    std::size_t link;
+    std::uint8_t flag;
+  };
+  std::vector<Subfile> chain;
+  std::size_t at = 512;
+  for (std::int32_t i = 0; i < ReadI32(sff, 20); ++i) {
+    const auto next = static_cast<std::size_t>(ReadI32(sff, at));
+    chain.push_back({at + 32, next, ReadU16(sff, at + 16), sff[at + 18]});
+    at = next;
+  }
+  std::vector<std::optional<Palette>> palettes(chain.size());
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    if (chain[i].flag == 1) {
+      if (i > 0) palettes[i] = palettes[i - 1];
+      continue;
+    }
+    const Subfile& owner = chain[chain[i].link != 0 ? chain[i].link : i];
+    if (owner.end - owner.data <= kPaletteSize) continue;
+    Palette palette;
+    std::copy(sff.begin() + static_cast<std::ptrdiff_t>(owner.end - kPaletteSize),
+              sff.begin() + static_cast<std::ptrdiff_t>(owner.end), palette.begin());
+    palettes[i] = palette;
+  }
+  return palettes;
+}
+
+using Key = std::tuple<std::string, std::string>;  // group, item
+
+std::map<Key, int> RowsByGroupAndItem(const SpriteList& rows) {
+  std::map<Key, int> by_key;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    bool unique =
+        by_key.emplace(Key{rows.Text(r, Column::GroupNo), rows.Text(r, Column::ItemNo)}, r).second;
+    EXPECT_TRUE(unique) << "row " << r;
+  }
+  return by_key;
+}
+
+void RoundTrip(const testing::UserArchive& recipe) {
+  testing::TempFolder source;
+  testing::TempFolder work;
+  testing::TempFolder again;
+  testing::WriteSff(source / "hero.sff", testing::LayOutUserArchive(recipe));
+  SffArchive archive;
+  SpriteList rows;
+  Load(source / "hero.sff", recipe.palette_mode != 1, archive, rows);
+  std::string log = BuildInto(work.Path(), archive, rows, "hero.sff", platform::CodePage::Utf8());
+  ASSERT_TRUE(std::filesystem::exists(work / "hero.sff")) << log;
+  Files first = FilesIn(work.Path());
+
+  SffArchive rebuilt;
+  SpriteList rebuilt_rows;
+  Load(work / "hero.sff", false, rebuilt, rebuilt_rows);
+  EXPECT_TRUE(std::equal(archive.SffBuffer.begin(), archive.SffBuffer.begin() + 16,
+                         rebuilt.SffBuffer.begin()));
+
+  // The same rows; only the first three, which the parameter file always gives their own
+  // palette, may turn from the shared palette to their own (and then sort elsewhere).
+  ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  std::map<Key, int> rebuilt_by_key = RowsByGroupAndItem(rebuilt_rows);
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    auto found =
+        rebuilt_by_key.find(Key{rows.Text(r, Column::GroupNo), rows.Text(r, Column::ItemNo)});
+    ASSERT_NE(found, rebuilt_by_key.end()) << "row " << r;
+    for (Column column : {Column::AxisX, Column::AxisY, Column::PcxName}) {
+      EXPECT_EQ(rebuilt_rows.Text(found->second, column), rows.Text(r, column))
+          << "row " << r << ", column " << static_cast<int>(column);
+    }
+    const std::string& was = rows.Text(r, Column::PalType);
+    const std::string& now = rebuilt_rows.Text(found->second, Column::PalType);
+    EXPECT_TRUE(now == was || (r < 3 && was == "1" && now == "0"))
+        << "row " << r << ": palette type " << was << " became " << now;
+  }
+
+  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
+  Files second = FilesIn(again.Path());
+  ASSERT_EQ(second.size(), first.size());
+  for (const auto& [name, bytes] : first) EXPECT_TRUE(second[name] == bytes) << name;
+
+  std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
+    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image));
+    ASSERT_TRUE(previous.at(subfile)) << "subfile " << subfile;
+    EXPECT_TRUE(std::equal(image.end() - kPaletteSize, image.end(), previous[subfile]->begin()))
+        << "subfile " << subfile << " of row " << r;
+  }
+}
+
+TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
+  struct Kind {
+    const char* name;
+    testing::UserArchive recipe;
+  };
+  std::vector<Kind> kinds;
+  auto add = [&kinds](const char* name, auto change) {
+    testing::UserArchive recipe;
+    change(recipe);
+    kinds.push_back({name, recipe});
+  };
+  add("portraits, a run of 320 sharing one palette, effects after it",
+      [](testing::UserArchive& a) { a.shared = 320; });
+  add("effects inside the run, the palette stored again after each", [](testing::UserArchive& a) {
+    a.effects = 5;
+    a.effect_every = 7;
+  });
+  add("effects inside the run, the run going on with flag 1", [](testing::UserArchive& a) {
+    a.effects = 5;
+    a.effect_every = 7;
+    a.reanchor_after_effect = false;
+  });
+  add("linked sprites in the run and among the effects", [](testing::UserArchive& a) {
+    a.effects = 7;
+    a.effect_every = 9;
+    a.link_every = 5;
+  });
+  add("odd widths", [](testing::UserArchive& a) { a.odd_widths = true; });
+  add("not in shared-palette mode, offset 28 holding 512", [](testing::UserArchive& a) {
+    a.palette_mode = 0;
+    a.subfile_header_field = 512;
+    a.identification = "OtherMaker";
+    a.version = {0, 2, 0, 1};
+  });
+  add("one portrait", [](testing::UserArchive& a) { a.portraits = 1; });
+  add("no portraits: the first rows of the run get their own palette",
+      [](testing::UserArchive& a) { a.portraits = 0; });
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    RoundTrip(kind.recipe);
+  }
 }
 
 // Three sprites: two sharing the palette, one with its own.
@@ -79,55 +231,6 @@ testing::SffDescription SmallArchive() {
   return sff;
 }
 
-TEST(BuildRoundTrip, TheRebuiltArchiveListsTheSameSpritesAndImages) {
-  testing::TempFolder source;
-  testing::TempFolder work;
-  testing::TempFolder again;
-
-  // Portraits with their own palettes, shared-palette sprites (the first of them carrying the
-  // palette), a sprite with its own palette, and one linked to a shared-palette sprite.
-  testing::SffDescription sff;
-  sff.sprites = {
-      testing::ImageSprite(9000, 0, testing::MixedImage(5, 4, 1, 10), 0),
-      testing::ImageSprite(0, 0, testing::MixedImage(6, 3, 2, 0), 0),
-      testing::ImageSprite(0, 1, testing::MixedImage(7, 2, 3, 0), 1),
-      testing::ImageSprite(5, 0, testing::MixedImage(4, 4, 4, 0), 1),
-      testing::ImageSprite(10, 0, testing::MixedImage(3, 5, 5, 20), 0),
-      testing::LinkedSprite(20, 0, 3),
-      testing::ImageSprite(9000, 1, testing::MixedImage(8, 2, 6, 30), 0),
-  };
-  sff.sprites[3].axis_x = -7;
-  sff.sprites[3].axis_y = 12;
-  sff.sprites[5].axis_x = 40;
-  testing::WriteSff(source / "hero.sff", sff);
-
-  SffArchive archive;
-  SpriteList rows;
-  Load(source / "hero.sff", archive, rows);
-  std::string log = BuildInto(work.Path(), archive, rows, "hero.sff", platform::CodePage::Utf8());
-  ASSERT_NE(log.find("hero.sff written: 7 sprites"), std::string::npos) << log;
-  std::map<std::string, std::vector<std::uint8_t>> first = FilesIn(work.Path());
-  ASSERT_EQ(first.size(), 6u);  // the linked sprite shares its target's file
-
-  SffArchive rebuilt;
-  SpriteList rebuilt_rows;
-  Load(work / "hero.sff", rebuilt, rebuilt_rows);
-  ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
-  for (int i = 0; i < rows.RowCount(); ++i) {
-    for (Column column : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY,
-                          Column::PalType, Column::PcxName}) {
-      EXPECT_EQ(rebuilt_rows.Text(i, column), rows.Text(i, column))
-          << "row " << i << ", column " << static_cast<int>(column);
-    }
-  }
-  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
-  std::map<std::string, std::vector<std::uint8_t>> second = FilesIn(again.Path());
-  ASSERT_EQ(second.size(), first.size());
-  for (const auto& [name, bytes] : first) {
-    EXPECT_TRUE(second[name] == bytes) << name;
-  }
-}
-
 // Tessaly's writers killed in the middle of a write (files may grow to 10 bytes): the old file
 // stays as it was, and no temporary file is left. The archive maker and the log have tests of
 // their own, as they are written by the companions.
@@ -136,7 +239,7 @@ TEST(BuildRoundTrip, EveryWriterKilledHalfWayLeavesTheOldFile) {
   testing::WriteSff(source / "hero.sff", SmallArchive());
   SffArchive archive;
   SpriteList rows;
-  Load(source / "hero.sff", archive, rows);
+  Load(source / "hero.sff", false, archive, rows);
   const platform::CodePage page = platform::CodePage::Utf8();
   struct Case {
     const char* name;
@@ -172,32 +275,6 @@ TEST(BuildRoundTrip, EveryWriterKilledHalfWayLeavesTheOldFile) {
     EXPECT_EQ(names, std::vector<std::string>{c.name});
   }
 }
-
-// A variable of the environment, set for the lifetime of the value (nullptr: unset).
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The Japanese locales of the build test, made with localedef from the sources of Debian's
 // locales package into a folder of their own (LOCPATH), so that the machine is left as it was.
@@ -237,8 +314,9 @@ TEST(BuildRoundTrip, AJapaneseNameBuildsInEveryLocale) {
   const std::string kName = "\xE5\x8B\x87\xE8\x80\x85";  // 勇者
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    ScopedVariable locale("LC_ALL", c.locale);
-    ScopedVariable locales("LOCPATH", c.generated ? GeneratedLocales().c_str() : nullptr);
+    testing::ScopedVariable locale("LC_ALL", c.locale);
+    testing::ScopedVariable locales("LOCPATH",
+                                    c.generated ? std::optional(GeneratedLocales()) : std::nullopt);
     ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
     const platform::CodePage page = platform::CodePage::System();
     std::setlocale(LC_ALL, "C");
@@ -251,14 +329,14 @@ TEST(BuildRoundTrip, AJapaneseNameBuildsInEveryLocale) {
     testing::WriteSff(source / (kName + ".sff"), SmallArchive());
     SffArchive archive;
     SpriteList rows;
-    Load(source / (kName + ".sff"), archive, rows, kName + ".sff");
+    Load(source / (kName + ".sff"), false, archive, rows, kName + ".sff");
     std::string log = BuildInto(work, archive, rows, kName + ".sff", page);
     EXPECT_NE(log.find(kName + ".sff written: 3 sprites"), std::string::npos) << log;
     EXPECT_TRUE(std::filesystem::exists(work + kName + "_09000_00000.pcx"));
 
     SffArchive rebuilt;
     SpriteList rebuilt_rows;
-    Load(work + kName + ".sff", rebuilt, rebuilt_rows, kName + ".sff");
+    Load(work + kName + ".sff", false, rebuilt, rebuilt_rows, kName + ".sff");
     EXPECT_EQ(rebuilt_rows.RowCount(), 3);
   }
 }
@@ -270,7 +348,7 @@ TEST(BuildRoundTrip, LinksInTheWorkFolderAreReplacedNeverWrittenThrough) {
   testing::WriteSff(source / "hero.sff", SmallArchive());
   SffArchive archive;
   SpriteList rows;
-  Load(source / "hero.sff", archive, rows);
+  Load(source / "hero.sff", false, archive, rows);
   // Every file that the build writes: a PCX export, both build files, the log and the archive.
   const char* written[] = {"hero_09000_00000.pcx", "hero_SFF.txt", "hero_SFFBuild.bat",
                            "CreateLog.txt", "hero.sff"};

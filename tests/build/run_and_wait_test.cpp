@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -133,6 +134,20 @@ TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"CreateLog.txt", "hero.sff", "hero_SFF.txt",
                                              "hero_SFFBuild.bat"}));
+}
+
+TEST(RunAndWait, HandsTheEnvironmentToThisRunOnly) {
+  testing::TempFolder folder;
+  // What the archive maker would see, through the interpreter that starts it.
+  testing::WriteScript(folder / "show", "echo \"$TESSALY_SFF_HEADER\"\n");
+  WriteBatch(folder / "b.bat", "show > seen.txt\r\n");
+  testing::ScopedPath path("/usr/bin:/bin");
+  ::setenv("TESSALY_SFF_HEADER", "older", 1);
+  ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {}, kStatusQueryPause, nullptr,
+                         {"TESSALY_SFF_HEADER=00112233445566778899AABBCCDDEE01"}));
+  EXPECT_EQ(testing::ReadText(folder / "seen.txt"), "00112233445566778899AABBCCDDEE01\n");
+  EXPECT_STREQ(std::getenv("TESSALY_SFF_HEADER"), "older");
+  ::unsetenv("TESSALY_SFF_HEADER");
 }
 
 // A stand-in emulator that records how it was called, then does what body says.

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "archive/little_endian.h"
 #include "archive/sprite_list.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
@@ -22,6 +23,7 @@
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
+#include "platform/file_io.h"
 #include "support/pcx_writer.h"
 #include "support/scripted_prompts.h"
 #include "support/sff_writer.h"
@@ -561,6 +563,61 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
           << r;
     }
   }
+}
+
+TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
+  NoTerminal();
+  SffDescription hero = Hero();
+  hero.identification = "HeroFile";
+  hero.version = {0, 1, 0, 1};
+  std::string path = folder_ / "hero.sff";
+  testing::WriteSff(path, hero);
+  Open(path);
+  window_->lstFiles->SelectRow(3);  // group 0, item 1, sharing the palette
+  window_->SelectList();
+  window_->Viewer().chkPallet->setChecked(false);
+  ASSERT_EQ(Cell(3, Column::PalType), "0");
+  std::string out = folder_ / "build/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Ok);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);  // the file was made
+  window_->BuildSff();
+
+  std::vector<std::uint8_t> made;
+  ASSERT_FALSE(platform::ReadWholeFile(out + "hero.sff", made))
+      << testing::ReadText(out + "CreateLog.txt");
+  std::vector<std::uint8_t> source = testing::BuildSff(hero);
+  EXPECT_TRUE(std::equal(source.begin(), source.begin() + 16, made.begin()));
+  // Row 4 of the list is subfile 3 of the new file: stored whole, with its own palette.
+  std::size_t at = 512;
+  for (int i = 0; i < 3; ++i) at = static_cast<std::size_t>(ReadI32(made, at));
+  EXPECT_EQ(ReadU16(made, at + 12), 0);
+  EXPECT_EQ(ReadU16(made, at + 14), 1);
+  EXPECT_EQ(made[at + 18], 0);
+  EXPECT_EQ(static_cast<std::size_t>(ReadI32(made, at + 4)),
+            std::filesystem::file_size(out + "hero_00000_00001.pcx"));
+}
+
+TEST_F(MainWindowTest, BuildSffRefusesAnArchiveWhoseSharedPaletteIsOutsideIt) {
+  // Subfile 0 uses the shared palette too, so the palette's owner stores none.
+  SffDescription sff;
+  sff.sprites = {ImageSprite(0, 0, MixedImage(120, 80, 1), 1),
+                 ImageSprite(0, 1, MixedImage(5, 4, 2), 1)};
+  std::string path = folder_ / "outside.sff";
+  testing::WriteSff(path, sff);
+  Open(path);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->BuildSff();
+  ASSERT_EQ(prompts_.messages.size(), 1u);  // no folder dialog either
+  EXPECT_EQ(
+      LastMessage(),
+      "このSFFファイルは共有パレットをファイルの外に持っているため、次の画像にはパレットがあり"
+      "ません。SFFを作成出来ません。\noutside_00000_00000.pcx\n処理を中止します。");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(MainWindowTest, BuildSffWithoutATerminalTellsThatNoFileWasMade) {

@@ -50,8 +50,11 @@ std::vector<std::uint8_t> BuildSff(const SffDescription& sff) {
   std::vector<std::uint8_t> out(512, 0);
   std::copy_n(sff.identification.begin(), std::min<std::size_t>(sff.identification.size(), 12),
               out.begin());
+  std::copy(sff.version.begin(), sff.version.end(), out.begin() + 12);
+  Put32(out, 16, static_cast<std::int32_t>(sff.group_count));
   Put32(out, 20, sff.image_count.value_or(static_cast<std::int32_t>(sff.sprites.size())));
   Put32(out, 24, sff.first_subfile_field);
+  Put32(out, 28, sff.subfile_header_field);
   out[32] = sff.palette_mode;
   for (std::size_t i = 0; i < sff.sprites.size(); ++i) {
     const SffSprite& sprite = sff.sprites[i];

@@ -11,6 +11,7 @@
 //   WriteSff(folder / "hero.sff", sff);
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,7 +43,10 @@ struct SffDescription {
   // it are still laid out behind it, where the chain does not reach them.
   int chain_end = -1;
   std::string identification = "fixture";  // the 12 identification bytes, zero-padded
+  std::array<std::uint8_t, 4> version{};   // bytes 12 to 15
+  std::uint32_t group_count = 0;           // the number of groups at offset 16
   std::int32_t first_subfile_field = 512;  // the 32-bit field at offset 24
+  std::int32_t subfile_header_field = 0;   // the 32-bit field at offset 28
 };
 
 // A sprite whose data is EncodePcx(image): the complete image for pal_type 0; without its last

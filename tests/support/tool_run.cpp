@@ -40,7 +40,8 @@ ScopedVariable::~ScopedVariable() {
 }
 
 int RunTool(const std::vector<std::string>& arguments, const std::string& folder,
-            const std::string& inputPath, const std::string& outputPath) {
+            const std::string& inputPath, const std::string& outputPath,
+            const std::vector<std::string>& environment) {
   using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
   File input(inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rbe"), &std::fclose);
   File output(outputPath.empty() ? nullptr : std::fopen(outputPath.c_str(), "wbe"), &std::fclose);
@@ -50,6 +51,7 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
   start.input = input ? fileno(input.get()) : -1;
   start.input_from_null = !input;
   start.output = output ? fileno(output.get()) : -1;
+  start.environment = environment;
   platform::StartResult started = platform::StartProgram(start);
   auto* process = std::get_if<platform::Process>(&started);
   if (process == nullptr) return -1;

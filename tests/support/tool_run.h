@@ -44,10 +44,12 @@ class ScopedDisplay {
   ScopedVariable wayland_;
 };
 
-// Runs arguments in folder with standard input from inputPath (empty: /dev/null) and standard
-// output to outputPath (empty: inherited), waits, and returns the exit code (-1: not started).
+// Runs arguments in folder with standard input from inputPath (empty: /dev/null), standard
+// output to outputPath (empty: inherited) and the NAME=VALUE entries of environment added to
+// ours, waits, and returns the exit code (-1: not started).
 int RunTool(const std::vector<std::string>& arguments, const std::string& folder,
-            const std::string& inputPath = {}, const std::string& outputPath = {});
+            const std::string& inputPath = {}, const std::string& outputPath = {},
+            const std::vector<std::string>& environment = {});
 
 // Writes an executable shell script (the body after its "#!/bin/sh" line).
 void WriteScript(const std::string& path, const std::string& body);

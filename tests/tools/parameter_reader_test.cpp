@@ -20,12 +20,14 @@ TEST(ParameterReader, ReadsHeaderEntriesAndOptionBlocks) {
   EXPECT_EQ(first.group, 9000);
   EXPECT_EQ(first.axis_x, -12);
   EXPECT_EQ(first.axis_y, 34);
+  EXPECT_TRUE(first.own_palette);
   const SpriteEntry& second = read.file.sprites[1];
   EXPECT_EQ(second.pcx, "/art/new one.pcx");
   EXPECT_EQ(second.group, 65535);
   EXPECT_EQ(second.item, 7);
   EXPECT_EQ(second.axis_x, -32768);
   EXPECT_EQ(second.axis_y, 32767);
+  EXPECT_FALSE(second.own_palette);
 
   // LF line ends and a missing closing empty line are taken too.
   read = ReadParameterFile("#\n1\n2\na.sff\nx.pcx\n1\n2\n3\n4");
@@ -38,12 +40,15 @@ TEST(ParameterReader, ReportsEveryValueThatDoesNotFit) {
       "#\n1\n2\na.sff\n"
       "a.pcx\n65536\n0\n0\n0\n"
       "b.pcx\n0\n-1\n32768\n-32769\n"
-      "c.pcx\n1\n1\n1\n1\n\n");
-  ASSERT_EQ(read.errors.size(), 4u);
+      "#\n1\n2\nc.pcx\n1\n1\n1\n1\n\n");
+  ASSERT_EQ(read.errors.size(), 5u);
   EXPECT_EQ(read.errors[0], "line 6: the group 65536 does not fit 0 to 65535");
   EXPECT_EQ(read.errors[1], "line 12: the item -1 does not fit 0 to 65535");
   EXPECT_EQ(read.errors[2], "line 13: the axis X 32768 does not fit -32768 to 32767");
   EXPECT_EQ(read.errors[3], "line 14: the axis Y -32769 does not fit -32768 to 32767");
+  EXPECT_EQ(read.errors[4],
+            "line 16: the option block 1 2 is not known; the only one is 1 1, the sprite's own "
+            "palette");
 }
 
 TEST(ParameterReader, RefusesAMalformedFile) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive/little_endian.h"
 #include "support/pcx_writer.h"
 
@@ -10,6 +12,12 @@ namespace {
 
 std::uint32_t U32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   return static_cast<std::uint32_t>(ReadI32(bytes, at));
+}
+
+bool AllZero(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(to),
+                     [](std::uint8_t b) { return b == 0; });
 }
 
 // A 3 x 2 image whose palette is the ramp with entry 0 set to the shade.
@@ -27,9 +35,11 @@ struct Subfile {
   std::uint32_t link;
   std::uint8_t flag;
   std::uint32_t length = 0;
+  std::size_t data = 0;  // where its data starts
 };
 
-// Walks the chain, checking that offsets and lengths agree and the last one ends the file.
+// Walks the chain, checking that offsets and lengths agree, the 13 bytes after the flag are zero
+// and the last next-subfile offset is the length of the file.
 std::vector<Subfile> Walk(const std::vector<std::uint8_t>& sff) {
   std::vector<Subfile> subfiles;
   std::size_t at = 512;
@@ -37,26 +47,30 @@ std::vector<Subfile> Walk(const std::vector<std::uint8_t>& sff) {
     std::uint32_t next = U32(sff, at);
     std::uint32_t length = U32(sff, at + 4);
     EXPECT_EQ(next, at + 32 + length) << "subfile " << i;
-    subfiles.push_back({ReadU16(sff, at + 16), sff[at + 18], length});
+    EXPECT_TRUE(AllZero(sff, at + 19, at + 32)) << "subfile " << i;
+    subfiles.push_back({ReadU16(sff, at + 16), sff[at + 18], length, at + 32});
     at = next;
   }
   EXPECT_EQ(at, sff.size());
   return subfiles;
 }
 
+const mdlMain::SffHeaderStart kRebuilt = {'s', 'o', 'u', 'r', 'c', 'e', 0, 0,
+                                          0,   0,   0,   0,   7,   1,   0, 1};
+
 TEST(SffMaker, WritesTheHeaderAndSubfileFields) {
-  std::vector<SpriteEntry> sprites = {{5, "a.pcx", 9000, 1, -2, 300},
-                                      {10, "b.pcx", 65535, 65535, -32768, 32767},
-                                      {15, "c.pcx", 9000, 2, 0, 0}};
-  auto made = MakeSff(sprites, {Image(1), Image(2), Image(3)});
+  std::vector<SpriteEntry> sprites = {{5, "a.pcx", 9000, 1, -2, 300, true},
+                                      {10, "b.pcx", 65535, 65535, -32768, 32767, false},
+                                      {15, "c.pcx", 9000, 2, 0, 0, false}};
+  auto made = MakeSff(sprites, {Image(1), Image(2), Image(3)}, kRebuilt);
   const auto& sff = std::get<MadeSff>(made);
-  EXPECT_EQ(std::string(sff.bytes.begin(), sff.bytes.begin() + 12),
-            std::string("TessalySFF\0\0", 12));
-  EXPECT_EQ(U32(sff.bytes, 12), 1u);
+  EXPECT_TRUE(std::equal(kRebuilt.begin(), kRebuilt.end(), sff.bytes.begin()));
   EXPECT_EQ(U32(sff.bytes, 16), 2u);  // groups 9000 and 65535
   EXPECT_EQ(U32(sff.bytes, 20), 3u);
   EXPECT_EQ(U32(sff.bytes, 24), 512u);
+  EXPECT_EQ(U32(sff.bytes, 28), 32u);
   EXPECT_EQ(sff.bytes[32], 1);
+  EXPECT_TRUE(AllZero(sff.bytes, 33, 512));
   EXPECT_EQ(ReadU16(sff.bytes, 512 + 8), 0xFFFEu);
   EXPECT_EQ(ReadU16(sff.bytes, 512 + 10), 300u);
   EXPECT_EQ(ReadU16(sff.bytes, 512 + 12), 9000u);
@@ -67,41 +81,53 @@ TEST(SffMaker, WritesTheHeaderAndSubfileFields) {
   EXPECT_EQ(ReadU16(sff.bytes, second + 8), 0x8000u);
   EXPECT_EQ(ReadU16(sff.bytes, second + 10), 0x7FFFu);
   EXPECT_EQ(ReadU16(sff.bytes, second + 12), 65535u);
+  EXPECT_EQ(ReadU16(sff.bytes, second + 14), 65535u);
   Walk(sff.bytes);
   ASSERT_EQ(sff.log.size(), 3u);
   EXPECT_EQ(sff.log[0], "sprite 0: a.pcx, group 9000, item 1, axis -2,300, own palette");
+  EXPECT_EQ(sff.log[1],
+            "sprite 1: b.pcx, group 65535, item 65535, axis -32768,32767, "
+            "shared palette");
+
+  made = MakeSff(sprites, {Image(1), Image(2), Image(3)}, kOwnHeaderStart);
+  EXPECT_EQ(std::string(std::get<MadeSff>(made).bytes.begin(),
+                        std::get<MadeSff>(made).bytes.begin() + 16),
+            std::string("TessalySFF\0\0\0\1\0\1", 16));
 }
 
-TEST(SffMaker, SharesThePaletteOfTheFirstPairAndLinksRepeatedFiles) {
+TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
+  struct Entry {
+    const char* file;
+    bool own_palette;
+  };
   struct Case {
     const char* name;
-    std::vector<std::pair<std::string, std::uint8_t>> sprites;  // PCX file and palette shade
-    std::vector<Subfile> expected;                              // link, flag; length by rule
+    std::vector<Entry> entries;
+    std::vector<Subfile> expected;  // link and flag; the length follows from them
   };
   const Case cases[] = {
-      {"portraits, then shared, then own",
-       {{"p0", 1}, {"p1", 2}, {"s0", 9}, {"s1", 9}, {"s2", 9}, {"o0", 4}, {"s3", 9}},
-       {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 1}, {0, 0}, {0, 1}}},
-      {"no two neighbours alike", {{"a", 1}, {"b", 2}, {"c", 1}}, {{0, 0}, {0, 0}, {0, 0}}},
-      {"before the owner stays whole",
-       {{"a", 9}, {"b", 1}, {"c", 9}, {"d", 9}},
-       {{0, 0}, {0, 0}, {0, 0}, {0, 1}}},
-      {"links take the flag of their target",
-       {{"a", 1}, {"s0", 9}, {"s1", 9}, {"s1", 9}, {"s0", 9}, {"a", 1}},
-       {{0, 0}, {0, 0}, {0, 1}, {2, 1}, {1, 0}, {0, 0}}},
-      {"a link does not make the pair",
-       {{"a", 1}, {"b", 9}, {"b", 9}, {"c", 9}},
-       {{0, 0}, {0, 0}, {1, 0}, {0, 0}}},
+      {"own, then the palette in force, whatever the images hold",
+       {{"p0", true}, {"p1", true}, {"s0", true}, {"s1", false}, {"o0", true}, {"s2", false}},
+       {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}}},
+      {"a repeated file links with the flag its entry asks",
+       {{"a", true}, {"s0", true}, {"s1", false}, {"s1", false}, {"s0", false}, {"s1", true}},
+       {{0, 0}, {0, 0}, {0, 1}, {2, 1}, {1, 1}, {0, 0}}},
+      {"the first subfile's file again is a copy",
+       {{"a", true}, {"a", false}, {"a", true}},
+       {{0, 0}, {0, 1}, {0, 0}}},
   };
   for (const Case& c : cases) {
     std::vector<SpriteEntry> sprites;
     std::vector<std::vector<std::uint8_t>> images;
-    for (const auto& [file, shade] : c.sprites) {
-      sprites.push_back({1, file, 0, 0, 0, 0});
-      images.push_back(Image(shade, static_cast<unsigned>(file.size() + file.back())));
+    for (const Entry& entry : c.entries) {
+      std::string file = entry.file;
+      sprites.push_back({1, file, 0, 0, 0, 0, entry.own_palette});
+      images.push_back(Image(static_cast<std::uint8_t>(file.back()),
+                             static_cast<unsigned>(file.size() + file.front())));
     }
-    auto made = MakeSff(sprites, images);
-    std::vector<Subfile> walked = Walk(std::get<MadeSff>(made).bytes);
+    auto made = MakeSff(sprites, images, kOwnHeaderStart);
+    const std::vector<std::uint8_t>& sff = std::get<MadeSff>(made).bytes;
+    std::vector<Subfile> walked = Walk(sff);
     ASSERT_EQ(walked.size(), c.expected.size()) << c.name;
     for (std::size_t i = 0; i < walked.size(); ++i) {
       EXPECT_EQ(walked[i].link, c.expected[i].link) << c.name << ", subfile " << i;
@@ -109,7 +135,10 @@ TEST(SffMaker, SharesThePaletteOfTheFirstPairAndLinksRepeatedFiles) {
       std::size_t length = walked[i].link != 0   ? 0
                            : walked[i].flag == 1 ? images[i].size() - 768
                                                  : images[i].size();
-      EXPECT_EQ(walked[i].length, length) << c.name << ", subfile " << i;
+      ASSERT_EQ(walked[i].length, length) << c.name << ", subfile " << i;
+      EXPECT_TRUE(std::equal(images[i].begin(), images[i].begin() + length,
+                             sff.begin() + static_cast<std::ptrdiff_t>(walked[i].data)))
+          << c.name << ", subfile " << i;
     }
   }
 }

@@ -29,10 +29,11 @@ struct Build {
   std::string log;
 };
 
-Build RunMaker(const testing::TempFolder& folder, const std::string& parameters) {
+Build RunMaker(const testing::TempFolder& folder, const std::string& parameters,
+               const std::vector<std::string>& environment = {}) {
   platform::WriteWholeFile(folder / "hero_SFF.txt", std::string_view(parameters));
   int code = testing::RunTool({testing::BuiltProgram("sprmaker.exe")}, folder.Path(),
-                              folder / "hero_SFF.txt", folder / "CreateLog.txt");
+                              folder / "hero_SFF.txt", folder / "CreateLog.txt", environment);
   return {code, testing::ReadText(folder / "CreateLog.txt")};
 }
 
@@ -51,14 +52,50 @@ TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
   EXPECT_NE(build.log.find("sprite 0: a.pcx, group 9000, item 0, axis 0,0, own palette\n"),
             std::string::npos)
       << build.log;
-  // A second naming of the first subfile's file cannot link to subfile 0: it is a copy, and as
-  // its palette is the same, it is stored without it.
+  // A second naming of the first subfile's file cannot link to subfile 0: it is a copy, stored
+  // without its palette as its entry has no option block.
   EXPECT_NE(build.log.find("sprite 1: a.pcx, group 1, item 0, axis 0,0, shared palette\n"),
             std::string::npos);
   EXPECT_NE(build.log.find("hero.sff written: 2 sprites"), std::string::npos);
   std::vector<std::uint8_t> sff;
   ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff));
   EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
+}
+
+TEST(ArchiveMaker, BeginsTheFileWithTheHeaderHandedOverOrItsOwn) {
+  const std::string handed = "4172636869766531000000000A010001";  // version byte 15 is 1
+  const std::string own("TessalySFF\0\0\0\1\0\1", 16);
+  const std::string taken = "header: identification and version of the archive being rebuilt\n";
+  const std::string refused =
+      "header: TESSALY_SFF_HEADER is not 32 hex digits of a version-1 header; our own "
+      "identification and the version bytes 0 1 0 1\n";
+  struct Case {
+    std::vector<std::string> environment;
+    std::string start;
+    std::string log;
+  };
+  const Case cases[] = {
+      {{"TESSALY_SFF_HEADER=" + handed}, std::string("Archive1\0\0\0\0\x0A\1\0\1", 16), taken},
+      {{"TESSALY_SFF_HEADER=4172636869766531000000000a010001"},
+       std::string("Archive1\0\0\0\0\x0A\1\0\1", 16),
+       taken},
+      {{"TESSALY_SFF_HEADER=41726368697665310000000000010002"}, own, refused},
+      {{"TESSALY_SFF_HEADER=" + handed.substr(1)}, own, refused},
+      {{"TESSALY_SFF_HEADER=" + handed + "0"}, own, refused},
+      {{"TESSALY_SFF_HEADER=4172636869766531000000000A0100G1"}, own, refused},
+      {{},
+       own,
+       "header: TESSALY_SFF_HEADER is not set; our own identification and the version bytes 0 1 "
+       "0 1\n"},
+  };
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "a.pcx", Pcx());
+  for (const Case& c : cases) {
+    Build build = RunMaker(folder, kHeader + Entry("a.pcx") + "\r\n", c.environment);
+    ASSERT_EQ(build.exit_code, 0) << build.log;
+    EXPECT_EQ(build.log.rfind(c.log, 0), 0u) << build.log;
+    EXPECT_EQ(testing::ReadText(folder / "hero.sff").substr(0, 16), c.start) << build.log;
+  }
 }
 
 TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {

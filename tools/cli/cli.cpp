@@ -379,6 +379,11 @@ class Session {
       case mdlMain::BuildStop::MissingCompanion:
         Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
         return kNoSffMade;
+      case mdlMain::BuildStop::SharedPaletteOutside:
+        Error(rows_.Text(report.rowWithoutPalette, Column::PcxName) +
+              ": this sprite has no palette, since the archive keeps its shared palette outside "
+              "the file; no SFF file can be built from it");
+        return kNoSffMade;
       case mdlMain::BuildStop::Export:
       case mdlMain::BuildStop::BuildFiles:
         return ReportFailures(report.failures);

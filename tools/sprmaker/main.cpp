@@ -1,20 +1,24 @@
 // sprmaker.exe: builds an SFF file from the parameter file on standard input.
 //
 // The parameter file is read in the system's code page; the SFF file named on its fourth line is
-// written into the working folder. One line per sprite and every error go to standard output,
-// which the build batch sends to CreateLog.txt. On any error no SFF file is written and the exit
-// code is 1. The file is written beside its final name and renamed into place, so an older file
-// of that name survives a failed build, and one ended by a signal leaves nothing behind.
+// written into the working folder. Its first 16 bytes are those that Build SFF hands over in the
+// environment (TESSALY_SFF_HEADER) when they are well formed, else our own; a line of the log
+// says which. That line, one line per sprite and every error go to standard output, which the
+// build batch sends to CreateLog.txt. On any error no SFF file is written and the exit code is 1.
+// The file is written beside its final name and renamed into place, so an older file of that
+// name survives a failed build, and one ended by a signal leaves nothing behind.
 //
 // Names in the parameter file are in the code page; files are opened under the names the file
 // system holds them by (UTF-8), so the PCX files are the ones Tessaly exported.
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "build/build_environment.h"
 #include "platform/code_page.h"
 #include "platform/end_signals.h"
 #include "platform/file_io.h"
@@ -43,6 +47,23 @@ std::string ReadStandardInput() {
   std::size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) text.append(chunk, n);
   return text;
+}
+
+// The header start handed over by Build SFF, or our own, with the log line that says which.
+tessaly::mdlMain::SffHeaderStart HeaderStart(const CodePage& page) {
+  const char* name = tessaly::mdlMain::kSffHeaderVariable;
+  const char* value = std::getenv(name);
+  if (value != nullptr) {
+    if (auto start = tessaly::mdlMain::ReadSffHeaderStart(value)) {
+      Say("header: identification and version of the archive being rebuilt", page);
+      return *start;
+    }
+  }
+  Say(std::string("header: ") + name +
+          (value == nullptr ? " is not set" : " is not 32 hex digits of a version-1 header") +
+          "; our own identification and the version bytes 0 1 0 1",
+      page);
+  return tessaly::sprmaker::kOwnHeaderStart;
 }
 
 }  // namespace
@@ -74,7 +95,7 @@ int main() {
   }
   if (!errors.empty()) return Fail(errors, page);
 
-  auto made = tessaly::sprmaker::MakeSff(parameters.sprites, images);
+  auto made = tessaly::sprmaker::MakeSff(parameters.sprites, images, HeaderStart(page));
   if (auto* failure = std::get_if<tessaly::sprmaker::MakeFailure>(&made)) {
     return Fail({failure->reason}, page);
   }

@@ -56,8 +56,10 @@ class Reader {
         ReadTrailer();
         break;
       }
+      bool own_palette = false;
       if (line == "#") {
         if (!ReadOptions()) break;
+        own_palette = true;
         if (lines_.AtEnd()) {
           Malformed(lines_.Number(), "the file ends after an option block");
           break;
@@ -68,7 +70,7 @@ class Reader {
           break;
         }
       }
-      if (!ReadEntry(line)) break;
+      if (!ReadEntry(line, own_palette)) break;
     }
     if (result_.errors.empty() && result_.file.sprites.empty()) {
       Malformed(lines_.Number(), "no sprite is listed");
@@ -128,12 +130,27 @@ class Reader {
     return true;
   }
 
-  bool ReadOptions() { return Whole("option") && Whole("option"); }
+  // The option block after its "#": "1" and "1", the sprite's own palette. Other numbers are
+  // reported without ending the reading.
+  bool ReadOptions() {
+    const int line = lines_.Number() + 1;
+    std::optional<std::int64_t> first = Whole("option");
+    if (!first) return false;
+    std::optional<std::int64_t> second = Whole("option");
+    if (!second) return false;
+    if (*first != 1 || *second != 1) {
+      result_.errors.push_back(At(line) + "the option block " + std::to_string(*first) + " " +
+                               std::to_string(*second) +
+                               " is not known; the only one is 1 1, the sprite's own palette");
+    }
+    return true;
+  }
 
-  bool ReadEntry(std::string_view pcx) {
+  bool ReadEntry(std::string_view pcx, bool own_palette) {
     SpriteEntry entry;
     entry.line = lines_.Number();
     entry.pcx = std::string(pcx);
+    entry.own_palette = own_palette;
     bool ok = true;
     auto group = Field16<std::uint16_t>("group", 0, 65535, ok);
     if (!group) return false;

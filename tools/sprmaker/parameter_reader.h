@@ -1,9 +1,10 @@
 // Reading the parameter file that Tessaly writes for the archive maker.
 //
 // Layout, one value a line: "#" and two option numbers, then the name of the SFF file to make;
-// then per sprite an optional option block ("#" and two numbers), the PCX file, group, item,
-// axis X and axis Y; then one empty line. The option numbers are checked to be whole numbers and
-// have no effect here: the maker decides the palette flags from the images themselves.
+// then per sprite an optional option block, the PCX file, group, item, axis X and axis Y; then
+// one empty line. The option block "#", "1", "1" asks for the sprite's own palette; an entry
+// without one uses the palette in force. No other option block is known, and one is refused.
+// The two numbers of the first block are checked to be whole numbers and have no effect.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct SpriteEntry {
   std::uint16_t item = 0;
   std::int16_t axis_x = 0;
   std::int16_t axis_y = 0;
+  bool own_palette = false;  // preceded by the option block "#", "1", "1"
 };
 
 struct ParameterFile {

@@ -1,11 +1,9 @@
 #include "sprmaker/sff_maker.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
-#include <span>
 
 #include "archive/sff_archive.h"
 
@@ -14,9 +12,6 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kSubfileHeaderSize = 32;
-constexpr std::uint8_t kIdentification[12] = {'T', 'e', 's', 's', 'a', 'l',
-                                              'y', 'S', 'F', 'F', 0,   0};
-constexpr std::uint8_t kVersion[4] = {1, 0, 0, 0};
 
 void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
   out[at] = static_cast<std::uint8_t>(value & 0xFF);
@@ -26,14 +21,6 @@ void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
   Put16(out, at, value & 0xFFFF);
   Put16(out, at + 2, value >> 16);
-}
-
-std::span<const std::uint8_t> PaletteOf(const std::vector<std::uint8_t>& image) {
-  return std::span(image).last(kPaletteSize);
-}
-
-bool SamePalette(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  return std::ranges::equal(PaletteOf(a), PaletteOf(b));
 }
 
 struct Subfile {
@@ -46,26 +33,17 @@ std::vector<Subfile> Plan(const std::vector<SpriteEntry>& sprites,
                           const std::vector<std::vector<std::uint8_t>>& images) {
   const std::size_t n = sprites.size();
   std::vector<Subfile> plan(n);
-  std::map<std::string, int> first_of;
-  for (std::size_t i = 0; i < n; ++i) {
-    auto [it, inserted] = first_of.emplace(sprites[i].pcx, static_cast<int>(i));
-    if (!inserted && it->second != 0 && it->second <= 0xFFFF) plan[i].link = it->second;
-  }
-  std::size_t owner = n;
-  for (std::size_t i = 1; i < n && owner == n; ++i) {
-    if (plan[i - 1].link == 0 && plan[i].link == 0 && SamePalette(images[i - 1], images[i])) {
-      owner = i - 1;
-    }
-  }
+  std::map<std::string, std::size_t> first_of;
   for (std::size_t i = 0; i < n; ++i) {
     Subfile& sub = plan[i];
-    if (sub.link != 0) {
-      sub.flag = plan[static_cast<std::size_t>(sub.link)].flag;
-    } else if (owner < n && i > owner && SamePalette(images[i], images[owner])) {
-      sub.flag = 1;
-      sub.stored = images[i].size() - kPaletteSize;
+    sub.flag = sprites[i].own_palette ? 0 : 1;
+    auto [first, inserted] = first_of.emplace(sprites[i].pcx, i);
+    const bool can_link = !inserted && first->second != 0 && first->second <= 0xFFFF &&
+                          !(sub.flag == 0 && plan[first->second].flag == 1);
+    if (can_link) {
+      sub.link = static_cast<int>(first->second);
     } else {
-      sub.stored = images[i].size();
+      sub.stored = images[i].size() - (sub.flag == 1 ? kPaletteSize : 0);
     }
   }
   return plan;
@@ -76,14 +54,18 @@ std::string Describe(const SpriteEntry& sprite, std::size_t number, const Subfil
                      std::to_string(sprite.group) + ", item " + std::to_string(sprite.item) +
                      ", axis " + std::to_string(sprite.axis_x) + "," +
                      std::to_string(sprite.axis_y) + ", ";
-  if (sub.link != 0) return text + "linked to sprite " + std::to_string(sub.link);
+  if (sub.link != 0) text += "linked to sprite " + std::to_string(sub.link) + ", ";
   return text + (sub.flag == 1 ? "shared palette" : "own palette");
 }
 
 }  // namespace
 
+const mdlMain::SffHeaderStart kOwnHeaderStart = {'T', 'e', 's', 's', 'a', 'l', 'y', 'S',
+                                                 'F', 'F', 0,   0,   0,   1,   0,   1};
+
 std::variant<MadeSff, MakeFailure> MakeSff(const std::vector<SpriteEntry>& sprites,
-                                           const std::vector<std::vector<std::uint8_t>>& images) {
+                                           const std::vector<std::vector<std::uint8_t>>& images,
+                                           const mdlMain::SffHeaderStart& headerStart) {
   std::vector<Subfile> plan = Plan(sprites, images);
   std::size_t total = kHeaderSize;
   for (const Subfile& sub : plan) total += kSubfileHeaderSize + sub.stored;
@@ -95,8 +77,7 @@ std::variant<MadeSff, MakeFailure> MakeSff(const std::vector<SpriteEntry>& sprit
   MadeSff made;
   made.bytes.assign(total, 0);
   std::vector<std::uint8_t>& out = made.bytes;
-  std::memcpy(out.data(), kIdentification, sizeof kIdentification);
-  std::memcpy(out.data() + 12, kVersion, sizeof kVersion);
+  std::copy(headerStart.begin(), headerStart.end(), out.begin());
   std::set<std::uint16_t> groups;
   for (const SpriteEntry& sprite : sprites) groups.insert(sprite.group);
   Put32(out, 16, static_cast<std::uint32_t>(groups.size()));

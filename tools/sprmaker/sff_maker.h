@@ -1,25 +1,33 @@
-// Laying out an SFF file from the sprites of a parameter file and their PCX images.
+// Laying out an SFF file of version 1 from the sprites of a parameter file and their PCX images.
 //
-// Header (512 bytes): the identification "TessalySFF" and two zero bytes, the version bytes
-// 1 0 0 0, the number of groups, the number of images, the offset of the first subfile (512),
-// the size of a subfile header (32), and at byte 32 the palette mode 1; the rest is zero.
-// Then one subfile per sprite, in the order of the parameter file: a 32-byte header (next
-// offset, data length, axis X and Y, group, item, linked index, palette flag) and its PCX data.
-// The last subfile's next offset is the end of the file.
+// Header (512 bytes):
+//   0  12  identification, and
+//   12  4  version: the first 16 bytes given, those of the archive being rebuilt, or else
+//          kOwnHeaderStart (our identification, version bytes 0 1 0 1)
+//   16  4  number of groups: how many different group numbers the sprites have
+//   20  4  number of images: one per sprite
+//   24  4  offset of the first subfile: 512
+//   28  4  size of a subfile header: 32
+//   32  1  palette mode: 1, shared-palette mode
+//   the rest zero.
+// Then one subfile per sprite, in the order of the parameter file, each a 32-byte header and the
+// PCX data stored for it:
+//   0   4  offset of the next subfile: just past this subfile's data; for the last one the
+//          length of the file
+//   4   4  data length: the bytes stored for this subfile, 0 for a linked one
+//   8   2  axis X, 10 2 axis Y (signed), 12 2 group, 14 2 item: as the parameter file gives them
+//   16  2  linked index: the subfile whose data this one shares, or 0
+//   18  1  palette flag: 0 own palette, 1 the palette in force (that of the subfile before)
+//   19 13  zero
 //
-// Palette rule, chosen so that a loader that takes the shared palette from the subfile before
-// the first change of palette flag from 0 to 1 gets every image back byte for byte:
-// - the shared palette is the palette of the first sprite that is followed by a sprite with the
-//   same palette (neither of the two linked); those two are the palette's owner, stored whole
-//   with flag 0, and the first sprite with flag 1;
-// - after the owner, every sprite whose palette is the shared one is stored with flag 1 and
-//   without its last 768 bytes; every other sprite, and every sprite before the owner, is stored
-//   whole with flag 0. Without such a pair every sprite is stored whole with flag 0;
-// - a PCX file named a second time becomes a subfile linked to the first one, with no data of
-//   its own and the flag of the subfile it links to (flag 0 for a link to the owner, whose data
-//   holds its palette). A linked index of 0 cannot make a link, so a second naming of the first
-//   subfile's file is stored as a copy.
-// Every sprite with flag 1 thus uses the one shared palette, and the palette mode is always 1.
+// Palette flags as the parameter file asks: an entry with the option block "1" "1" is stored
+// whole with flag 0; one without is stored with flag 1 and without its last 768 bytes (its
+// palette; the marker byte before them is kept). A PCX file named a second time becomes a
+// subfile linked to its first naming, storing no data, with the flag its own entry asks. Two
+// cases are stored as a copy instead, following the same rule for their flag:
+// - a second naming of the first subfile's file, since a linked index of 0 makes no link;
+// - an entry asking for its own palette when the first naming was stored without one, since a
+//   link would have no palette of its own to show.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +35,13 @@
 #include <variant>
 #include <vector>
 
+#include "build/build_environment.h"
 #include "sprmaker/parameter_reader.h"
 
 namespace tessaly::sprmaker {
+
+// "TessalySFF", two zero bytes, then the version bytes 0 1 0 1.
+extern const mdlMain::SffHeaderStart kOwnHeaderStart;
 
 struct MadeSff {
   std::vector<std::uint8_t> bytes;
@@ -41,8 +53,9 @@ struct MakeFailure {
 };
 
 // images[k] is the PCX file image of sprites[k], already checked to be a 256-colour PCX file
-// (so at least 768 bytes long).
+// (so at least 769 bytes long). headerStart becomes bytes 0 to 15 of the file.
 std::variant<MadeSff, MakeFailure> MakeSff(const std::vector<SpriteEntry>& sprites,
-                                           const std::vector<std::vector<std::uint8_t>>& images);
+                                           const std::vector<std::vector<std::uint8_t>>& images,
+                                           const mdlMain::SffHeaderStart& headerStart);
 
 }  // namespace tessaly::sprmaker
