@@ -17,11 +17,12 @@
 namespace tessaly::mdlGlobal {
 
 // clang-format off
-// ERR_MSG_0 serves two texts with their own defaults, so one value in the file replaces both.
+// ERR_MSG_0 serves two texts with their own defaults, so one value in the file replaces both;
+// each text reads its own key first (kRefinedKeys below), so a translation can give both.
 // MSG_012_001 onwards are failures shown followed by the path (or name) and the reason.
 #define TESSALY_MESSAGE_TEXTS(X) \
-  X(ERR_MSG_0_PCX, "ERR_MSG_0", "この形式のＰＣＸファイルは、本プログラムでは対応していません！") \
-  X(ERR_MSG_0_ZOOM, "ERR_MSG_0", "の数値を入力して下さい！") \
+  X(ERR_MSG_0_PCX, "ERR_MSG_0_PCX", "この形式のＰＣＸファイルは、本プログラムでは対応していません！") \
+  X(ERR_MSG_0_ZOOM, "ERR_MSG_0_ZOOM", "の数値を入力して下さい！") \
   X(MSG_001_001, "MSG_001_001", "作業用フォルダを指定して下さい。") \
   X(MSG_002_001, "MSG_002_001", "キャンセルされました。") \
   X(MSG_002_002, "MSG_002_002", "処理を中止します。") \
@@ -103,6 +104,15 @@ inline constexpr TextEntry kCaptionEntries[] = {TESSALY_CAPTION_TEXTS(TESSALY_TE
 #undef TESSALY_TEXT_ENTRY
 #undef TESSALY_CAPTION_TEXTS
 #undef TESSALY_MESSAGE_TEXTS
+
+// A key read before the shared key it refines: a file that has only the shared key gives its
+// value to every text that refines it; where neither is present the text keeps its default.
+struct RefinedKey {
+  std::string_view key;
+  std::string_view shared_key;
+};
+inline constexpr RefinedKey kRefinedKeys[] = {{"ERR_MSG_0_PCX", "ERR_MSG_0"},
+                                              {"ERR_MSG_0_ZOOM", "ERR_MSG_0"}};
 
 class MessageCatalog {
  public:
