@@ -48,6 +48,7 @@ struct ProgramEnding {};
 QPushButton* Button(QWidget* parent, const QRect& rect, const QString& text = QString()) {
   auto* button = new QPushButton(text, parent);
   button->setGeometry(rect);
+  button->setAutoDefault(true);  // Enter presses the focused button, as Space does
   return button;
 }
 

@@ -55,9 +55,10 @@ frmPath::frmPath(QWidget* parent)
   drvDrive->setGeometry(TwipsRect(120, 2160, 3315, 300));
   cmdOK->setGeometry(TwipsRect(840, 2640, 1275, 375));
   cmdCancel->setGeometry(TwipsRect(2220, 2640, 1215, 375));
+  // OK is pressed by Enter unless another button has the focus: then Enter presses that one.
   cmdOK->setDefault(true);
   cmdOK->setAutoDefault(true);
-  cmdCancel->setAutoDefault(false);
+  cmdCancel->setAutoDefault(true);
   setTabOrder(txtPath, drvDrive);
   setTabOrder(drvDrive, cmdOK);
   setTabOrder(cmdOK, cmdCancel);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,18 +84,48 @@ TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
   EXPECT_EQ(dialog.CurrentFolder(), Q(folder / "sub"));
 }
 
-TEST(frmPath, EnterConfirmsAndEscapeCancels) {
+// Shown and active, so that the focus and the default button move as they do for a user.
+void ShowActive(frmPath& dialog) {
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+}
+
+// A key as the user types it: to the widget that has the focus, passed on to its parents when
+// it ignores the key.
+void Press(Qt::Key key) {
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
   frmPath dialog;
-  dialog.show();
-  QTest::keyClick(&dialog, Qt::Key_Return);
-  EXPECT_TRUE(dialog.p);
-  dialog.show();
-  QTest::keyClick(&dialog, Qt::Key_Escape);
+  const std::pair<QWidget*, bool> cases[] = {{dialog.txtPath, true},    {dialog.dirDir, true},
+                                             {dialog.drvDrive, true},   {dialog.cmdOK, true},
+                                             {dialog.cmdCancel, false}, {dialog.txtPath, true}};
+  for (const auto& [focus, confirmed] : cases) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      ShowActive(dialog);
+      focus->setFocus();
+      dialog.p = !confirmed;
+      Press(key);
+      EXPECT_FALSE(dialog.isVisible()) << focus->metaObject()->className();
+      EXPECT_EQ(dialog.p, confirmed) << focus->metaObject()->className();
+    }
+  }
+}
+
+TEST(frmPath, EscapeAndTheCloseBoxCancel) {
+  frmPath dialog;
+  ShowActive(dialog);
+  dialog.cmdOK->setFocus();
+  dialog.p = true;
+  Press(Qt::Key_Escape);
   EXPECT_FALSE(dialog.p);
   dialog.show();
   dialog.cmdOK->click();
   dialog.show();
-  dialog.close();  // the close box counts as Cancel
+  dialog.close();
   EXPECT_FALSE(dialog.p);
 }
 
