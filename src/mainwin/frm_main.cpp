@@ -107,8 +107,9 @@ void frmMain::LayOut() {
   lstFiles->setModel(model_.get());
   lstFiles->header()->setSectionsClickable(false);
   lstFiles->header()->setSectionsMovable(false);
+  lstFiles->header()->setStretchLastSection(false);
   for (int c = 0; c < kColumnCount; ++c) {
-    lstFiles->setColumnWidth(c, PixelsOf(kColumnWidths[c]));
+    lstFiles->setColumnWidth(c, RoundedPixelsOf(kColumnWidths[c]));
     lstFiles->setColumnHidden(c, kColumnWidths[c] == 0);
   }
   cmdAdd = Button(fraLstCtrl, TwipsRect(6240, 180, 735, 435));

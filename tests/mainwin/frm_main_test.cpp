@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "archive/sprite_list.h"
 #include "mainwin/frm_path.h"
@@ -238,6 +239,53 @@ TEST_F(MainWindowTest, ClicksAndArrowKeysSelectButPageDownDoesNot) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
   EXPECT_EQ(window_->SelItem, 3);
   EXPECT_EQ(window_->Viewer().txtX->text(), Cell(2, Column::AxisX));
+}
+
+TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) {
+  Open(WriteHero());
+  window_->show();
+  SpriteListView* list = window_->lstFiles;
+  QWidget* area = list->viewport();
+  auto centre = [&](int row) { return list->visualRect(window_->Rows().index(row, 1)).center(); };
+  const QPoint empty(area->width() / 2, area->height() - 4);
+  ASSERT_FALSE(list->indexAt(empty).isValid());
+  const std::pair<const char*, std::function<void()>> gestures[] = {
+      {"click on the empty area", [&] { QTest::mouseClick(area, Qt::LeftButton, {}, empty); }},
+      {"double-click there", [&] { QTest::mouseDClick(area, Qt::LeftButton, {}, empty); }},
+      {"drag there",
+       [&] {
+         QTest::mousePress(area, Qt::LeftButton, {}, empty);
+         QTest::mouseMove(area, empty + QPoint(3, 0));
+         QTest::mouseRelease(area, Qt::LeftButton, {}, empty + QPoint(3, 0));
+       }},
+      {"Ctrl-click on the selected row",
+       [&] { QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, centre(2)); }},
+      {"right-click on another row",  // not a Click, and the list stays with the viewer
+       [&] { QTest::mouseClick(area, Qt::RightButton, {}, centre(4)); }},
+  };
+  for (const auto& [gesture, run] : gestures) {
+    QTest::mouseClick(area, Qt::LeftButton, {}, centre(2));
+    ASSERT_EQ(window_->SelItem, 3);
+    run();
+    EXPECT_EQ(list->SelectedRow(), 2) << gesture;
+    EXPECT_EQ(window_->SelItem, 3) << gesture;
+  }
+  // A Ctrl-click on another row chooses it.
+  QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, centre(1));
+  EXPECT_EQ(list->SelectedRow(), 1);
+  EXPECT_EQ(window_->SelItem, 2);
+}
+
+TEST_F(MainWindowTest, ColumnsKeepTheirDesignWidthsRoundedToPixels) {
+  Open(WriteHero());
+  window_->show();
+  const int widths[kColumnCount] = {0, 60, 60, 53, 0, 47, 167, 0, 0, 0};
+  for (int c = 0; c < kColumnCount; ++c) {
+    EXPECT_EQ(window_->lstFiles->isColumnHidden(c), widths[c] == 0) << c;
+    if (widths[c] != 0) {
+      EXPECT_EQ(window_->lstFiles->columnWidth(c), widths[c]) << c;
+    }
+  }
 }
 
 TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButtonInBothWindows) {
