@@ -100,6 +100,9 @@ void frmMain::LayOut() {
   lblImage = new QLabel(this);
   lblImage->setGeometry(TwipsRect(6000, 120, 735, 255));
   cmdAbout = Button(this, TwipsRect(6840, 120, 255, 255), QStringLiteral("&?"));
+  // A label draws "&" as an access-key mark only with a buddy: the next control that takes the
+  // focus, which its access key then focuses.
+  lblImgCnt->setBuddy(cmdAbout);
 
   fraLstCtrl = Frame(this, TwipsRect(60, 360, 7035, 2355));
   lstFiles = new SpriteListView(fraLstCtrl);
@@ -352,7 +355,8 @@ bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::strin
 }
 
 void frmMain::MakeText() {
-  if (program_.rows.RowCount() == 0) return;
+  // During an export or a build it would write into the folder that the archive maker reads.
+  if (program_.rows.RowCount() == 0 || long_step_running_) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
   cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");

@@ -119,6 +119,18 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
   EXPECT_EQ(window_->SelItem, 0);
 }
 
+TEST_F(MainWindowTest, TheImageCountCaptionMarksItsAccessKeyLikeTheOthers) {
+  program_.catalog = mdlGlobal::MessageCatalog(mdlGlobal::MessageFile::FromBytes(
+      "[CAPTION]\nMAIN_IMGCNT=A&&B\n"));
+  window_ = std::make_unique<frmMain>(program_, prompts_);
+  window_->show();
+  // Drawn as "A&B", as a label of that text without access key draws it.
+  auto* plain = new QLabel(QStringLiteral("A&B"), window_.get());
+  plain->setFont(window_->lblImgCnt->font());
+  plain->resize(window_->lblImgCnt->size());
+  EXPECT_EQ(window_->lblImgCnt->grab().toImage(), plain->grab().toImage());
+}
+
 TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {
   window_->SaveAllPcxCommand();
   window_->MakeText();
@@ -383,7 +395,7 @@ TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures)
   EXPECT_EQ(prompts_.messages.size(), 1u);  // no claim that all files were written
 }
 
-TEST_F(MainWindowTest, CommandsThatReplaceRowsWaitForARunningExport) {
+TEST_F(MainWindowTest, CommandsThatReplaceRowsOrWriteWaitForARunningExport) {
   Open(WriteHero());
   std::string out = folder_ / "busy/";
   std::filesystem::create_directory(out);
@@ -395,6 +407,7 @@ TEST_F(MainWindowTest, CommandsThatReplaceRowsWaitForARunningExport) {
       window_->Delete();
       window_->Initialize();
       window_->OpenSff();
+      window_->MakeText();
       tried = true;
     });
   });
@@ -518,10 +531,14 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   std::filesystem::create_directory(out);
   prompts_.Answer(MessageAnswer::Ok);
   AnswerFolderDialog(out, true);
-  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+  QTimer::singleShot(300, window_.get(), [this] {
+    window_->MakeText();  // would write beside the running archive maker: does nothing
+    window_->close();
+  });
   window_->BuildSff();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
+  EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only the Open SFF dialog
 }
 
 TEST_F(MainWindowTest, InitializeClearsTheListAndTheViewer) {
