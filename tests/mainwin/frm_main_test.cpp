@@ -120,8 +120,8 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
 }
 
 TEST_F(MainWindowTest, TheImageCountCaptionMarksItsAccessKeyLikeTheOthers) {
-  program_.catalog = mdlGlobal::MessageCatalog(mdlGlobal::MessageFile::FromBytes(
-      "[CAPTION]\nMAIN_IMGCNT=A&&B\n"));
+  program_.catalog =
+      mdlGlobal::MessageCatalog(mdlGlobal::MessageFile::FromBytes("[CAPTION]\nMAIN_IMGCNT=A&&B\n"));
   window_ = std::make_unique<frmMain>(program_, prompts_);
   window_->show();
   // Drawn as "A&B", as a label of that text without access key draws it.
@@ -537,7 +537,7 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   });
   window_->BuildSff();
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
+  EXPECT_EQ(prompts_.messages.size(), 1u);       // only the announcement of the folder dialog
   EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only the Open SFF dialog
 }
 
