@@ -54,14 +54,24 @@ TEST(frmPath, MissingStartFolderFallsBackToTheDrivesCurrentFolder) {
   EXPECT_EQ(dialog.CurrentFolder(), Q(std::filesystem::current_path().string()));
 }
 
-TEST(frmPath, PathFieldAlwaysEndsWithTheSeparator) {
+TEST(frmPath, PathFieldAlwaysEndsWithTheSeparatorAndTypingStaysBeforeIt) {
   frmPath dialog;
-  dialog.txtPath->setText("/a/");
+  dialog.txtPath->setText("/tmp/gui/");
   dialog.txtPath->end(false);
-  QTest::keyClick(dialog.txtPath, Qt::Key_X);
-  EXPECT_EQ(dialog.txtPath->text(), "/a/x/");
+  QTest::keyClicks(dialog.txtPath, "work");
+  EXPECT_EQ(dialog.txtPath->text(), "/tmp/gui/work/");
+  EXPECT_EQ(dialog.txtPath->cursorPosition(), 13);
+  QTest::keyClick(dialog.txtPath, Qt::Key_Backspace);
+  QTest::keyClicks(dialog.txtPath, "K2");
+  EXPECT_EQ(dialog.txtPath->text(), "/tmp/gui/worK2/");
+  dialog.txtPath->selectAll();
+  QTest::keyClicks(dialog.txtPath, "ab");
+  EXPECT_EQ(dialog.txtPath->text(), "ab/");
   dialog.txtPath->clear();
   EXPECT_EQ(dialog.txtPath->text(), "/");
+  // A text set by the program: the cursor at the end, after the separator.
+  dialog.txtPath->setText("/x");
+  EXPECT_EQ(dialog.txtPath->cursorPosition(), 3);
 }
 
 TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
@@ -96,6 +106,28 @@ void ShowActive(frmPath& dialog) {
 void Press(Qt::Key key) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
+  testing::TempFolder folder;
+  std::filesystem::create_directory(folder / "a");
+  std::filesystem::create_directory(folder / "b");
+  frmPath dialog;
+  dialog.swPath = Q(folder.Path());
+  ShowActive(dialog);
+  dialog.dirDir->setFocus();
+  dialog.dirDir->setCurrentItem(ItemFor(dialog.dirDir, Bare(folder.Path())));
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
+  Press(Qt::Key_Down);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "a/"));
+  Press(Qt::Key_Down);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  Press(Qt::Key_Down);  // the last folder: the highlight stays, and so does the field
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  Press(Qt::Key_Return);
+  EXPECT_TRUE(dialog.p);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
 }
 
 TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
