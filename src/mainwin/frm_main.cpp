@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "archive/duplicate_sprites.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
@@ -39,7 +40,7 @@ using mdlGlobal::Msg;
 // holds data.
 constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 0, 0};
 
-// Failures listed in one message box at most; the rest are counted.
+// Failures (or shared numbers) listed in one message box at most; the rest are counted.
 constexpr int kFailuresShown = 10;
 
 // The step that a long command leaves when the program ends while it lets the event loop run.
@@ -354,9 +355,24 @@ bool frmMain::WriteBuildFiles(const std::string& parameterPath, const std::strin
   return false;
 }
 
+bool frmMain::GoOnDespiteDuplicates() {
+  std::vector<mdlMain::SharedNumbers> shared = mdlMain::DuplicateSprites(program_.rows);
+  if (shared.empty()) return true;
+  QStringList lines{Text(Msg::MSG_020_001)};
+  for (std::size_t i = 0; i < shared.size() && i < kFailuresShown; ++i) {
+    lines << Q(shared[i].group) + QStringLiteral(", ") + Q(shared[i].item);
+  }
+  if (shared.size() > kFailuresShown) {
+    lines << QStringLiteral("(+%1)").arg(shared.size() - kFailuresShown);
+  }
+  return Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::YesNo,
+             MessageAnswer::No) == MessageAnswer::Yes;
+}
+
 void frmMain::MakeText() {
   // During an export or a build it would write into the folder that the archive maker reads.
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!GoOnDespiteDuplicates()) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
   cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");
@@ -374,6 +390,7 @@ void frmMain::MakeText() {
 
 void frmMain::BuildSff() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!GoOnDespiteDuplicates()) return;
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();

@@ -92,6 +92,9 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
+  // Rows that share a group and item number: names them and asks whether to go on. True when
+  // there are none or the answer is Yes.
+  bool GoOnDespiteDuplicates();
   // Writes the parameter file and the batch file; false (the failure shown) when one failed.
   bool WriteBuildFiles(const std::string& parameterPath, const std::string& batchPath,
                        const std::string& parameterName);

@@ -44,7 +44,9 @@ namespace tessaly::mdlGlobal {
   X(MSG_013_001, "MSG_013_001", "PCXファイルの出力に失敗しました。") \
   X(MSG_014_001, "MSG_014_001", "SFF 作成用テキストファイル、又はバッチファイルの出力に失敗しました。") \
   X(MSG_015_001, "MSG_015_001", "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。") \
-  X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。")
+  X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。") \
+  /* Shown before Make Text and Build SFF, followed by the group and item numbers. */ \
+  X(MSG_020_001, "MSG_020_001", "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

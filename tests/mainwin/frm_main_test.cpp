@@ -467,6 +467,43 @@ TEST_F(MainWindowTest, MakeTextWritesBothFilesWhereChosen) {
   EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(out));
 }
 
+TEST_F(MainWindowTest, RowsSharingAGroupAndItemAreNamedBeforeMakeTextAndBuildSff) {
+  Open(WriteHero());
+  window_->Rows().SetText(4, Column::GroupNo, Cell(2, Column::GroupNo));
+  window_->Rows().SetText(4, Column::ItemNo, Cell(2, Column::ItemNo));
+  const QString warning = "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？\n" +
+                          Cell(2, Column::GroupNo) + ", " + Cell(2, Column::ItemNo);
+
+  prompts_.Answer(MessageAnswer::No);
+  window_->MakeText();
+  EXPECT_EQ(LastMessage(), warning);
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts_.messages.back().buttons, MessageButtons::YesNo);
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::No);
+  EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only Open SFF's
+  prompts_.Answer(MessageAnswer::Yes);
+  prompts_.ChooseFile(std::nullopt);
+  window_->MakeText();
+  EXPECT_EQ(prompts_.file_requests.size(), 2u);
+
+  prompts_.Answer(MessageAnswer::No);
+  window_->BuildSff();
+  EXPECT_EQ(LastMessage(), warning);  // and not the folder dialog's announcement after it
+  prompts_.Answer(MessageAnswer::Yes);
+  prompts_.Answer(MessageAnswer::Ok);  // choose the work folder
+  AnswerFolderDialog(folder_.Path(), false);
+  prompts_.Answer(MessageAnswer::Ok);  // cancelled
+  window_->BuildSff();
+  ASSERT_EQ(prompts_.messages.size(), 6u);
+  EXPECT_EQ(prompts_.messages[4].text, "作業用フォルダを指定して下さい。");
+
+  // Numbers made different again: no question.
+  window_->Rows().SetText(4, Column::ItemNo, "77");
+  prompts_.ChooseFile(std::nullopt);
+  window_->MakeText();
+  EXPECT_EQ(prompts_.messages.size(), 6u);
+}
+
 TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   testing::ScopedPath no_terminal("/usr/bin:/bin");
   Open(WriteHero());

@@ -1,0 +1,39 @@
+#include "archive/duplicate_sprites.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::mdlMain {
+namespace {
+
+SpriteList Rows(std::initializer_list<std::pair<const char*, const char*>> numbers) {
+  std::vector<SpriteRow> rows;
+  for (const auto& [group, item] : numbers) {
+    SpriteRow row;
+    row[Column::GroupNo] = group;
+    row[Column::ItemNo] = item;
+    rows.push_back(row);
+  }
+  SpriteList list;
+  list.Replace(std::move(rows));
+  return list;
+}
+
+std::string Listed(const std::vector<SharedNumbers>& shared) {
+  std::string text;
+  for (const SharedNumbers& s : shared) {
+    text += s.group + "," + s.item + "x" + std::to_string(s.rows) + " ";
+  }
+  return text;
+}
+
+TEST(DuplicateSprites, NamesEachSharedPairOnceInTheOrderOfItsFirstRow) {
+  EXPECT_EQ(Listed(DuplicateSprites(Rows({}))), "");
+  EXPECT_EQ(Listed(DuplicateSprites(Rows({{"0", "1"}, {"1", "0"}, {"0", "10"}, {"10", "0"}}))), "");
+  EXPECT_EQ(
+      Listed(DuplicateSprites(
+          Rows({{"5", "1"}, {"9000", "0"}, {"5", "2"}, {"9000", "0"}, {"5", "1"}, {"9000", "0"}}))),
+      "5,1x2 9000,0x3 ");
+}
+
+}  // namespace
+}  // namespace tessaly::mdlMain
