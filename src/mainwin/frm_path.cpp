@@ -151,6 +151,8 @@ void frmPath::FillFolderList() {
     QString name = folder == QString(kSeparator) ? folder : folder.section(kSeparator, -1);
     auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, dirDir);
     item->setData(kPathRole, folder);
+    // The current folder is highlighted, so that the keys move on from it.
+    dirDir->setCurrentItem(item);
     ++depth;
   }
   for (const std::string& name : platform::ListSubfolders(current_folder_.toStdString())) {

@@ -116,7 +116,8 @@ TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
   dialog.swPath = Q(folder.Path());
   ShowActive(dialog);
   dialog.dirDir->setFocus();
-  dialog.dirDir->setCurrentItem(ItemFor(dialog.dirDir, Bare(folder.Path())));
+  // The current folder is highlighted; the keys move on from it.
+  EXPECT_EQ(dialog.dirDir->currentItem(), ItemFor(dialog.dirDir, Bare(folder.Path())));
   EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
   Press(Qt::Key_Down);
   EXPECT_EQ(dialog.txtPath->text(), Q(folder / "a/"));
