@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +22,7 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/window_input.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -90,21 +90,6 @@ class MainWindowTest : public ::testing::Test {
   testing::ScriptedPrompts prompts_;
   std::unique_ptr<frmMain> window_;
 };
-
-// Shown and active, so that the focus moves as it does for a user.
-void ShowActive(QWidget* window) {
-  window->show();
-  window->activateWindow();
-  // The viewer's native window counts as active while its owner is: wait for the widget.
-  ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
-}
-
-// A key as the user types it: to the widget that has the focus, passed on to its parents when
-// it ignores the key.
-void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-}
 
 TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
   EXPECT_EQ(window_->windowTitle(), "Tessaly");
@@ -302,23 +287,23 @@ TEST_F(MainWindowTest, ColumnsKeepTheirDesignWidthsRoundedToPixels) {
 
 TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButtonInBothWindows) {
   Open(WriteHero());
-  ShowActive(window_.get());
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
   std::size_t asked = 0;
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
     window_->cmdEnd->setFocus();
     prompts_.Answer(MessageAnswer::No);
-    Press(key);
+    testing::PressKey(key);
     EXPECT_EQ(prompts_.messages.size(), ++asked) << key;
     EXPECT_EQ(LastMessage(), "終了しますか？");
   }
 
   window_->chkScreen->setChecked(true);
   frmPCX& viewer = window_->Viewer();
-  ShowActive(&viewer);
+  ASSERT_TRUE(testing::ShowActive(&viewer));
   int y = viewer.txtY->text().toInt();
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
     viewer.cmdAxisUp->setFocus();
-    Press(key);
+    testing::PressKey(key);
     EXPECT_EQ(viewer.txtY->text().toInt(), ++y) << key;
   }
 }

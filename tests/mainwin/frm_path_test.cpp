@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +11,7 @@
 
 #include "mainwin/qt_text.h"
 #include "support/temp_folder.h"
+#include "support/window_input.h"
 
 namespace tessaly {
 namespace {
@@ -94,38 +94,24 @@ TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
   EXPECT_EQ(dialog.CurrentFolder(), Q(folder / "sub"));
 }
 
-// Shown and active, so that the focus and the default button move as they do for a user.
-void ShowActive(frmPath& dialog) {
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-}
-
-// A key as the user types it: to the widget that has the focus, passed on to its parents when
-// it ignores the key.
-void Press(Qt::Key key) {
-  ASSERT_NE(QApplication::focusWidget(), nullptr);
-  QTest::keyClick(QApplication::focusWidget(), key);
-}
-
 TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
   testing::TempFolder folder;
   std::filesystem::create_directory(folder / "a");
   std::filesystem::create_directory(folder / "b");
   frmPath dialog;
   dialog.swPath = Q(folder.Path());
-  ShowActive(dialog);
+  ASSERT_TRUE(testing::ShowActive(&dialog));
   dialog.dirDir->setFocus();
   // The current folder is highlighted; the keys move on from it.
   EXPECT_EQ(dialog.dirDir->currentItem(), ItemFor(dialog.dirDir, Bare(folder.Path())));
   EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
-  Press(Qt::Key_Down);
+  testing::PressKey(Qt::Key_Down);
   EXPECT_EQ(dialog.txtPath->text(), Q(folder / "a/"));
-  Press(Qt::Key_Down);
+  testing::PressKey(Qt::Key_Down);
   EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
-  Press(Qt::Key_Down);  // the last folder: the highlight stays, and so does the field
+  testing::PressKey(Qt::Key_Down);  // the last folder: the highlight stays, and so does the field
   EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
-  Press(Qt::Key_Return);
+  testing::PressKey(Qt::Key_Return);
   EXPECT_TRUE(dialog.p);
   EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
@@ -138,10 +124,10 @@ TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
                                              {dialog.cmdCancel, false}, {dialog.txtPath, true}};
   for (const auto& [focus, confirmed] : cases) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-      ShowActive(dialog);
+      ASSERT_TRUE(testing::ShowActive(&dialog));
       focus->setFocus();
       dialog.p = !confirmed;
-      Press(key);
+      testing::PressKey(key);
       EXPECT_FALSE(dialog.isVisible()) << focus->metaObject()->className();
       EXPECT_EQ(dialog.p, confirmed) << focus->metaObject()->className();
     }
@@ -150,10 +136,10 @@ TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
 
 TEST(frmPath, EscapeAndTheCloseBoxCancel) {
   frmPath dialog;
-  ShowActive(dialog);
+  ASSERT_TRUE(testing::ShowActive(&dialog));
   dialog.cmdOK->setFocus();
   dialog.p = true;
-  Press(Qt::Key_Escape);
+  testing::PressKey(Qt::Key_Escape);
   EXPECT_FALSE(dialog.p);
   dialog.show();
   dialog.cmdOK->click();
