@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -43,6 +44,17 @@ std::optional<QString> RunDialog(bool save, const FileDialogSettings& settings,
     answer(*dialog);
     answered = true;
   });
+  // A box the test did not expect would wait for an answer for ever: close every one.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    for (int i = 0; i < 5 && QApplication::activeModalWidget() != nullptr; ++i) {
+      ADD_FAILURE() << "left open: "
+                    << QApplication::activeModalWidget()->metaObject()->className();
+      QApplication::activeModalWidget()->close();
+    }
+  });
+  guard.start(5000);
   QtPrompts prompts;
   std::optional<QString> chosen =
       save ? prompts.SaveFile(nullptr, settings) : prompts.OpenFile(nullptr, settings);
@@ -54,8 +66,9 @@ QLineEdit* NameField(QFileDialog& dialog) {
   return dialog.findChild<QLineEdit*>("fileNameEdit");
 }
 
+// Enter in the name field, as the user confirms the name.
 void Accept(QFileDialog& dialog) {
-  QMetaObject::invokeMethod(&dialog, "accept");
+  QTest::keyClick(NameField(dialog), Qt::Key_Return);
 }
 
 TEST(QtPrompts, TheProposedNameIsShownAndChosenAsItIsDoubleQuotesIncluded) {
