@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "archive/duplicate_sprites.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
@@ -41,7 +42,7 @@ using mdlGlobal::Msg;
 // holds data.
 constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 0, 0};
 
-// Failures listed in one message box at most; the rest are counted.
+// Failures (or shared numbers) listed in one message box at most; the rest are counted.
 constexpr int kFailuresShown = 10;
 
 // The step that a long command leaves when the program ends while it lets the event loop run.
@@ -50,6 +51,7 @@ struct ProgramEnding {};
 QPushButton* Button(QWidget* parent, const QRect& rect, const QString& text = QString()) {
   auto* button = new QPushButton(text, parent);
   button->setGeometry(rect);
+  button->setAutoDefault(true);  // Enter presses the focused button, as Space does
   return button;
 }
 
@@ -104,6 +106,9 @@ void frmMain::LayOut() {
   lblImage = new QLabel(this);
   lblImage->setGeometry(TwipsRect(6000, 120, 735, 255));
   cmdAbout = Button(this, TwipsRect(6840, 120, 255, 255), QStringLiteral("&?"));
+  // A label draws "&" as an access-key mark only with a buddy: the next control that takes the
+  // focus, which its access key then focuses.
+  lblImgCnt->setBuddy(cmdAbout);
 
   fraLstCtrl = Frame(this, TwipsRect(60, 360, 7035, 2355));
   lstFiles = new SpriteListView(fraLstCtrl);
@@ -111,8 +116,9 @@ void frmMain::LayOut() {
   lstFiles->setModel(model_.get());
   lstFiles->header()->setSectionsClickable(false);
   lstFiles->header()->setSectionsMovable(false);
+  lstFiles->header()->setStretchLastSection(false);
   for (int c = 0; c < kColumnCount; ++c) {
-    lstFiles->setColumnWidth(c, PixelsOf(kColumnWidths[c]));
+    lstFiles->setColumnWidth(c, RoundedPixelsOf(kColumnWidths[c]));
     lstFiles->setColumnHidden(c, kColumnWidths[c] == 0);
   }
   cmdAdd = Button(fraLstCtrl, TwipsRect(6240, 180, 735, 435));
@@ -374,8 +380,24 @@ void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
   Ask(Lines({Text(what), FailureText(failure)}), MessageIcon::Critical, MessageButtons::Ok);
 }
 
+bool frmMain::GoOnDespiteDuplicates() {
+  std::vector<mdlMain::SharedNumbers> shared = mdlMain::DuplicateSprites(program_.rows);
+  if (shared.empty()) return true;
+  QStringList lines{Text(Msg::MSG_018_001)};
+  for (std::size_t i = 0; i < shared.size() && i < kFailuresShown; ++i) {
+    lines << Q(shared[i].group) + QStringLiteral(", ") + Q(shared[i].item);
+  }
+  if (shared.size() > kFailuresShown) {
+    lines << QStringLiteral("(+%1)").arg(shared.size() - kFailuresShown);
+  }
+  return Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::YesNo,
+             MessageAnswer::No) == MessageAnswer::Yes;
+}
+
 void frmMain::MakeText() {
-  if (program_.rows.RowCount() == 0) return;
+  // During an export or a build it would write into the folder that the archive maker reads.
+  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!GoOnDespiteDuplicates()) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
   cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");
@@ -405,6 +427,7 @@ void frmMain::BuildSff() {
     ShowSharedPaletteOutside(*row);
     return;
   }
+  if (!GoOnDespiteDuplicates()) return;
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();

@@ -111,6 +111,9 @@ class frmMain : public QWidget {
   void ShowSharedPaletteOutside(int row);
   // What Build SFF tells once the build has stopped or ended.
   void ShowBuildReport(const mdlMain::BuildReport& report);
+  // Rows that share a group and item number: names them and asks whether to go on. True when
+  // there are none or the answer is Yes.
+  bool GoOnDespiteDuplicates();
 
   Program& program_;
   Prompts& prompts_;

@@ -2,10 +2,13 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <functional>
+#include <utility>
 
 #include "mainwin/qt_text.h"
 #include "mainwin/twips.h"
@@ -36,12 +39,30 @@ QString Join(const QString& folder, const QString& name) {
   return folder.endsWith(kSeparator) ? folder + name : folder + kSeparator + name;
 }
 
+// The folder list. A key that moves the highlight acts as a click on the folder it reaches, so
+// the path field names the folder the user sees highlighted.
+class FolderList final : public QListWidget {
+ public:
+  FolderList(QWidget* parent, std::function<void(QListWidgetItem*)> highlighted)
+      : QListWidget(parent), highlighted_(std::move(highlighted)) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QListWidgetItem* before = currentItem();
+    QListWidget::keyPressEvent(event);
+    if (currentItem() != nullptr && currentItem() != before) highlighted_(currentItem());
+  }
+
+ private:
+  std::function<void(QListWidgetItem*)> highlighted_;
+};
+
 }  // namespace
 
 frmPath::frmPath(QWidget* parent)
     : QDialog(parent),
       txtPath(new QLineEdit(this)),
-      dirDir(new QListWidget(this)),
+      dirDir(new FolderList(this, [this](QListWidgetItem* item) { ClickFolder(item); })),
       drvDrive(new QComboBox(this)),
       cmdOK(new QPushButton(this)),
       cmdCancel(new QPushButton(this)) {
@@ -55,9 +76,10 @@ frmPath::frmPath(QWidget* parent)
   drvDrive->setGeometry(TwipsRect(120, 2160, 3315, 300));
   cmdOK->setGeometry(TwipsRect(840, 2640, 1275, 375));
   cmdCancel->setGeometry(TwipsRect(2220, 2640, 1215, 375));
+  // OK is pressed by Enter unless another button has the focus: then Enter presses that one.
   cmdOK->setDefault(true);
   cmdOK->setAutoDefault(true);
-  cmdCancel->setAutoDefault(false);
+  cmdCancel->setAutoDefault(true);
   setTabOrder(txtPath, drvDrive);
   setTabOrder(drvDrive, cmdOK);
   setTabOrder(cmdOK, cmdCancel);
@@ -67,8 +89,7 @@ frmPath::frmPath(QWidget* parent)
   for (const std::string& drive : drives_) drvDrive->addItem(Q(drive));
 
   connect(txtPath, &QLineEdit::textChanged, this, &frmPath::PathTextChanged);
-  connect(dirDir, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem* item) { txtPath->setText(item->data(kPathRole).toString()); });
+  connect(dirDir, &QListWidget::itemClicked, this, &frmPath::ClickFolder);
   connect(dirDir, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { SetCurrentFolder(item->data(kPathRole).toString()); });
   connect(drvDrive, &QComboBox::currentIndexChanged, this, &frmPath::ChooseDrive);
@@ -130,6 +151,8 @@ void frmPath::FillFolderList() {
     QString name = folder == QString(kSeparator) ? folder : folder.section(kSeparator, -1);
     auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, dirDir);
     item->setData(kPathRole, folder);
+    // The current folder is highlighted, so that the keys move on from it.
+    dirDir->setCurrentItem(item);
     ++depth;
   }
   for (const std::string& name : platform::ListSubfolders(current_folder_.toStdString())) {
@@ -144,9 +167,18 @@ void frmPath::ChooseDrive(int index) {
   SetCurrentFolder(Q(platform::CurrentFolderOfDrive(drive, drives_)));
 }
 
+void frmPath::ClickFolder(QListWidgetItem* item) {
+  txtPath->setText(item->data(kPathRole).toString());
+}
+
 void frmPath::PathTextChanged(const QString& text) {
   // The field always ends with the separator; setting it runs this once more, which then stops.
-  if (!text.endsWith(kSeparator)) txtPath->setText(text + kSeparator);
+  if (text.endsWith(kSeparator)) return;
+  // What the user types stays where it was typed: the cursor before the appended separator.
+  const bool typed = txtPath->isModified();
+  const int cursor = txtPath->cursorPosition();
+  txtPath->setText(text + kSeparator);
+  if (typed) txtPath->setCursorPosition(cursor);
 }
 
 }  // namespace tessaly

@@ -48,6 +48,9 @@ class frmPath : public QDialog {
   bool SetCurrentFolder(const QString& folder);
   void FillFolderList();
   void ChooseDrive(int index);
+  // A single click on a folder (or the highlight moved onto it by a key): the path field names
+  // it; the folder list's current folder stays.
+  void ClickFolder(QListWidgetItem* item);
   void PathTextChanged(const QString& text);
 
   std::vector<std::string> drives_;

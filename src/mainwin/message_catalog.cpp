@@ -14,6 +14,17 @@ std::int32_t WholeNumber(const MessageFile& file, std::string_view key, std::int
       .value_or(fallback);
 }
 
+std::string TextOf(const MessageFile& file, const TextEntry& entry) {
+  for (const RefinedKey& refined : kRefinedKeys) {
+    if (refined.key == entry.key) {
+      return file.GetIniString(
+          entry.section, entry.key,
+          file.GetIniString(entry.section, refined.shared_key, entry.default_text));
+    }
+  }
+  return file.GetIniString(entry.section, entry.key, entry.default_text);
+}
+
 }  // namespace
 
 MessageCatalog::MessageCatalog(const MessageFile& file)
@@ -21,8 +32,7 @@ MessageCatalog::MessageCatalog(const MessageFile& file)
       font_size_(WholeNumber(file, "SIZE", 8)),
       font_charset_(WholeNumber(file, "CHARSET", 128)) {
   for (std::size_t i = 0; i < messages_.size(); ++i) {
-    const TextEntry& entry = kMessageEntries[i];
-    messages_[i] = file.GetIniString(entry.section, entry.key, entry.default_text);
+    messages_[i] = TextOf(file, kMessageEntries[i]);
   }
   for (std::size_t i = 0; i < captions_.size(); ++i) {
     const TextEntry& entry = kCaptionEntries[i];

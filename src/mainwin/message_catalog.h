@@ -17,11 +17,12 @@
 namespace tessaly::mdlGlobal {
 
 // clang-format off
-// ERR_MSG_0 serves two texts with their own defaults, so one value in the file replaces both.
+// ERR_MSG_0 serves two texts with their own defaults, so one value in the file replaces both;
+// each text reads its own key first (kRefinedKeys below), so a translation can give both.
 // MSG_012_001 onwards are failures shown followed by the path (or name) and the reason.
 #define TESSALY_MESSAGE_TEXTS(X) \
-  X(ERR_MSG_0_PCX, "ERR_MSG_0", "この形式のＰＣＸファイルは、本プログラムでは対応していません！") \
-  X(ERR_MSG_0_ZOOM, "ERR_MSG_0", "の数値を入力して下さい！") \
+  X(ERR_MSG_0_PCX, "ERR_MSG_0_PCX", "この形式のＰＣＸファイルは、本プログラムでは対応していません！") \
+  X(ERR_MSG_0_ZOOM, "ERR_MSG_0_ZOOM", "の数値を入力して下さい！") \
   X(MSG_001_001, "MSG_001_001", "作業用フォルダを指定して下さい。") \
   X(MSG_002_001, "MSG_002_001", "キャンセルされました。") \
   X(MSG_002_002, "MSG_002_002", "処理を中止します。") \
@@ -45,6 +46,8 @@ namespace tessaly::mdlGlobal {
   X(MSG_015_001, "MSG_015_001", "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。") \
   X(MSG_016_001, "MSG_016_001", "PCXファイルを読み込めませんでした。") \
   X(MSG_017_001, "MSG_017_001", "このSFFファイルは共有パレットをファイルの外に持っているため、次の画像にはパレットがありません。SFFを作成出来ません。") \
+  /* Shown before Make Text and Build SFF, followed by the group and item numbers. */ \
+  X(MSG_018_001, "MSG_018_001", "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？") \
   /* The end of a build that ran without a terminal window: the new file's name and image */ \
   /* count, or the last lines of the log. */ \
   X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \
@@ -110,6 +113,15 @@ inline constexpr TextEntry kCaptionEntries[] = {TESSALY_CAPTION_TEXTS(TESSALY_TE
 #undef TESSALY_TEXT_ENTRY
 #undef TESSALY_CAPTION_TEXTS
 #undef TESSALY_MESSAGE_TEXTS
+
+// A key read before the shared key it refines: a file that has only the shared key gives its
+// value to every text that refines it; where neither is present the text keeps its default.
+struct RefinedKey {
+  std::string_view key;
+  std::string_view shared_key;
+};
+inline constexpr RefinedKey kRefinedKeys[] = {{"ERR_MSG_0_PCX", "ERR_MSG_0"},
+                                              {"ERR_MSG_0_ZOOM", "ERR_MSG_0"}};
 
 class MessageCatalog {
  public:

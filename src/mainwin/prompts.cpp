@@ -1,6 +1,8 @@
 #include "mainwin/prompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace tessaly {
@@ -24,17 +26,59 @@ QMessageBox::Icon QtIcon(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Qt's own file dialog, which reads a double quote in the name field as the start of one of
+// several quoted names, so that quo"te.txt came back as te.txt. One file is chosen here: a name
+// holding a double quote is taken whole, and the caller decides whether it can be used.
+class FileDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  std::optional<QString> Chosen() const {
+    if (!whole_name_.isNull()) return whole_name_;
+    if (selectedFiles().isEmpty()) return std::nullopt;
+    return selectedFiles().first();
+  }
+
+ protected:
+  void accept() override {
+    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field == nullptr || !field->text().contains(QLatin1Char('"'))) {
+      QFileDialog::accept();
+      return;
+    }
+    const QString path = directory().absoluteFilePath(field->text());
+    const QFileInfo file(path);
+    if (fileMode() == ExistingFile && !file.isFile()) return;
+    if (acceptMode() == AcceptSave && file.exists()) {
+      if (file.isDir()) return;
+      if (!testOption(DontConfirmOverwrite) &&
+          QMessageBox::warning(
+              this, windowTitle(),
+              tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        return;
+      }
+    }
+    whole_name_ = path;
+    QDialog::accept();
+  }
+
+ private:
+  QString whole_name_;
+};
+
 std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogSettings& settings,
                                      QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, settings.title, settings.initial_folder);
+  FileDialog dialog(parent, settings.title, settings.initial_folder);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
   dialog.setNameFilters(NameFiltersOf(settings.filter));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.warn_overwrite);
   dialog.selectFile(settings.file_name);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Chosen();
 }
 
 }  // namespace
@@ -45,9 +89,16 @@ QStringList NameFiltersOf(const QString& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString& description = parts[i];
     const QString& pattern = parts[i + 1];
+    // A description that names its pattern is shown as it is, its bracket closed where it was
+    // left open; any other gets the pattern, which is how Qt's dialog tells what to match.
     QString suffix = QStringLiteral("(%1)").arg(pattern);
-    filters << (description.endsWith(suffix) ? description
-                                             : description + QLatin1Char(' ') + suffix);
+    if (description.endsWith(suffix)) {
+      filters << description;
+    } else if (description.endsWith(suffix.chopped(1))) {
+      filters << description + QLatin1Char(')');
+    } else {
+      filters << description + QLatin1Char(' ') + suffix;
+    }
   }
   return filters;
 }

@@ -32,9 +32,40 @@ void SpriteListView::SelectRow(int row) {
   scrollTo(index);
 }
 
+void SpriteListView::mousePressEvent(QMouseEvent* event) {
+  QModelIndex index = indexAt(event->position().toPoint());
+  press_on_row_ = event->button() == Qt::LeftButton && index.isValid();
+  // The view would clear the selection for a press beside the rows and take it away for a Ctrl
+  // press on the selected row; the list keeps one row selected, the one the viewer shows.
+  if (!press_on_row_ || index.row() == SelectedRow()) {
+    event->accept();
+    return;
+  }
+  QTreeView::mousePressEvent(event);
+}
+
+void SpriteListView::mouseMoveEvent(QMouseEvent* event) {
+  // Dragging with the button held selects the row under the pointer, or none beside the rows.
+  if (event->buttons() != Qt::NoButton &&
+      (!press_on_row_ || !indexAt(event->position().toPoint()).isValid())) {
+    event->accept();
+    return;
+  }
+  QTreeView::mouseMoveEvent(event);
+}
+
 void SpriteListView::mouseReleaseEvent(QMouseEvent* event) {
   QTreeView::mouseReleaseEvent(event);
-  emit Click();
+  if (event->button() == Qt::LeftButton && press_on_row_) emit Click();
+  press_on_row_ = false;
+}
+
+void SpriteListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QTreeView::mouseDoubleClickEvent(event);
 }
 
 void SpriteListView::keyReleaseEvent(QKeyEvent* event) {

@@ -70,8 +70,15 @@ QFrame* Line(QWidget* parent, const QRect& rect) {
   return line;
 }
 
-QPushButton* AxisButton(QWidget* parent, const QRect& rect) {
+// Enter presses the focused button, as Space does.
+QPushButton* Button(QWidget* parent, const QRect& rect) {
   auto* button = Place(new QPushButton(parent), rect);
+  button->setAutoDefault(true);
+  return button;
+}
+
+QPushButton* AxisButton(QWidget* parent, const QRect& rect) {
+  auto* button = Button(parent, rect);
   button->setCursor(Qt::PointingHandCursor);
   return button;
 }
@@ -122,7 +129,7 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   cmdAxisDown = AxisButton(fraAxis, TwipsRect(900, 1200, 255, 255));
   lblMove = Place(new QLabel(fraAxis), TwipsRect(60, 1260, 615, 210));
   chkPallet = Place(new QCheckBox(fraEdit), TwipsRect(180, 2280, 1215, 225));
-  cmdChangePCX = Place(new QPushButton(fraEdit), TwipsRect(60, 2640, 1455, 375));
+  cmdChangePCX = Button(fraEdit, TwipsRect(60, 2640, 1455, 375));
 
   fraZoom = Place(new QGroupBox(this), TwipsRect(60, 3000, 1995, 555));
   txtZoom = Place(new QLineEdit(QStringLiteral("100"), fraZoom), TwipsRect(180, 180, 495, 270));

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "archive/little_endian.h"
 #include "archive/sprite_list.h"
@@ -29,6 +30,7 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/window_input.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -149,6 +151,18 @@ TEST_F(MainWindowTest, EveryWindowKeepsItsSizeWithACloseButtonOnly) {
     EXPECT_TRUE(flags & Qt::WindowTitleHint) << title;
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << title;
   }
+}
+
+TEST_F(MainWindowTest, TheImageCountCaptionMarksItsAccessKeyLikeTheOthers) {
+  program_.catalog =
+      mdlGlobal::MessageCatalog(mdlGlobal::MessageFile::FromBytes("[CAPTION]\nMAIN_IMGCNT=A&&B\n"));
+  window_ = std::make_unique<frmMain>(program_, prompts_);
+  window_->show();
+  // Drawn as "A&B", as a label of that text without access key draws it.
+  auto* plain = new QLabel(QStringLiteral("A&B"), window_.get());
+  plain->setFont(window_->lblImgCnt->font());
+  plain->resize(window_->lblImgCnt->size());
+  EXPECT_EQ(window_->lblImgCnt->grab().toImage(), plain->grab().toImage());
 }
 
 TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {
@@ -349,6 +363,76 @@ TEST_F(MainWindowTest, ClicksAndArrowKeysSelectButPageDownDoesNot) {
   EXPECT_EQ(window_->Viewer().txtX->text(), Cell(2, Column::AxisX));
 }
 
+TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) {
+  Open(WriteHero());
+  window_->show();
+  SpriteListView* list = window_->lstFiles;
+  QWidget* area = list->viewport();
+  auto centre = [&](int row) { return list->visualRect(window_->Rows().index(row, 1)).center(); };
+  const QPoint empty(area->width() / 2, area->height() - 4);
+  ASSERT_FALSE(list->indexAt(empty).isValid());
+  const std::pair<const char*, std::function<void()>> gestures[] = {
+      {"click on the empty area", [&] { QTest::mouseClick(area, Qt::LeftButton, {}, empty); }},
+      {"double-click there", [&] { QTest::mouseDClick(area, Qt::LeftButton, {}, empty); }},
+      {"drag there",
+       [&] {
+         QTest::mousePress(area, Qt::LeftButton, {}, empty);
+         QTest::mouseMove(area, empty + QPoint(3, 0));
+         QTest::mouseRelease(area, Qt::LeftButton, {}, empty + QPoint(3, 0));
+       }},
+      {"Ctrl-click on the selected row",
+       [&] { QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, centre(2)); }},
+      {"right-click on another row",  // not a Click, and the list stays with the viewer
+       [&] { QTest::mouseClick(area, Qt::RightButton, {}, centre(4)); }},
+  };
+  for (const auto& [gesture, run] : gestures) {
+    QTest::mouseClick(area, Qt::LeftButton, {}, centre(2));
+    ASSERT_EQ(window_->SelItem, 3);
+    run();
+    EXPECT_EQ(list->SelectedRow(), 2) << gesture;
+    EXPECT_EQ(window_->SelItem, 3) << gesture;
+  }
+  // A Ctrl-click on another row chooses it.
+  QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, centre(1));
+  EXPECT_EQ(list->SelectedRow(), 1);
+  EXPECT_EQ(window_->SelItem, 2);
+}
+
+TEST_F(MainWindowTest, ColumnsKeepTheirDesignWidthsRoundedToPixels) {
+  Open(WriteHero());
+  window_->show();
+  const int widths[kColumnCount] = {0, 60, 60, 53, 0, 47, 167, 0, 0, 0};
+  for (int c = 0; c < kColumnCount; ++c) {
+    EXPECT_EQ(window_->lstFiles->isColumnHidden(c), widths[c] == 0) << c;
+    if (widths[c] != 0) {
+      EXPECT_EQ(window_->lstFiles->columnWidth(c), widths[c]) << c;
+    }
+  }
+}
+
+TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButtonInBothWindows) {
+  Open(WriteHero());
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  std::size_t asked = 0;
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    window_->cmdEnd->setFocus();
+    prompts_.Answer(MessageAnswer::No);
+    testing::PressKey(key);
+    EXPECT_EQ(prompts_.messages.size(), ++asked) << key;
+    EXPECT_EQ(LastMessage(), "終了しますか？");
+  }
+
+  window_->chkScreen->setChecked(true);
+  frmPCX& viewer = window_->Viewer();
+  ASSERT_TRUE(testing::ShowActive(&viewer));
+  int y = viewer.txtY->text().toInt();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    viewer.cmdAxisUp->setFocus();
+    testing::PressKey(key);
+    EXPECT_EQ(viewer.txtY->text().toInt(), ++y) << key;
+  }
+}
+
 TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
   Open(WriteHero());
   window_->lstFiles->SelectRow(2);
@@ -421,7 +505,7 @@ TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures)
   EXPECT_EQ(prompts_.messages.size(), 1u);  // no claim that all files were written
 }
 
-TEST_F(MainWindowTest, CommandsThatReplaceRowsWaitForARunningExport) {
+TEST_F(MainWindowTest, CommandsThatReplaceRowsOrWriteWaitForARunningExport) {
   Open(WriteHero());
   std::string out = folder_ / "busy/";
   std::filesystem::create_directory(out);
@@ -433,6 +517,7 @@ TEST_F(MainWindowTest, CommandsThatReplaceRowsWaitForARunningExport) {
       window_->Delete();
       window_->Initialize();
       window_->OpenSff();
+      window_->MakeText();
       tried = true;
     });
   });
@@ -521,6 +606,43 @@ TEST_F(MainWindowTest, BuildSffWithANameTheCodePageChangesWritesNothing) {
       "SFF 作成用テキストファイル、又はバッチファイルに書き込めない名前があります。\n"));
   EXPECT_TRUE(LastMessage().contains("0x5C")) << LastMessage().toStdString();
   EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+TEST_F(MainWindowTest, RowsSharingAGroupAndItemAreNamedBeforeMakeTextAndBuildSff) {
+  Open(WriteHero());
+  window_->Rows().SetText(4, Column::GroupNo, Cell(2, Column::GroupNo));
+  window_->Rows().SetText(4, Column::ItemNo, Cell(2, Column::ItemNo));
+  const QString warning = "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？\n" +
+                          Cell(2, Column::GroupNo) + ", " + Cell(2, Column::ItemNo);
+
+  prompts_.Answer(MessageAnswer::No);
+  window_->MakeText();
+  EXPECT_EQ(LastMessage(), warning);
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts_.messages.back().buttons, MessageButtons::YesNo);
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::No);
+  EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only Open SFF's
+  prompts_.Answer(MessageAnswer::Yes);
+  prompts_.ChooseFile(std::nullopt);
+  window_->MakeText();
+  EXPECT_EQ(prompts_.file_requests.size(), 2u);
+
+  prompts_.Answer(MessageAnswer::No);
+  window_->BuildSff();
+  EXPECT_EQ(LastMessage(), warning);  // and not the folder dialog's announcement after it
+  prompts_.Answer(MessageAnswer::Yes);
+  prompts_.Answer(MessageAnswer::Ok);  // choose the work folder
+  AnswerFolderDialog(folder_.Path(), false);
+  prompts_.Answer(MessageAnswer::Ok);  // cancelled
+  window_->BuildSff();
+  ASSERT_EQ(prompts_.messages.size(), 6u);
+  EXPECT_EQ(prompts_.messages[4].text, "作業用フォルダを指定して下さい。");
+
+  // Numbers made different again: no question.
+  window_->Rows().SetText(4, Column::ItemNo, "77");
+  prompts_.ChooseFile(std::nullopt);
+  window_->MakeText();
+  EXPECT_EQ(prompts_.messages.size(), 6u);
 }
 
 TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
@@ -686,10 +808,14 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   std::filesystem::create_directory(out);
   prompts_.Answer(MessageAnswer::Ok);
   AnswerFolderDialog(out, true);
-  QTimer::singleShot(300, window_.get(), [this] { window_->close(); });
+  QTimer::singleShot(300, window_.get(), [this] {
+    window_->MakeText();  // would write beside the running archive maker: does nothing
+    window_->close();
+  });
   window_->BuildSff();
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
+  EXPECT_EQ(prompts_.messages.size(), 1u);       // only the announcement of the folder dialog
+  EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only the Open SFF dialog
 }
 
 TEST_F(MainWindowTest, LabelsShowNamesAndTextsAsTheyStand) {

@@ -11,6 +11,7 @@
 
 #include "mainwin/qt_text.h"
 #include "support/temp_folder.h"
+#include "support/window_input.h"
 
 namespace tessaly {
 namespace {
@@ -53,14 +54,24 @@ TEST(frmPath, MissingStartFolderFallsBackToTheDrivesCurrentFolder) {
   EXPECT_EQ(dialog.CurrentFolder(), Q(std::filesystem::current_path().string()));
 }
 
-TEST(frmPath, PathFieldAlwaysEndsWithTheSeparator) {
+TEST(frmPath, PathFieldAlwaysEndsWithTheSeparatorAndTypingStaysBeforeIt) {
   frmPath dialog;
-  dialog.txtPath->setText("/a/");
+  dialog.txtPath->setText("/tmp/gui/");
   dialog.txtPath->end(false);
-  QTest::keyClick(dialog.txtPath, Qt::Key_X);
-  EXPECT_EQ(dialog.txtPath->text(), "/a/x/");
+  QTest::keyClicks(dialog.txtPath, "work");
+  EXPECT_EQ(dialog.txtPath->text(), "/tmp/gui/work/");
+  EXPECT_EQ(dialog.txtPath->cursorPosition(), 13);
+  QTest::keyClick(dialog.txtPath, Qt::Key_Backspace);
+  QTest::keyClicks(dialog.txtPath, "K2");
+  EXPECT_EQ(dialog.txtPath->text(), "/tmp/gui/worK2/");
+  dialog.txtPath->selectAll();
+  QTest::keyClicks(dialog.txtPath, "ab");
+  EXPECT_EQ(dialog.txtPath->text(), "ab/");
   dialog.txtPath->clear();
   EXPECT_EQ(dialog.txtPath->text(), "/");
+  // A text set by the program: the cursor at the end, after the separator.
+  dialog.txtPath->setText("/x");
+  EXPECT_EQ(dialog.txtPath->cursorPosition(), 3);
 }
 
 TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
@@ -83,18 +94,57 @@ TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
   EXPECT_EQ(dialog.CurrentFolder(), Q(folder / "sub"));
 }
 
-TEST(frmPath, EnterConfirmsAndEscapeCancels) {
+TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
+  testing::TempFolder folder;
+  std::filesystem::create_directory(folder / "a");
+  std::filesystem::create_directory(folder / "b");
   frmPath dialog;
-  dialog.show();
-  QTest::keyClick(&dialog, Qt::Key_Return);
+  dialog.swPath = Q(folder.Path());
+  ASSERT_TRUE(testing::ShowActive(&dialog));
+  dialog.dirDir->setFocus();
+  // The current folder is highlighted; the keys move on from it.
+  EXPECT_EQ(dialog.dirDir->currentItem(), ItemFor(dialog.dirDir, Bare(folder.Path())));
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
+  testing::PressKey(Qt::Key_Down);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "a/"));
+  testing::PressKey(Qt::Key_Down);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  testing::PressKey(Qt::Key_Down);  // the last folder: the highlight stays, and so does the field
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  testing::PressKey(Qt::Key_Return);
   EXPECT_TRUE(dialog.p);
-  dialog.show();
-  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
+}
+
+TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
+  frmPath dialog;
+  const std::pair<QWidget*, bool> cases[] = {{dialog.txtPath, true},    {dialog.dirDir, true},
+                                             {dialog.drvDrive, true},   {dialog.cmdOK, true},
+                                             {dialog.cmdCancel, false}, {dialog.txtPath, true}};
+  for (const auto& [focus, confirmed] : cases) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      ASSERT_TRUE(testing::ShowActive(&dialog));
+      focus->setFocus();
+      dialog.p = !confirmed;
+      testing::PressKey(key);
+      EXPECT_FALSE(dialog.isVisible()) << focus->metaObject()->className();
+      EXPECT_EQ(dialog.p, confirmed) << focus->metaObject()->className();
+    }
+  }
+}
+
+TEST(frmPath, EscapeAndTheCloseBoxCancel) {
+  frmPath dialog;
+  ASSERT_TRUE(testing::ShowActive(&dialog));
+  dialog.cmdOK->setFocus();
+  dialog.p = true;
+  testing::PressKey(Qt::Key_Escape);
   EXPECT_FALSE(dialog.p);
   dialog.show();
   dialog.cmdOK->click();
   dialog.show();
-  dialog.close();  // the close box counts as Cancel
+  dialog.close();
   EXPECT_FALSE(dialog.p);
 }
 

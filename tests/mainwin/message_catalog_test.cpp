@@ -90,10 +90,31 @@ TEST(MessageCatalog, FileValuesReplaceTheirDefaultsOnly) {
   EXPECT_EQ(catalog.Text(Caption::MAIN_SFFOPEN), "&Open SFF");
 }
 
-TEST(MessageCatalog, OneErrMsg0ValueReplacesBothOfItsTexts) {
-  MessageCatalog catalog(MessageFile::FromBytes("[MESSAGE]\nERR_MSG_0=X\n"));
-  EXPECT_EQ(catalog.Text(Msg::ERR_MSG_0_PCX), "X");
-  EXPECT_EQ(catalog.Text(Msg::ERR_MSG_0_ZOOM), "X");
+TEST(MessageCatalog, ErrMsg0ServesBothTextsUnlessTheirOwnKeysAreGiven) {
+  const std::string pcx_default = "この形式のＰＣＸファイルは、本プログラムでは対応していません！";
+  const std::string zoom_default = "の数値を入力して下さい！";
+  struct Case {
+    const char* lines;
+    std::string pcx;
+    std::string zoom;
+  };
+  const Case cases[] = {
+      {"ERR_MSG_0=X", "X", "X"},
+      {"ERR_MSG_0=X\nERR_MSG_0_PCX=P", "P", "X"},
+      {"err_msg_0_zoom=Z\nERR_MSG_0=X", "X", "Z"},
+      {"ERR_MSG_0_PCX=P\nERR_MSG_0_ZOOM=Z", "P", "Z"},
+      {"ERR_MSG_0_ZOOM=Z", pcx_default, "Z"},
+      {"ERR_MSG_0=X\nERR_MSG_0_PCX=", "", "X"},  // present but empty: empty, as for every key
+  };
+  for (const Case& c : cases) {
+    MessageCatalog catalog(MessageFile::FromBytes(std::string("[MESSAGE]\n") + c.lines + "\n"));
+    EXPECT_EQ(catalog.Text(Msg::ERR_MSG_0_PCX), c.pcx) << c.lines;
+    EXPECT_EQ(catalog.Text(Msg::ERR_MSG_0_ZOOM), c.zoom) << c.lines;
+  }
+  // The keys refine one section's key only.
+  MessageCatalog elsewhere(MessageFile::FromBytes("[CAPTION]\nERR_MSG_0_PCX=P\n"));
+  EXPECT_EQ(elsewhere.Text(Msg::ERR_MSG_0_PCX), pcx_default);
+  EXPECT_EQ(elsewhere.Text(Msg::ERR_MSG_0_ZOOM), zoom_default);
 }
 
 TEST(MessageCatalog, FontNumbersRoundHalfToEvenAndFallBackWhenNotANumber) {

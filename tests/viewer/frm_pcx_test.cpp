@@ -609,5 +609,30 @@ TEST(frmPCX, BackgroundCheckBoxesRedraw) {
   EXPECT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
 }
 
+TEST(frmPCX, TheEnglishSampleGivesThePcxAndTheZoomMessageEachItsOwnText) {
+  Viewer v;
+  v.win.ApplyCatalog(mdlGlobal::MessageCatalog(
+      mdlGlobal::MessageFile::Load(TESSALY_SOURCE_DIR "/examples/tessaly-en.ini")));
+  v.ShowActive();
+  v.win.txtZoom->setFocus();
+  v.win.txtZoom->setText("401");
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.chkBgWhite->setFocus();
+
+  v.SelectGroup("10");
+  testing::TempFolder pcxFolder;
+  testing::PcxImage unsupported = Image(8, 3, 4);
+  unsupported.encoding = 0;
+  ASSERT_FALSE(platform::WriteWholeFile(pcxFolder / "plain.pcx", testing::EncodePcx(unsupported)));
+  v.prompts.ChooseFile(Q(pcxFolder / "plain.pcx"));
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.cmdChangePCX->click();
+
+  ASSERT_EQ(v.prompts.messages.size(), 2u);
+  EXPECT_EQ(v.prompts.messages[0].text,
+            QString::fromUtf8("100～400 : please enter a number in this range!"));
+  EXPECT_EQ(v.prompts.messages[1].text, "This kind of PCX file is not supported!");
+}
+
 }  // namespace
 }  // namespace tessaly
