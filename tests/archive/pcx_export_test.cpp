@@ -25,7 +25,7 @@ Bytes Head(const Bytes& bytes, std::size_t count) {
 
 Bytes ReadBytes(const std::string& path) {
   Bytes bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes)) << path;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB)) << path;
   return bytes;
 }
 

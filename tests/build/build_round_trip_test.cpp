@@ -24,7 +24,8 @@ std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::string& fold
   std::map<std::string, std::vector<std::uint8_t>> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".pcx") continue;
-    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()]));
+    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()],
+                                         platform::kMiB * 64));
   }
   return files;
 }

@@ -17,19 +17,19 @@ TEST(FileIo, WriteReplacesALongerFileAndReadsBack) {
   ASSERT_FALSE(WriteWholeFile(path, std::string_view("a much longer old content")));
   ASSERT_FALSE(WriteWholeFile(path, std::string_view("new")));
   std::vector<std::uint8_t> bytes{9, 9};
-  ASSERT_FALSE(ReadWholeFile(path, bytes));
+  ASSERT_FALSE(ReadWholeFile(path, bytes, kMiB));
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
 }
 
 TEST(FileIo, FailuresNameThePathAndReason) {
   testing::TempFolder folder;
   std::vector<std::uint8_t> bytes;
-  auto missing = ReadWholeFile(folder / "missing.sff", bytes);
+  auto missing = ReadWholeFile(folder / "missing.sff", bytes, kMiB);
   ASSERT_TRUE(missing);
   EXPECT_EQ(missing->path, folder / "missing.sff");
   EXPECT_FALSE(missing->reason.empty());
 
-  EXPECT_TRUE(ReadWholeFile(folder.Path(), bytes));  // a folder is not a file
+  EXPECT_TRUE(ReadWholeFile(folder.Path(), bytes, kMiB));  // a folder is not a file
   EXPECT_TRUE(WriteWholeFile(folder / "no/such/folder.pcx", std::string_view("x")));
 }
 

@@ -55,7 +55,7 @@ TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
             std::string::npos);
   EXPECT_NE(build.log.find("hero.sff written: 2 sprites"), std::string::npos);
   std::vector<std::uint8_t> sff;
-  ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff));
+  ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff, platform::kMiB));
   EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
 }
 
