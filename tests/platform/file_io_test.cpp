@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly::platform {
 namespace {
@@ -31,6 +32,49 @@ TEST(FileIo, FailuresNameThePathAndReason) {
 
   EXPECT_TRUE(ReadWholeFile(folder.Path(), bytes, kMiB));  // a folder is not a file
   EXPECT_TRUE(WriteWholeFile(folder / "no/such/folder.pcx", std::string_view("x")));
+}
+
+TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
+  testing::TempFolder folder;
+  for (const testing::UnreadablePath& c : testing::UnreadablePaths(folder, kMiB)) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(testing::InBoundedChild([&] {
+      std::vector<std::uint8_t> bytes{1, 2};
+      const auto failure = ReadWholeFile(c.path, bytes, kMiB);
+      if (!failure) return false;
+      std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
+      return failure->path == c.path && failure->too_large == c.too_large &&
+             (c.too_large || failure->reason == "not a regular file") && bytes.empty();
+    }));
+  }
+  // Exactly at the limit is within it.
+  std::vector<std::uint8_t> bytes;
+  ASSERT_FALSE(WriteWholeFile(folder / "full", std::vector<std::uint8_t>(kMiB, 7)));
+  ASSERT_FALSE(ReadWholeFile(folder / "full", bytes, kMiB));
+  EXPECT_EQ(bytes, std::vector<std::uint8_t>(kMiB, 7));
+}
+
+TEST(FileIo, AFileThatReportsNoSizeIsReadToItsEnd) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_FALSE(ReadWholeFile("/proc/self/status", bytes, kMiB));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("Name:", 0), 0u);
+  const auto failure = ReadWholeFile("/proc/self/status", bytes, 16);
+  ASSERT_TRUE(failure);
+  EXPECT_TRUE(failure->too_large);
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST(FileIo, NothingIsWrittenIntoAFifoOrDevice) {
+  testing::TempFolder folder;
+  const std::string fifo = testing::UnreadablePaths(folder, kMiB).front().path;
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(testing::InBoundedChild([&] {
+      const auto failure = WriteWholeFile(path, std::string_view("data"));
+      return failure && failure->reason == "not a regular file";
+    }));
+    EXPECT_TRUE(std::filesystem::exists(path));
+  }
 }
 
 TEST(FileIo, AFileThatCannotBeWrittenCompletelyIsRemoved) {
