@@ -8,6 +8,7 @@
 #include "support/pcx_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly {
 namespace {
@@ -101,6 +102,33 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
     ++files;
   }
   EXPECT_EQ(files, 7);
+}
+
+TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
+  testing::TempFolder folder;
+  std::vector<testing::UnreadablePath> inputs = testing::UnreadablePaths(folder, 64 << 20);
+  for (const testing::UnreadablePath& c : inputs) {
+    SCOPED_TRACE(c.what);
+    platform::WriteWholeFile(folder / "hero_SFF.txt",
+                             std::string_view(kHeader + Entry(c.path) + "\r\n"));
+    // A maker that blocks is ended by timeout, with its exit code.
+    const int code =
+        testing::RunTool({"/usr/bin/timeout", "5", testing::BuiltProgram("sprmaker.exe")},
+                         folder.Path(), folder / "hero_SFF.txt", folder / "CreateLog.txt");
+    const std::string log = testing::ReadText(folder / "CreateLog.txt");
+    EXPECT_EQ(code, 1) << log;
+    EXPECT_NE(log.find("error: line 8: cannot read " + c.path + ": " +
+                       (c.too_large ? "the file is " : "not a regular file")),
+              std::string::npos)
+        << log;
+  }
+  // The parameter file itself, as standard input: a terabyte is refused from its size.
+  const int code =
+      testing::RunTool({"/usr/bin/timeout", "5", testing::BuiltProgram("sprmaker.exe")},
+                       folder.Path(), inputs.back().path, folder / "CreateLog.txt");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"),
+            "error: the parameter file is longer than 64 MiB\nno SFF file written\n");
 }
 
 }  // namespace
