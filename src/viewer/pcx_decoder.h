@@ -17,7 +17,7 @@
 namespace tessaly::viewer {
 
 inline constexpr std::size_t kPcxHeaderSize = 128;
-// The longest PCX file read; a 32768 x 32768 image of a noisy picture takes less.
+// The longest PCX file read: room for an image of 8192 x 8192 pixels without a single run.
 inline constexpr std::uint64_t kLargestPcxFile = 64 * platform::kMiB;
 using PcxHeaderCopy = std::array<std::uint8_t, kPcxHeaderSize>;
 using PcxField16 = std::array<std::uint8_t, 2>;  // low byte first

@@ -40,7 +40,7 @@ int Fail(const std::vector<std::string>& errors, const CodePage& page) {
   return 1;
 }
 
-// Some hundred bytes a sprite: far more than the sprites an SFF file can hold.
+// Some hundred bytes a sprite: room for hundreds of thousands of sprites.
 constexpr std::uint64_t kLargestParameterFile = 64 * tessaly::platform::kMiB;
 
 // The parameter file, or nothing when it is longer than kLargestParameterFile. A file given as
