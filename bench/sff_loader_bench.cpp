@@ -90,7 +90,7 @@ void BM_BareRead(benchmark::State& state) {
   const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::vector<std::uint8_t> bytes;
-    if (auto failure = platform::ReadWholeFile(path, bytes)) {
+    if (auto failure = platform::ReadWholeFile(path, bytes, mdlMain::kLargestSffFile)) {
       state.SkipWithError(failure->reason.c_str());
       break;
     }

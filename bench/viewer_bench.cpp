@@ -1,8 +1,11 @@
 // Viewer costs against a floor measured in the same run: decoding against a plain copy of the
-// decoded size, and a redraw of a large magnified sprite against one of a tiny sprite (the
-// redraw should cost the visible area, not the sprite's size).
+// decoded size, a redraw of a large magnified sprite against one of a tiny sprite (the redraw
+// should cost the visible area, not the sprite's size), and selecting a tiny sprite whose header
+// declares the largest grid against selecting an 8 x 8 one (a header alone must not cost a
+// grid of its size).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -75,5 +78,41 @@ void BM_ViewPCX_Small100(benchmark::State& state) {
   Redraw(state, 8, "100");
 }
 BENCHMARK(BM_ViewPCX_Small100);
+
+// What selecting a sprite does in the viewer: the sprite's bytes and palette taken, the header
+// checked, the image decoded when it is taken, the view placed and drawn.
+void Select(benchmark::State& state, const std::vector<std::uint8_t>& sprite) {
+  tessaly::viewer::ViewerInputs inputs;
+  tessaly::viewer::ViewerState viewer([&] { return inputs; });
+  viewer.Load();
+  for (auto _ : state) {
+    viewer.PcxBuffer.assign(sprite.begin(), sprite.end());
+    if (sprite.size() >= tessaly::kPaletteSize) {
+      std::copy(sprite.end() - tessaly::kPaletteSize, sprite.end(), viewer.PcxPalette.begin());
+    } else {
+      viewer.PcxPalette.fill(0);
+    }
+    viewer.PalletSet();
+    if (!viewer.SetPcx()) viewer.PcxRle();
+    viewer.intScr();
+    viewer.ViewPCX();
+    benchmark::DoNotOptimize(viewer.Surface.Pixels().data());
+  }
+}
+
+void BM_SelectWorstHeader(benchmark::State& state) {
+  tessaly::testing::PcxImage image;  // 128 header bytes and 10 of data: 138 in all
+  image.x_max = 32766;
+  image.y_max = 32766;
+  image.bytes_per_line = 32767;
+  image.with_palette = false;
+  Select(state, tessaly::testing::EncodePcxWithCodes(image, std::vector<std::uint8_t>(10, 0xFF)));
+}
+BENCHMARK(BM_SelectWorstHeader);
+
+void BM_SelectSmall(benchmark::State& state) {
+  Select(state, tessaly::testing::EncodePcx(tessaly::testing::MixedImage(8, 8, 1)));
+}
+BENCHMARK(BM_SelectSmall);
 
 }  // namespace

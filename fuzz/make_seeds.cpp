@@ -95,6 +95,15 @@ std::vector<Seed> Seeds() {
                                     std::pair{"single.pcx", SmallImage(1, 1, 12)}}) {
     seeds.push_back({"sprmaker_pcx", name, EncodePcx(image)});
   }
+  // Kind, reader, then the regular file's content: see file_types_fuzz.cpp.
+  const auto typed = [](std::uint8_t kind, std::uint8_t reader, std::vector<std::uint8_t> bytes) {
+    bytes.insert(bytes.begin(), {kind, reader});
+    return bytes;
+  };
+  seeds.push_back({"file_types", "sff.bin", typed(0, 0, BuildSff(mixed))});
+  seeds.push_back({"file_types", "pcx_link.bin", typed(1, 1, EncodePcx(odd))});
+  seeds.push_back({"file_types", "ini.bin", typed(0, 2, Bytes(ini))});
+  seeds.push_back({"file_types", "maker_fifo.bin", typed(2, 3, {})});
   seeds.push_back({"cmd_line", "dialect.bat",
                    Bytes("@echo off\r\necho 100%% done\r\nrem a | b & c\r\n\r\nECHO on\r\necho\r\n"
                          "cls\r\n\"tool\" > \"out log.txt\" < in.txt\r\npause\r\n")});

@@ -13,8 +13,6 @@
 using namespace tessaly;
 using namespace tessaly::viewer;
 
-constexpr std::int64_t kMostCells = std::int64_t{1} << 22;
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ViewerInputs inputs;
   ViewerState state([&inputs] { return inputs; });
@@ -29,13 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(data + size - kPaletteSize, kPaletteSize, state.PcxPalette.begin());
   state.PalletSet();
   state.SetPcx();
-  // A header may ask for up to 32768 x 32768 cells, which the decoder fills with zeros past the
-  // data: a gigabyte written per input would bring the fuzzer to a crawl. Sizes that large still
-  // reach the renderer along one axis at a time, which is where its arithmetic could overflow.
-  const std::int64_t width =
-      (PcxHeader::Value(state.Header.XMax) + PcxHeader::Value(state.Header.BytesPerLine)) / 2 + 1;
-  const std::int64_t height = PcxHeader::Value(state.Header.YMax) + 1;
-  if (width * height > kMostCells) return 0;
   state.PcxRle();
   state.intScr();
   state.ViewPCX();

@@ -1,5 +1,4 @@
 // Tessaly: starts the main window, which loads the other windows and the message file.
-#include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -7,6 +6,7 @@
 
 #include "archive/text_helpers.h"
 #include "mainwin/frm_main.h"
+#include "mainwin/guarded_application.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/program.h"
 #include "platform/executable_path.h"
@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
   // The code page of the build files follows the user's locale.
   std::setlocale(LC_ALL, "");
-  QApplication app(argc, argv);
+  tessaly::GuardedApplication app(argc, argv);
   // Yes and No of the message boxes in the user's language.
   QTranslator qt_translator;
   if (qt_translator.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -30,8 +30,11 @@ int main(int argc, char** argv) {
     program.programFolder = folder;
   }
   tessaly::QtPrompts prompts;
+  app.ReportFailuresTo(&prompts, &program.catalog);
   tessaly::frmMain main_window(program, prompts);
   main_window.show();
   main_window.OpenCommandLine(QApplication::arguments());
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  app.ReportFailuresTo(nullptr, nullptr);
+  return code;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -231,7 +230,10 @@ LoadResult Refused(const std::string& path, const std::string& fault) {
 LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
                    SpriteList& rows, const std::function<bool()>& askContinue) {
   SffArchive fresh;
-  if (auto failure = platform::ReadWholeFile(path, fresh.SffBuffer)) {
+  if (auto failure = platform::ReadWholeFile(path, fresh.SffBuffer, kLargestSffFile)) {
+    if (failure->too_large) {
+      return Refused(path, "the file is larger than 2 GiB, more than its offsets can address");
+    }
     return Refused(path, "cannot be read: " + failure->reason);
   }
   const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
@@ -239,21 +241,26 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
     return Refused(path, "the file is " + std::to_string(size) +
                              " bytes long, shorter than the 512-byte header");
   }
-  // Offsets in the file are signed 32-bit numbers; a longer file cannot be addressed.
-  if (size > std::numeric_limits<std::int32_t>::max()) {
-    return Refused(path, "the file is larger than 2 GiB, more than its offsets can address");
+  const std::int32_t count = ReadI32(fresh.SffBuffer, kImageCountAt);
+  // Everything before the moves into place, which allocate nothing, works on fresh values: running
+  // out of memory on the way leaves the file listed before as it was.
+  try {
+    std::string base = BaseNameOf(sffNameLabel);
+    if (fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
+      archive.SffBuffer = std::move(fresh.SffBuffer);
+      archive.SffBaseName = std::move(base);
+      rows.Clear();
+      return {LoadOutcome::Declined, {}};
+    }
+    if (Fault fault = ParseSff(base, fresh)) return Refused(path, *fault);
+    std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
+    std::string pcx_base = fresh.SffBaseName;
+    archive = std::move(fresh);
+    rows.Replace(std::move(sorted), std::move(pcx_base));
+  } catch (const std::bad_alloc&) {
+    return Refused(path, "not enough memory for the table and rows of its " +
+                             std::to_string(count) + " images");
   }
-  const std::string base = BaseNameOf(sffNameLabel);
-  if (fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
-    archive.SffBuffer = std::move(fresh.SffBuffer);
-    archive.SffBaseName = base;
-    rows.Clear();
-    return {LoadOutcome::Declined, {}};
-  }
-  if (Fault fault = ParseSff(base, fresh)) return Refused(path, *fault);
-  std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
-  archive = std::move(fresh);
-  rows.Replace(std::move(sorted), archive.SffBaseName);
   return {LoadOutcome::Loaded, {}};
 }
 

@@ -5,7 +5,9 @@
 // fresh values and only moves them into place once the whole file has been checked.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -14,11 +16,15 @@
 
 namespace tessaly::mdlMain {
 
+// Offsets in the file are signed 32-bit numbers: a longer file cannot be addressed.
+inline constexpr std::uint64_t kLargestSffFile = std::numeric_limits<std::int32_t>::max();
+
 enum class LoadOutcome {
   Loaded,    // archive and rows describe the new file; no row is selected
   Declined,  // the user stopped at the palette-mode question: archive.SffBuffer and SffBaseName
              // hold the new file, the rest of archive the previous one; rows are empty
-  Refused,   // the file could not be read or is damaged; archive and rows are unchanged
+  Refused,   // the file could not be read, is damaged or needs more memory than there is;
+             // archive and rows are unchanged
 };
 
 struct LoadResult {

@@ -20,10 +20,13 @@ std::string CompanionPath(std::string_view programFolder, std::string_view name)
   return std::string(programFolder) + platform::kPathSeparator + std::string(name);
 }
 
+// A log the archive maker writes: a line per sprite, tens of bytes each.
+constexpr std::uint64_t kLargestLog = 64 * platform::kMiB;
+
 // The last lines of the log, without their line ends; blank lines left out.
 std::vector<std::string> LogTail(const std::string& path, const platform::CodePage& page) {
   std::vector<std::uint8_t> bytes;
-  if (auto failure = platform::ReadWholeFile(path, bytes)) {
+  if (auto failure = platform::ReadWholeFile(path, bytes, kLargestLog)) {
     return {failure->path + ": " + failure->reason};
   }
   std::string text = platform::FromCodePage(

@@ -264,6 +264,11 @@ void frmMain::Busy(const std::function<void()>& step) {
     step();
   } catch (const ProgramEnding&) {
     // Exit or the close box during the step: leave it, the event loop ends the program.
+  } catch (...) {
+    // A failure goes on to the event loop's guard; the commands must work again after it.
+    long_step_running_ = false;
+    unsetCursor();
+    throw;
   }
   long_step_running_ = false;
   unsetCursor();

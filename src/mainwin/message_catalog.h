@@ -48,6 +48,8 @@ namespace tessaly::mdlGlobal {
   X(MSG_017_001, "MSG_017_001", "このSFFファイルは共有パレットをファイルの外に持っているため、次の画像にはパレットがありません。SFFを作成出来ません。") \
   /* Shown before Make Text and Build SFF, followed by the group and item numbers. */ \
   X(MSG_018_001, "MSG_018_001", "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？") \
+  /* A failure that escaped the step it happened in, followed by what went wrong. */ \
+  X(MSG_019_001, "MSG_019_001", "処理中に問題が発生したため、この操作を中止しました。") \
   /* The end of a build that ran without a terminal window: the new file's name and image */ \
   /* count, or the last lines of the log. */ \
   X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \

@@ -98,7 +98,7 @@ MessageFile MessageFile::FromBytes(std::string_view bytes) {
 
 MessageFile MessageFile::Load(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (platform::ReadWholeFile(path, bytes)) return MessageFile();
+  if (platform::ReadWholeFile(path, bytes, kLargestFile)) return MessageFile();
   return FromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -9,6 +9,7 @@
 // first one counts.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -28,8 +29,12 @@ class MessageFile {
   // otherwise code page 932.
   static MessageFile FromBytes(std::string_view bytes);
 
+  // The longest message file read; a longer one is not read at all.
+  static constexpr std::uint64_t kLargestFile = 16 << 20;
+
   // Reads the file at path. A file that is missing or cannot be read counts as no file, as it
-  // does for the private-profile functions: the program then runs on its built-in texts.
+  // does for the private-profile functions: the program then runs on its built-in texts. So does
+  // anything but a regular file, and a file longer than kLargestFile.
   static MessageFile Load(const std::string& path);
 
   // The UTF-8 value of key in section, or default_text when the section or key is missing.

@@ -71,7 +71,7 @@ std::vector<std::string> DrivesFromMountTable(std::string_view table) {
 
 std::vector<std::string> ListDrives() {
   std::vector<std::uint8_t> bytes;
-  if (ReadWholeFile("/proc/self/mounts", bytes)) return {"/"};
+  if (ReadWholeFile("/proc/self/mounts", bytes, 16 * kMiB)) return {"/"};
   return DrivesFromMountTable(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

@@ -7,13 +7,26 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <random>
+#include <utility>
 
 namespace tessaly::platform {
 namespace {
 
 FileFailure Failure(const std::string& path, int error) {
   return {path, std::strerror(error)};
+}
+
+FileFailure NotRegular(const std::string& path) {
+  return {path, "not a regular file"};
+}
+
+FileFailure TooLarge(const std::string& path, std::uint64_t size, std::uint64_t most_bytes) {
+  FileFailure failure{path, "the file is " + std::to_string(size) + " bytes long, more than the " +
+                                std::to_string(most_bytes) + " bytes this reader takes"};
+  failure.too_large = true;
+  return failure;
 }
 
 class Fd {
@@ -25,6 +38,7 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -32,26 +46,81 @@ class Fd {
 
 }  // namespace
 
-std::optional<FileFailure> ReadWholeFile(const std::string& path,
-                                         std::vector<std::uint8_t>& bytes) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return Failure(path, errno);
+std::variant<int, FileFailure> OpenRegularFile(const std::string& path) {
+  // Looked at before the open, so that a device is never opened: opening some has effects.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return Failure(path, errno);
+  if (!S_ISREG(info.st_mode)) return NotRegular(path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Failure(path, errno);
+  Fd opened(fd);
+  // The name may have been given to something else between the two looks.
+  if (::fstat(fd, &info) != 0) return Failure(path, errno);
+  if (!S_ISREG(info.st_mode)) return NotRegular(path);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return Failure(path, errno);
+  return opened.Release();
+}
+
+namespace {
+
+std::optional<FileFailure> ReadRegularFile(const std::string& path,
+                                           std::vector<std::uint8_t>& bytes,
+                                           std::uint64_t most_bytes) {
+  auto opened = OpenRegularFile(path);
+  if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
+  Fd fd(std::get<int>(opened));
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return Failure(path, errno);
-  if (!S_ISREG(info.st_mode)) return FileFailure{path, "not a regular file"};
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Failure(path, errno);
-    if (n == 0) {  // the file shrank while being read
-      bytes.resize(done);
-      break;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size > most_bytes) return TooLarge(path, size, most_bytes);
+  try {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Failure(path, errno);
+      if (n == 0) {  // the file shrank while being read
+        bytes.resize(done);
+        return std::nullopt;
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
+    // Whatever lies past the size: a file that has grown, or one that reports no size.
+    std::uint8_t more[4096];
+    for (;;) {
+      ssize_t n = ::read(fd.get(), more, sizeof more);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Failure(path, errno);
+      if (n == 0) break;
+      const std::uint64_t longer = bytes.size() + static_cast<std::size_t>(n);
+      if (longer > most_bytes) return TooLarge(path, longer, most_bytes);
+      bytes.insert(bytes.end(), more, more + n);
+    }
+  } catch (const std::bad_alloc&) {
+    return FileFailure{path, "not enough memory for its " + std::to_string(size) + " bytes"};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::uint64_t most_bytes) {
+  bytes.clear();
+  std::optional<FileFailure> failure = ReadRegularFile(path, bytes, most_bytes);
+  if (failure) bytes = {};
+  return failure;
+}
+
+std::optional<FileFailure> RefuseSpecialFile(const std::string& path) {
+  // lstat: a symbolic link under the name is replaced like a file, never followed.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+    return std::nullopt;
+  }
+  return NotRegular(path);
 }
 
 namespace {
@@ -121,6 +190,7 @@ ReplacementFile::~ReplacementFile() {
 
 std::optional<FileFailure> ReplacementFile::Open(const std::string& target) {
   Discard();
+  if (auto special = RefuseSpecialFile(target)) return special;
   target_ = target;
   const std::string folder = FolderOf(target);
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace tessaly::platform {
@@ -17,10 +18,29 @@ struct FileFailure {
   // The content was refused before anything was written (a name that cannot be written safely),
   // rather than the file system failing.
   bool refused = false;
+  // A regular file longer than the reader takes; refused from its size, before any allocation.
+  bool too_large = false;
 };
 
-// Reads the whole file into bytes (replacing their contents). Returns nothing on success.
-std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+inline constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// Opens path for reading, once it is known to be a regular file. The open does not wait (on a
+// FIFO without a writer an ordinary open blocks for good), and nothing but a regular file is
+// opened at all: a FIFO, device, folder or socket is refused as "not a regular file". Returns the
+// descriptor, which the caller closes, in blocking mode.
+std::variant<int, FileFailure> OpenRegularFile(const std::string& path);
+
+// Reads the whole regular file at path into bytes (replacing their contents), refusing it, before
+// anything is allocated, when it is longer than most_bytes. A file that reports no size (as the
+// files under /proc do) is read to its end within the same limit. Running out of memory for the
+// bytes is a failure like any other. Returns nothing on success; after a failure bytes is empty.
+std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::uint64_t most_bytes);
+
+// Why nothing may be written under path: a FIFO, a device, a folder or a socket lies there
+// (a writer refuses them rather than replace them). Nothing when the name is free or holds a
+// regular file or a symbolic link, which a ReplacementFile replaces.
+std::optional<FileFailure> RefuseSpecialFile(const std::string& path);
 
 // A file written beside its target and put in its place only when complete. The new content
 // goes to a temporary file in the target's folder (one without a name where the file system
@@ -39,7 +59,8 @@ class ReplacementFile {
   // Discards the content unless committed.
   ~ReplacementFile();
 
-  // Creates the temporary file for target. Returns nothing on success.
+  // Creates the temporary file for target, unless RefuseSpecialFile(target) refuses it. Returns
+  // nothing on success.
   std::optional<FileFailure> Open(const std::string& target);
   // The temporary file's descriptor, for example for a started program's output; -1 when not
   // open.

@@ -84,7 +84,10 @@ QPushButton* AxisButton(QWidget* parent, const QRect& rect) {
 }
 
 QString RefusalText(const mdlGlobal::MessageCatalog& catalog, const viewer::PcxRefusal& refusal) {
-  if (!refusal.unreadable) return Q(catalog.Text(Msg::ERR_MSG_0_PCX));
+  if (!refusal.unreadable) {
+    const QString text = Q(catalog.Text(Msg::ERR_MSG_0_PCX));
+    return refusal.reason.empty() ? text : text + "\n\n" + Q(refusal.reason);
+  }
   return Q(catalog.Text(Msg::MSG_016_001)) + "\n\n" + Q(refusal.unreadable->path) + "\n" +
          Q(refusal.unreadable->reason);
 }
@@ -264,7 +267,7 @@ bool frmPCX::Accepted(const std::optional<viewer::PcxRefusal>& refusal) {
 }
 
 void frmPCX::PcxRle() {
-  state_.PcxRle();
+  Accepted(state_.PcxRle());
 }
 
 void frmPCX::intScr() {

@@ -56,7 +56,7 @@ class frmPCX : public QWidget {
   // The image steps. SetPcx and OpenPcx show the refusal themselves and return false then.
   bool SetPcx();
   bool OpenPcx(const QString& nam);
-  void PcxRle();  // keeps the grid shown before after a refusal
+  void PcxRle();  // keeps the grid shown before after a refusal, and shows one of its own
   void intScr();  // also brings the Qt scroll bars in line with the viewer's scroll models
   void ViewPCX();
   void initSCR(viewer::ScreenColor tRGB);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "archive/number_helpers.h"
@@ -38,10 +39,39 @@ PcxHeader ParseHeader(const PcxHeaderCopy& b) {
 }
 
 std::optional<PcxRefusal> Refuse(std::vector<std::uint8_t>& PcxBuffer, PcxHeaderCopy& headerCopy,
-                                 std::optional<platform::FileFailure> unreadable) {
+                                 PcxRefusal refusal) {
   headerCopy.fill(0);
   PcxBuffer.clear();
-  return PcxRefusal{std::move(unreadable)};
+  return refusal;
+}
+
+struct GridSize {
+  std::int32_t width;
+  std::int32_t height;
+};
+
+// The grid the header asks for; a width or height below 1 means it gives none.
+GridSize GridSizeOf(const PcxHeader& header) {
+  const std::int32_t xMax = PcxHeader::Value(header.XMax);
+  const std::int32_t yMax = PcxHeader::Value(header.YMax);
+  const std::int32_t bytesPerLine = PcxHeader::Value(header.BytesPerLine);
+  // Division in floating point truncated toward zero, so a sum of -1 still gives one column.
+  return {mFuncs::FixToLong((xMax + bytesPerLine) / 2.0) + 1, yMax + 1};
+}
+
+std::string Cells(GridSize size) {
+  return std::to_string(size.width) + " x " + std::to_string(size.height);
+}
+
+// Why the data cannot fill the grid, or nothing when it can.
+std::optional<std::string> GridBeyondData(GridSize size, std::size_t bufferSize) {
+  if (size.width < 1 || size.height < 1) return std::nullopt;
+  const std::uint64_t dataBytes = bufferSize - kPcxHeaderSize;
+  const std::uint64_t cells =
+      static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
+  if (cells <= 64 * dataBytes + 1'048'576) return std::nullopt;
+  return "the header asks for a grid of " + Cells(size) + " cells, more than its " +
+         std::to_string(dataBytes) + " bytes of pixel data can fill";
 }
 
 }  // namespace
@@ -55,10 +85,10 @@ PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
 }
 
 void PixelGrid::Reset(std::int32_t width, std::int32_t height) {
-  width_ = width;
-  height_ = height;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (cells_.size() != count) cells_ = std::vector<std::uint8_t>(count, 0);
+  width_ = width;
+  height_ = height;
 }
 
 std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader& header,
@@ -68,32 +98,36 @@ std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader
   header = ParseHeader(headerCopy);
   const bool accepted = PcxBuffer.size() >= kPcxHeaderSize && header.Manufacturer == 10 &&
                         header.Encoding == 1 && header.NPlanes == 1 && header.BitsPerPixel == 8;
-  if (!accepted) return Refuse(PcxBuffer, headerCopy, std::nullopt);
+  if (!accepted) return Refuse(PcxBuffer, headerCopy, {});
+  if (auto beyond = GridBeyondData(GridSizeOf(header), PcxBuffer.size())) {
+    return Refuse(PcxBuffer, headerCopy, {std::nullopt, std::move(*beyond)});
+  }
   return std::nullopt;
 }
 
 std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8_t>& PcxBuffer,
                                   PcxHeader& header, PcxHeaderCopy& headerCopy) {
   PcxBuffer.clear();
-  if (auto failure = platform::ReadWholeFile(nam, PcxBuffer)) {
-    return Refuse(PcxBuffer, headerCopy, std::move(failure));
+  if (auto failure = platform::ReadWholeFile(nam, PcxBuffer, kLargestPcxFile)) {
+    return Refuse(PcxBuffer, headerCopy, {std::move(failure), {}});
   }
   return SetPcx(PcxBuffer, header, headerCopy);
 }
 
-void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header, PixelGrid& grid) {
-  if (PcxBuffer.empty()) return;
-  const std::int32_t xMax = PcxHeader::Value(header.XMax);
-  const std::int32_t yMax = PcxHeader::Value(header.YMax);
-  const std::int32_t bytesPerLine = PcxHeader::Value(header.BytesPerLine);
-  // Division in floating point truncated toward zero, so a sum of -1 still gives one column.
-  const std::int32_t width = mFuncs::FixToLong((xMax + bytesPerLine) / 2.0) + 1;
-  const std::int32_t height = yMax + 1;
-  if (width < 1 || height < 1) {
+std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
+                                 const PcxHeader& header, PixelGrid& grid) {
+  if (PcxBuffer.empty()) return std::nullopt;
+  const GridSize gridSize = GridSizeOf(header);
+  if (gridSize.width < 1 || gridSize.height < 1) {
     grid = PixelGrid();
-    return;
+    return std::nullopt;
   }
-  grid.Reset(width, height);
+  try {
+    grid.Reset(gridSize.width, gridSize.height);
+  } catch (const std::bad_alloc&) {
+    return PcxRefusal{std::nullopt,
+                      "not enough memory for a grid of " + Cells(gridSize) + " cells"};
+  }
 
   // Every cell up to t is written below and the rest is set to 0 at the end, so a grid of the
   // same size is reused without clearing it first.
@@ -116,6 +150,7 @@ void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header,
     s += 2;
   }
   std::memset(cells + t, 0, n - t);
+  return std::nullopt;
 }
 
 }  // namespace tessaly::viewer

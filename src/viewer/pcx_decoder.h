@@ -17,6 +17,8 @@
 namespace tessaly::viewer {
 
 inline constexpr std::size_t kPcxHeaderSize = 128;
+// The longest PCX file read: room for an image of 8192 x 8192 pixels without a single run.
+inline constexpr std::uint64_t kLargestPcxFile = 64 * platform::kMiB;
 using PcxHeaderCopy = std::array<std::uint8_t, kPcxHeaderSize>;
 using PcxField16 = std::array<std::uint8_t, 2>;  // low byte first
 
@@ -51,6 +53,7 @@ class PixelGrid {
   PixelGrid() = default;
   PixelGrid(std::int32_t width, std::int32_t height);  // both at least 1, all indices 0
   // A new size, both at least 1: all cells 0, unless the cell count stays, which keeps them.
+  // When the cells cannot be allocated, the grid stays as it was.
   void Reset(std::int32_t width, std::int32_t height);
 
   std::int32_t GridWidth() const { return width_; }
@@ -70,20 +73,28 @@ class PixelGrid {
 };
 
 // Why an image was not taken. The window shows it: an unsupported image gets the message
-// MESSAGE/ERR_MSG_0, a file that could not be read its path and reason.
+// MESSAGE/ERR_MSG_0 (followed by the reason, when there is one), a file that could not be read
+// its path and reason.
 struct PcxRefusal {
   std::optional<platform::FileFailure> unreadable;  // empty: not a kind of PCX the viewer shows
+  // An image of the right kind that still cannot be shown: a grid larger than its data can fill,
+  // or one larger than the memory left. Empty for an image of another kind.
+  std::string reason;
 };
 
 // Takes the header of the image in PcxBuffer into the header copy and PcxHeader and checks it:
-// Manufacturer, then Encoding, then one plane of 8 bits. A buffer shorter than a header is
-// refused the same way. A refusal zeroes the header copy and empties PcxBuffer, which is what
-// tells PcxRle to keep the image shown before.
+// Manufacturer, then Encoding, then one plane of 8 bits, then the grid size against the data. A
+// run-length stream fills at most 63 cells per two bytes, so a grid of more than 64 cells per
+// byte after the header (plus a margin of 1,048,576) cannot come from its data and is refused
+// before anything is allocated for it. A buffer shorter than a header is refused too. A refusal
+// zeroes the header copy and empties PcxBuffer, which is what tells PcxRle to keep the image
+// shown before.
 std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader& header,
                                  PcxHeaderCopy& headerCopy);
 
 // Reads the whole file nam into PcxBuffer, then takes its header as SetPcx does. A file that
-// cannot be read leaves PcxBuffer empty and the header copy zeroed, like a refused image.
+// cannot be read (not a regular file, longer than kLargestPcxFile, more than the memory left)
+// leaves PcxBuffer empty and the header copy zeroed, like a refused image.
 std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8_t>& PcxBuffer,
                                   PcxHeader& header, PcxHeaderCopy& headerCopy);
 
@@ -91,7 +102,8 @@ std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8
 // / 2, so an even-padded odd-width line keeps its padding byte as an extra column; the data is
 // one stream across scan lines. Data that ends early leaves the rest at 0; header values that give
 // no column or no row give a 1 x 1 grid holding 0. An empty PcxBuffer (a refused image) leaves
-// the grid as it is.
-void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header, PixelGrid& grid);
+// the grid as it is, and so does a grid larger than the memory left, which is refused.
+std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
+                                 const PcxHeader& header, PixelGrid& grid);
 
 }  // namespace tessaly::viewer

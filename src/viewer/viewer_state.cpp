@@ -33,8 +33,8 @@ std::optional<PcxRefusal> ViewerState::OpenPcx(const std::string& nam) {
   return viewer::OpenPcx(nam, PcxBuffer, Header, HeaderCopy);
 }
 
-void ViewerState::PcxRle() {
-  viewer::PcxRle(PcxBuffer, Header, Grid);
+std::optional<PcxRefusal> ViewerState::PcxRle() {
+  return viewer::PcxRle(PcxBuffer, Header, Grid);
 }
 
 void ViewerState::PalletSet() {

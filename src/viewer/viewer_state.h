@@ -39,10 +39,10 @@ class ViewerState {
   void Load();
 
   // Image: SetPcx or OpenPcx, then PcxRle. After a refusal PcxBuffer is empty, PcxRle keeps the
-  // grid and the image shown before stays.
+  // grid and the image shown before stays; PcxRle keeps it too when it refuses for lack of memory.
   std::optional<PcxRefusal> SetPcx();
   std::optional<PcxRefusal> OpenPcx(const std::string& nam);
-  void PcxRle();
+  std::optional<PcxRefusal> PcxRle();
 
   // Colour table from PcxPalette; called by the sprite export helper after it filled PcxPalette.
   void PalletSet();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -26,7 +27,7 @@ Bytes Head(const Bytes& bytes, std::size_t count) {
 
 Bytes ReadBytes(const std::string& path) {
   Bytes bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes)) << path;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB)) << path;
   return bytes;
 }
 
@@ -218,6 +219,23 @@ TEST(PcxExport, AMissingFolderListsEveryFile) {
   ASSERT_EQ(failures.size(), 5u);
   EXPECT_EQ(failures[0].path, missing + "h_00000_00000.pcx");
   EXPECT_EQ(failures[3].path, missing + "h_00000_00002.pcx");
+}
+
+TEST(PcxExport, AFifoUnderAnExportsNameIsReportedAndTheOthersWritten) {
+  ThreeKinds sff;
+  testing::TempFolder folder;
+  const std::string fifo = folder / "h_00000_00001.pcx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Two rows export under that name: the palette's owner and the sprite linked to it.
+  auto failures = SaveAllPcx(sff.archive, sff.rows, folder.Path(), [] {});
+  ASSERT_EQ(failures.size(), 2u);
+  for (const platform::FileFailure& failure : failures) {
+    EXPECT_EQ(failure.path, fifo);
+    EXPECT_EQ(failure.reason, "not a regular file");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00000.pcx"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00002.pcx"));
 }
 
 // Files that stop growing part way (a full disk, here a file size limit): each one is removed.

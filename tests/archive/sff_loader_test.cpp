@@ -7,8 +7,10 @@
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
+#include "support/failing_allocation.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -398,6 +400,61 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
     EXPECT_EQ(Texts(rows_), texts);
   }
   EXPECT_EQ(questions_, 0);
+}
+
+TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
+  ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+  const auto buffer = archive_.SffBuffer;
+  const auto texts = Texts(rows_);
+  for (const testing::UnreadablePath& c : testing::UnreadablePaths(folder_, kLargestSffFile)) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(testing::InBoundedChild([&] {
+      const LoadResult result = LoadFile(c.path, "x.sff");
+      std::fprintf(stderr, "%s\n", result.reason.c_str());
+      const std::string reason = c.too_large
+                                     ? "larger than 2 GiB, more than its offsets can address"
+                                     : "cannot be read: not a regular file";
+      return result.outcome == LoadOutcome::Refused &&
+             result.reason == c.path + ": " + (c.too_large ? "the file is " : "") + reason &&
+             archive_.SffBuffer == buffer && Texts(rows_) == texts && questions_ == 0;
+    }));
+  }
+}
+
+TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore) {
+  ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+  rows_.SetText(1, Column::AxisX, "77");
+  rows_.Select(2);
+  const auto buffer = archive_.SffBuffer;
+  const auto texts = Texts(rows_);
+  SffDescription next = Mixed();
+  next.sprites.push_back(LinkedSprite(8, 0, 2));
+  next.palette_mode = 0;  // the question is asked, and may run out of memory too
+  const std::string path = folder_ / "next.sff";
+  testing::WriteSff(path, next);
+
+  // Allocation 0, 1, 2 ... of the load fails in turn, until the load needs no more.
+  for (std::size_t nth = 0;; ++nth) {
+    SCOPED_TRACE(nth);
+    LoadResult result{LoadOutcome::Loaded, {}};
+    bool failed = false;
+    {
+      const testing::FailingAllocation failing(nth);
+      result = LoadFile(path, "next.sff");
+      failed = failing.Failed();
+    }
+    if (!failed) {
+      EXPECT_EQ(result.outcome, LoadOutcome::Loaded);
+      EXPECT_EQ(rows_.RowCount(), 5);
+      break;
+    }
+    ASSERT_EQ(result.outcome, LoadOutcome::Refused) << result.reason;
+    EXPECT_NE(result.reason.find(": not enough memory for "), std::string::npos) << result.reason;
+    EXPECT_EQ(archive_.SffBuffer, buffer);
+    EXPECT_EQ(archive_.SffBaseName, "old");
+    EXPECT_EQ(Texts(rows_), texts);
+    EXPECT_EQ(rows_.Selected(), 2);
+  }
 }
 
 }  // namespace

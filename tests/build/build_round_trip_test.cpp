@@ -41,7 +41,8 @@ Files FilesIn(const std::string& folder) {
   Files files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".pcx") continue;
-    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()]));
+    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()],
+                                         platform::kMiB * 64));
   }
   return files;
 }

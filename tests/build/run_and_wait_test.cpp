@@ -101,20 +101,15 @@ TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
   testing::ScopedPath path("/usr/bin:/bin");
   ASSERT_FALSE(platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive")));
   ASSERT_FALSE(platform::WriteWholeFile(folder / "CreateLog.txt", std::string_view("older log")));
-  // The parameter file is a pipe that the test opens and never writes to, so the archive maker
-  // is still reading it when the interpreter is asked to end.
-  ASSERT_EQ(::mkfifo((folder / "hero_SFF.txt").c_str(), 0600), 0);
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "hero_SFF.txt", std::string_view("parameters")));
+  // An archive maker that is still at work when the interpreter is asked to end.
+  testing::TempFolder tools;
+  testing::WriteScript(tools / "sprmaker.exe", "sleep 30\n");
   ASSERT_FALSE(mdlMain::WriteBuildBatch(folder / "hero_SFFBuild.bat", "hero_SFF.txt", true,
-                                        testing::BuiltProgramFolder(), platform::CodePage::Utf8()));
-  int parameters = -1;
+                                        tools.Path(), platform::CodePage::Utf8()));
   pid_t interpreter = 0;
   pid_t maker = 0;
   auto doEvents = [&] {
-    if (parameters < 0) {
-      // Opens once the interpreter opens the pipe for reading.
-      parameters = ::open((folder / "hero_SFF.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      return;
-    }
     if (maker != 0) return;
     if (interpreter == 0) interpreter = ChildNamed(::getpid(), "tessaly-cmd");
     if (interpreter != 0) maker = ChildNamed(interpreter, "sprmaker.exe");
@@ -122,7 +117,6 @@ TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
   };
   ASSERT_TRUE(RunAndWait("hero_SFFBuild.bat", folder.Path(), 0, kInterpreter, doEvents,
                          std::chrono::milliseconds(2)));
-  ::close(parameters);
   ASSERT_NE(maker, 0);
   EXPECT_TRUE(HasEnded(maker));
   EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");

@@ -26,7 +26,8 @@ namespace {
 std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::string& folder) {
   std::map<std::string, std::vector<std::uint8_t>> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()]));
+    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()],
+                                         64 * platform::kMiB));
   }
   return files;
 }

@@ -707,7 +707,7 @@ TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   window_->BuildSff();
 
   std::vector<std::uint8_t> made;
-  ASSERT_FALSE(platform::ReadWholeFile(out + "hero.sff", made))
+  ASSERT_FALSE(platform::ReadWholeFile(out + "hero.sff", made, 64 * platform::kMiB))
       << testing::ReadText(out + "CreateLog.txt");
   std::vector<std::uint8_t> source = testing::BuildSff(hero);
   EXPECT_TRUE(std::equal(source.begin(), source.begin() + 16, made.begin()));

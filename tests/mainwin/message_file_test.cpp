@@ -1,12 +1,14 @@
 #include "mainwin/message_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly::mdlGlobal {
 namespace {
@@ -133,6 +135,30 @@ TEST(MessageFile, LoadsFromAPathAndTakesAMissingFileAsEmpty) {
   EXPECT_EQ(MessageFile::Load(folder / "t.ini").GetIniString("CAPTION", "MAIN", "d"), "X");
   EXPECT_EQ(MessageFile::Load(folder / "missing.ini").GetIniString("CAPTION", "MAIN", "d"), "d");
   EXPECT_EQ(MessageFile::Load(folder.Path()).GetIniString("CAPTION", "MAIN", "d"), "d");
+}
+
+TEST(MessageFile, AnythingButARegularFileOfAtMost16MiBIsNoFile) {
+  testing::TempFolder folder;
+  std::vector<testing::UnreadablePath> paths =
+      testing::UnreadablePaths(folder, MessageFile::kLargestFile);
+  // Files that give a text when they are read: one over the limit, which is not, and one at it.
+  std::string at_limit;
+  for (const std::uint64_t length : {MessageFile::kLargestFile + 1, MessageFile::kLargestFile}) {
+    const std::string path = folder / ("long" + std::to_string(length) + ".ini");
+    ASSERT_FALSE(platform::WriteWholeFile(path, std::string_view("[caption]\nmain=X\n")));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(length)), 0);
+    if (length > MessageFile::kLargestFile) {
+      paths.push_back({"a message file one byte over the limit", path, true});
+    } else {
+      at_limit = path;
+    }
+  }
+  for (const testing::UnreadablePath& c : paths) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(testing::InBoundedChild(
+        [&] { return MessageFile::Load(c.path).GetIniString("CAPTION", "MAIN", "d") == "d"; }));
+  }
+  EXPECT_EQ(MessageFile::Load(at_limit).GetIniString("CAPTION", "MAIN", "d"), "X");
 }
 
 }  // namespace

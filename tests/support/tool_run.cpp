@@ -66,7 +66,7 @@ void WriteScript(const std::string& path, const std::string& body) {
 
 std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (platform::ReadWholeFile(path, bytes)) return {};
+  if (platform::ReadWholeFile(path, bytes, 64 * platform::kMiB)) return {};
   return std::string(bytes.begin(), bytes.end());
 }
 

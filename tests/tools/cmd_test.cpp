@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly {
 namespace {
@@ -16,13 +17,19 @@ struct BatchRun {
   std::string out;  // standard output and error, in that order
 };
 
+// Runs the batch file at path; one that blocks is ended by timeout after five seconds.
+BatchRun RunBatchFile(const testing::TempFolder& folder, const std::string& path) {
+  testing::WriteScript(folder / "run", "exec \"$@\" 2> \"" + folder / "err.txt" + "\"\n");
+  int code =
+      testing::RunTool({"/usr/bin/timeout", "5", folder / "run",
+                        testing::BuiltProgram("tessaly-cmd"), "--folder", folder.Path(), path},
+                       "/", {}, folder / "out.txt");
+  return {code, testing::ReadText(folder / "out.txt") + testing::ReadText(folder / "err.txt")};
+}
+
 BatchRun RunBatch(const testing::TempFolder& folder, const std::string& batch) {
   platform::WriteWholeFile(folder / "test.bat", std::string_view(batch));
-  testing::WriteScript(folder / "run", "exec \"$@\" 2> \"" + folder / "err.txt" + "\"\n");
-  int code = testing::RunTool({folder / "run", testing::BuiltProgram("tessaly-cmd"), "--folder",
-                               folder.Path(), folder / "test.bat"},
-                              "/", {}, folder / "out.txt");
-  return {code, testing::ReadText(folder / "out.txt") + testing::ReadText(folder / "err.txt")};
+  return RunBatchFile(folder, folder / "test.bat");
 }
 
 TEST(CommandInterpreter, RunsTheBuildBatchDialect) {
@@ -83,6 +90,35 @@ TEST(CommandInterpreter, AWindowsProgramNeedsWine) {
   EXPECT_NE(run.out.find("line 2: \"sprmaker.exe\" is a Windows program, and wine is not on PATH"),
             std::string::npos)
       << run.out;
+}
+
+TEST(CommandInterpreter, NeverWaitsOnAFifoOrDevice) {
+  testing::TempFolder folder;
+  const std::string fifo = testing::UnreadablePaths(folder, 1).front().path;
+  BatchRun run = RunBatch(folder,
+                          "@echo off\n"
+                          "cat < \"" +
+                              fifo +
+                              "\"\n"
+                              "cat < /dev/zero\n"
+                              "cat > \"" +
+                              fifo +
+                              "\"\n"
+                              "\"" +
+                              fifo +
+                              "\"\n"
+                              "echo still running\n");
+  EXPECT_NE(run.out.find("still running"), std::string::npos) << run.out;
+  for (const std::string& line :
+       {"line 2: cannot read \"" + fifo + "\": not a regular file",
+        std::string("line 3: cannot read \"/dev/zero\": not a regular file"),
+        "line 4: cannot write \"" + fifo + "\": not a regular file",
+        "line 5: cannot open \"" + fifo + "\": not a regular file"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  run = RunBatchFile(folder, fifo);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "tessaly-cmd: cannot read " + fifo + ": not a regular file\n");
 }
 
 }  // namespace

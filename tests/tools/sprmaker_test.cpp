@@ -10,6 +10,7 @@
 #include "support/pcx_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly {
 namespace {
@@ -58,7 +59,7 @@ TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
             std::string::npos);
   EXPECT_NE(build.log.find("hero.sff written: 2 sprites"), std::string::npos);
   std::vector<std::uint8_t> sff;
-  ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff));
+  ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff, platform::kMiB));
   EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
 }
 
@@ -161,6 +162,33 @@ TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.pcx", "hero.sff", "hero_SFF.txt"}));
+}
+
+TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
+  testing::TempFolder folder;
+  std::vector<testing::UnreadablePath> inputs = testing::UnreadablePaths(folder, 64 << 20);
+  for (const testing::UnreadablePath& c : inputs) {
+    SCOPED_TRACE(c.what);
+    platform::WriteWholeFile(folder / "hero_SFF.txt",
+                             std::string_view(kHeader + Entry(c.path) + "\r\n"));
+    // A maker that blocks is ended by timeout, with its exit code.
+    const int code =
+        testing::RunTool({"/usr/bin/timeout", "5", testing::BuiltProgram("sprmaker.exe")},
+                         folder.Path(), folder / "hero_SFF.txt", folder / "CreateLog.txt");
+    const std::string log = testing::ReadText(folder / "CreateLog.txt");
+    EXPECT_EQ(code, 1) << log;
+    EXPECT_NE(log.find("error: line 8: cannot read " + c.path + ": " +
+                       (c.too_large ? "the file is " : "not a regular file")),
+              std::string::npos)
+        << log;
+  }
+  // The parameter file itself, as standard input: a terabyte is refused from its size.
+  const int code =
+      testing::RunTool({"/usr/bin/timeout", "5", testing::BuiltProgram("sprmaker.exe")},
+                       folder.Path(), inputs.back().path, folder / "CreateLog.txt");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"),
+            "error: the parameter file is longer than 64 MiB\nno SFF file written\n");
 }
 
 }  // namespace

@@ -474,6 +474,24 @@ TEST(frmPCX, ChangePcxToARefusedFileShowsWhyAndKeepsTheImage) {
       QString::fromUtf8("PCXファイルを読み込めませんでした。")));
   EXPECT_TRUE(v.prompts.messages[1].text.contains(Q(pcxFolder / "missing.pcx")));
   EXPECT_EQ(v.state.Grid.GridWidth(), 6);
+
+  // A header that declares a grid far larger than its data can fill is of a kind not taken.
+  testing::PcxImage huge;
+  huge.x_max = 32766;
+  huge.y_max = 32766;
+  huge.bytes_per_line = 32767;
+  huge.with_palette = false;
+  ASSERT_FALSE(platform::WriteWholeFile(
+      pcxFolder / "huge.pcx", testing::EncodePcxWithCodes(huge, std::vector<std::uint8_t>(10, 1))));
+  v.prompts.ChooseFile(Q(pcxFolder / "huge.pcx"));
+  v.prompts.Answer(MessageAnswer::Ok);
+  v.win.cmdChangePCX->click();
+  ASSERT_EQ(v.prompts.messages.size(), 3u);
+  EXPECT_EQ(v.prompts.messages[2].text,
+            QString::fromUtf8("この形式のＰＣＸファイルは、本プログラムでは対応していません！\n\n"
+                              "the header asks for a grid of 32767 x 32767 cells, more than its "
+                              "10 bytes of pixel data can fill"));
+  EXPECT_EQ(v.state.Grid.GridWidth(), 6);
 }
 
 TEST(frmPCX, ZoomBoxTypedThenTabbedEndsSnappedAfterTheKeyRelease) {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 #include "support/temp_folder.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly::viewer {
 namespace {
@@ -236,6 +238,103 @@ TEST(OpenPcx, ReadsTheWholeFileThenChecksIt) {
   EXPECT_FALSE(missing->unreadable->reason.empty());
   EXPECT_TRUE(buffer.empty());
   EXPECT_EQ(copy, PcxHeaderCopy{});
+}
+
+TEST(SetPcx, RefusesAGridLargerThanItsDataCanFill) {
+  // At most 64 cells per byte of pixel data, plus 1,048,576: 1025 x 1024 cells need 16 bytes.
+  struct Case {
+    const char* name;
+    int x_max, y_max, bytes_per_line;
+    std::size_t data_bytes;
+    const char* reason;  // nullptr: taken
+  };
+  const Case cases[] = {
+      {"32767 x 32767 from 10 bytes", 32766, 32766, 32767, 10,
+       "the header asks for a grid of 32767 x 32767 cells, more than its 10 bytes of pixel data "
+       "can fill"},
+      {"at the bound", 1024, 1023, 1024, 16, nullptr},
+      {"one byte short of it", 1024, 1023, 1024, 15,
+       "the header asks for a grid of 1025 x 1024 cells, more than its 15 bytes of pixel data can "
+       "fill"},
+      {"1024 x 1024 with no data at all", 1022, 1023, 1024, 0, nullptr},
+      {"no rows at all", 32766, -2, 32767, 0, nullptr},
+  };
+  PixelGrid before(3, 1);
+  before.Cells() = {7, 8, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PcxImage image;
+    image.x_max = c.x_max;
+    image.y_max = c.y_max;
+    image.bytes_per_line = c.bytes_per_line;
+    image.with_palette = false;
+    const Taken t = Take(testing::EncodePcxWithCodes(image, Bytes(c.data_bytes, 0xC1)), before);
+    if (c.reason == nullptr) {
+      EXPECT_FALSE(t.refusal);
+      continue;
+    }
+    ASSERT_TRUE(t.refusal);
+    EXPECT_FALSE(t.refusal->unreadable);
+    EXPECT_EQ(t.refusal->reason, c.reason);
+    EXPECT_TRUE(t.buffer.empty());
+    EXPECT_EQ(t.copy, PcxHeaderCopy{});
+    EXPECT_EQ(t.grid.Cells(), (Bytes{7, 8, 9}));
+  }
+}
+
+TEST(OpenPcx, AnythingButARegularFileOfAtMost64MiBIsRefusedAtOnce) {
+  testing::TempFolder folder;
+  Bytes buffer = testing::EncodePcx(Image(3, 3));
+  PixelGrid grid(3, 1);
+  grid.Cells() = {7, 8, 9};
+  for (const testing::UnreadablePath& c : testing::UnreadablePaths(folder, kLargestPcxFile)) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(testing::InBoundedChild([&] {
+      PcxHeader header;
+      PcxHeaderCopy copy{};
+      const auto refusal = OpenPcx(c.path, buffer, header, copy);
+      PcxRle(buffer, header, grid);
+      if (!refusal || !refusal->unreadable) return false;
+      std::fprintf(stderr, "%s\n", refusal->unreadable->reason.c_str());
+      return refusal->unreadable->too_large == c.too_large &&
+             (c.too_large || refusal->unreadable->reason == "not a regular file") &&
+             buffer.empty() && grid.Cells() == Bytes{7, 8, 9};
+    }));
+  }
+}
+
+TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
+  testing::TempFolder folder;
+  const std::string path = folder / "a.pcx";
+  const Bytes file = testing::EncodePcx(Image(5, 3));
+  ASSERT_FALSE(platform::WriteWholeFile(path, file));
+  PixelGrid grid(3, 1);
+  grid.Cells() = {7, 8, 9};
+  Bytes buffer;
+  PcxHeader header;
+  PcxHeaderCopy copy{};
+  std::optional<PcxRefusal> read;
+  {
+    const testing::FailingAllocation failing(0);
+    read = OpenPcx(path, buffer, header, copy);
+  }
+  ASSERT_TRUE(read && read->unreadable);
+  EXPECT_EQ(read->unreadable->reason,
+            "not enough memory for its " + std::to_string(file.size()) + " bytes");
+  EXPECT_TRUE(buffer.empty());
+
+  ASSERT_FALSE(OpenPcx(path, buffer, header, copy));
+  std::optional<PcxRefusal> decoded;
+  {
+    const testing::FailingAllocation failing(0);
+    decoded = PcxRle(buffer, header, grid);
+  }
+  ASSERT_TRUE(decoded);
+  EXPECT_FALSE(decoded->unreadable);
+  EXPECT_EQ(decoded->reason, "not enough memory for a grid of 6 x 3 cells");
+  EXPECT_EQ(grid.GridWidth(), 3);
+  EXPECT_EQ(grid.GridHeight(), 1);
+  EXPECT_EQ(grid.Cells(), (Bytes{7, 8, 9}));
 }
 
 }  // namespace

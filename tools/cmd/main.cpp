@@ -52,8 +52,28 @@ void NoteEndSignal(int signal) {
 // killed.
 constexpr std::chrono::seconds kEndGrace{5};
 
-File Open(const std::string& path, const char* mode) {
-  return File(std::fopen(path.c_str(), mode), &std::fclose);
+// Far more than any batch Tessaly writes.
+constexpr std::uint64_t kLargestBatch = 16 * tessaly::platform::kMiB;
+
+struct Opened {
+  File file;
+  std::string reason;  // why file is null
+};
+
+// A regular file opened for reading; anything else (a FIFO would block) is refused.
+Opened OpenToRead(const std::string& path) {
+  auto opened = tessaly::platform::OpenRegularFile(path);
+  if (auto* failure = std::get_if<tessaly::platform::FileFailure>(&opened)) {
+    return {File(nullptr, &std::fclose), failure->reason};
+  }
+  const int fd = std::get<int>(opened);
+  File file(fdopen(fd, "rb"), &std::fclose);
+  if (!file) {
+    std::string reason = std::strerror(errno);
+    close(fd);
+    return {std::move(file), reason};
+  }
+  return {std::move(file), {}};
 }
 
 void Print(const std::string& utf8, const CodePage& page) {
@@ -63,14 +83,9 @@ void Print(const std::string& utf8, const CodePage& page) {
 
 // A Windows executable begins with "MZ".
 bool IsWindowsProgram(const std::string& path) {
-  File file = Open(path, "rbe");
+  File file = OpenToRead(path).file;
   char magic[2] = {};
   return file && std::fread(magic, 1, 2, file.get()) == 2 && magic[0] == 'M' && magic[1] == 'Z';
-}
-
-bool IsFile(const std::string& path) {
-  File file = Open(path, "rbe");
-  return file != nullptr;
 }
 
 void Pause() {
@@ -114,7 +129,7 @@ std::optional<std::string> Run(const BatchLine& line) {
   std::string program = line.program;
   if (program.find(tessaly::platform::kPathSeparator) == std::string::npos) {
     // A bare name is looked for in the working folder first, then on PATH.
-    if (IsFile(program)) {
+    if (OpenToRead(program).file) {
       program = std::string(".") + tessaly::platform::kPathSeparator + program;
     } else if (auto found = tessaly::platform::FindOnPath(program)) {
       program = *found;
@@ -122,7 +137,9 @@ std::optional<std::string> Run(const BatchLine& line) {
       return "\"" + line.program + "\" is neither in the working folder nor on PATH";
     }
   }
-  if (!IsFile(program)) return "cannot open \"" + line.program + "\": " + std::strerror(errno);
+  if (Opened opened = OpenToRead(program); !opened.file) {
+    return "cannot open \"" + line.program + "\": " + opened.reason;
+  }
 
   std::vector<std::string> arguments{program};
   if (IsWindowsProgram(program)) {
@@ -133,10 +150,10 @@ std::optional<std::string> Run(const BatchLine& line) {
     arguments.insert(arguments.begin(), *wine);
   }
 
-  File input(nullptr, &std::fclose);
+  Opened input{File(nullptr, &std::fclose), {}};
   if (!line.input.empty()) {
-    input = Open(line.input, "rbe");
-    if (!input) return "cannot read \"" + line.input + "\": " + std::strerror(errno);
+    input = OpenToRead(line.input);
+    if (!input.file) return "cannot read \"" + line.input + "\": " + input.reason;
   }
   // The output replaces its file only when the program has ended.
   tessaly::platform::ReplacementFile output;
@@ -148,7 +165,7 @@ std::optional<std::string> Run(const BatchLine& line) {
 
   tessaly::platform::ProgramStart start;
   start.arguments = std::move(arguments);
-  start.input = input ? fileno(input.get()) : -1;
+  start.input = input.file ? fileno(input.file.get()) : -1;
   start.output = output.Descriptor();
   start.own_process_group = true;
   std::fflush(stdout);
@@ -185,7 +202,7 @@ int main(int argc, char** argv) {
   }
   const std::string& batch = arguments[0];
   std::vector<std::uint8_t> bytes;
-  if (auto failure = tessaly::platform::ReadWholeFile(batch, bytes)) {
+  if (auto failure = tessaly::platform::ReadWholeFile(batch, bytes, kLargestBatch)) {
     std::fprintf(stderr, "tessaly-cmd: cannot read %s: %s\n", failure->path.c_str(),
                  failure->reason.c_str());
     return 1;

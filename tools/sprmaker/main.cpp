@@ -10,6 +10,9 @@
 //
 // Names in the parameter file are in the code page; files are opened under the names the file
 // system holds them by (UTF-8), so the PCX files are the ones Tessaly exported.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -41,11 +44,24 @@ int Fail(const std::vector<std::string>& errors, const CodePage& page) {
   return 1;
 }
 
-std::string ReadStandardInput() {
+// Some hundred bytes a sprite: room for hundreds of thousands of sprites.
+constexpr std::uint64_t kLargestParameterFile = 64 * tessaly::platform::kMiB;
+
+// The parameter file, or nothing when it is longer than kLargestParameterFile. A file given as
+// standard input is refused from its size before anything is read.
+std::optional<std::string> ReadStandardInput() {
+  struct stat info {};
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) > kLargestParameterFile) {
+    return std::nullopt;
+  }
   std::string text;
   char chunk[65536];
   std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) text.append(chunk, n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
+    if (text.size() + n > kLargestParameterFile) return std::nullopt;
+    text.append(chunk, n);
+  }
   return text;
 }
 
@@ -72,7 +88,13 @@ int main() {
   std::setlocale(LC_ALL, "");
   tessaly::platform::RemoveTempFilesOnEndSignals();
   const CodePage page = CodePage::System();
-  std::string text = tessaly::platform::FromCodePage(ReadStandardInput(), page);
+  std::optional<std::string> input = ReadStandardInput();
+  if (!input) {
+    return Fail({"the parameter file is longer than " +
+                 std::to_string(kLargestParameterFile / tessaly::platform::kMiB) + " MiB"},
+                page);
+  }
+  std::string text = tessaly::platform::FromCodePage(*input, page);
   tessaly::sprmaker::ParameterRead read = tessaly::sprmaker::ReadParameterFile(text);
   const tessaly::sprmaker::ParameterFile& parameters = read.file;
   std::vector<std::string> errors = std::move(read.errors);

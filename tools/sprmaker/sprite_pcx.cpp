@@ -14,6 +14,7 @@ std::variant<std::vector<std::uint8_t>, PcxProblem> ReadSpritePcx(const std::str
       return PcxProblem{"cannot read " + refusal->unreadable->path + ": " +
                         refusal->unreadable->reason};
     }
+    if (!refusal->reason.empty()) return PcxProblem{path + ": " + refusal->reason};
     return PcxProblem{path +
                       " is not a PCX file of one plane of 8 bits per pixel, run-length coded"};
   }
