@@ -103,6 +103,19 @@ void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header,
   const std::size_t size = PcxBuffer.size();
   std::size_t s = kPcxHeaderSize;
   std::size_t t = 0;
+  // While a block of cells longer than any run is left, and a code's second byte, every code
+  // stores a whole block of its value; the codes after it overwrite the cells past its count. No
+  // branch depends on the data, so a mix of runs and single pixels does not stall the loop.
+  constexpr std::size_t kBlock = 64;
+  while (t + kBlock <= n && s + 1 < size) {
+    const std::uint8_t code = data[s];
+    const bool run = code >= 0xC1;
+    const std::uint8_t value = run ? data[s + 1] : code;
+    std::memset(cells + t, value, kBlock);
+    t += run ? code & 0x3Fu : 1u;
+    s += run ? 2u : 1u;
+  }
+  // The last cells, one code at a time.
   while (t < n && s < size) {
     // Bytes 0x00 to 0xC0 are single pixels, 0xC1 to 0xFF run codes.
     if (data[s] < 0xC1) {
