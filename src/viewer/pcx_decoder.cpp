@@ -108,12 +108,13 @@ void PcxRle(const std::vector<std::uint8_t>& PcxBuffer, const PcxHeader& header,
   // branch depends on the data, so a mix of runs and single pixels does not stall the loop.
   constexpr std::size_t kBlock = 64;
   while (t + kBlock <= n && s + 1 < size) {
-    const std::uint8_t code = data[s];
-    const bool run = code >= 0xC1;
-    const std::uint8_t value = run ? data[s + 1] : code;
-    std::memset(cells + t, value, kBlock);
-    t += run ? code & 0x3Fu : 1u;
-    s += run ? 2u : 1u;
+    // run is 1 for a run code (0xC1 to 0xFF), whose value is the next byte, else 0; arithmetic,
+    // not a condition, so that the compiler does not turn it back into a branch.
+    const std::size_t code = data[s];
+    const std::size_t run = (code + 0x3F) >> 8;
+    std::memset(cells + t, data[s + run], kBlock);
+    t += 1 + (((code & 0x3F) - 1) & (0 - run));
+    s += 1 + run;
   }
   // The last cells, one code at a time.
   while (t < n && s < size) {
