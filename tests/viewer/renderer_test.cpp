@@ -248,5 +248,26 @@ TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
   }
 }
 
+TEST(ViewPCX, MagnifiedImageCutAtTheLeftAndTopStartsInsideAStep) {
+  // Image origins left of and above the surface by a number of pixels that is no multiple of the
+  // zoom factor: the first visible column and row show part of a step.
+  struct Case {
+    int axisPointX, axisPointY, ax, ay, p;
+  };
+  const Case cases[] = {{107, 151, 40, 60, 300}, {106, 150, 41, 39, 400}, {107, 152, 60, 77, 200}};
+  for (const Case& c : cases) {
+    Viewer v;
+    v.state.Fields.AxisPointX = c.axisPointX;
+    v.state.Fields.AxisPointY = c.axisPointY;
+    PixelGrid grid(90, 70);
+    grid.Cells() = testing::MixedPixels(90, 70, 5);
+    v.Show(grid, c.ax, c.ay, std::to_string(c.p));
+    ASSERT_LT(v.state.Fields.ImageOriginX, 0);
+    const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
+                                            v.state.Grid, v.state.Colors, c.p);
+    EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels()) << c.ax << "," << c.ay << " at " << c.p;
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::viewer
