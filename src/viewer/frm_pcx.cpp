@@ -156,7 +156,7 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   connect(chkBgDel, &QCheckBox::toggled, this, [this] { ViewPCX(); });
   connect(chkBgWhite, &QCheckBox::toggled, this, [this](bool white) {
     state_.SetWhiteBackColor(white);
-    picDraw->update();
+    picDraw->ShowSurface();
   });
   connect(txtItem, &QLineEdit::textChanged, this,
           [this] { NumberField(txtItem, Column::ItemNo, false); });
@@ -185,7 +185,7 @@ void frmPCX::Load() {
   for (QLineEdit* field : {txtGroup, txtItem, txtX, txtY}) field->setText(QStringLiteral("0"));
   state_.Load();
   SyncScrollBars();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::AttachRows(SpriteListModel* rows, std::function<int()> selItem,
@@ -243,27 +243,27 @@ void frmPCX::PcxRle() {
 void frmPCX::intScr() {
   state_.intScr();
   SyncScrollBars();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::ViewPCX() {
   state_.ViewPCX();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::initSCR(viewer::ScreenColor tRGB) {
   state_.initSCR(tRGB);
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc) {
   state_.drawAxis(px, py, fc, bc);
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::ClearDrawing() {
   state_.Surface.Clear();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::FocusZoomSlider() {
@@ -296,7 +296,7 @@ void frmPCX::ScrollChanged(QScrollBar* bar) {
   viewer::ScrollBarModel& model = bar == scrlH ? state_.ScrollH : state_.ScrollV;
   model.setValue(bar->value());  // the core's handler shifts the view and redraws
   SyncScrollBars();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::SyncScrollBars() {
@@ -320,7 +320,7 @@ void frmPCX::ZoomUpdate() {
   txtZoom->setText(QString::number(sldZoom->value()));
   state_.ZoomUpdate(sldZoom->value());
   SyncScrollBars();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::ZoomBoxCheck() {
