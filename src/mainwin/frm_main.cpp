@@ -202,6 +202,11 @@ MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons
 
 void frmMain::SelectList() {
   if (program_.rows.RowCount() == 0) return;
+  // Each axis field places and redraws the sprite as it is filled: it is drawn once, at the end.
+  program_.viewer.WithOneRedraw([this] { ShowSelectedRow(); });
+}
+
+void frmMain::ShowSelectedRow() {
   int row = lstFiles->SelectedRow();
   if (row < 0) {
     row = 0;

@@ -46,7 +46,22 @@ ScreenColor ViewerState::ActRGB(std::uint8_t PalletID) const {
 }
 
 void ViewerState::ViewPCX() {
+  if (heldRedraws_ > 0) {
+    redrawAsked_ = true;
+    return;
+  }
   viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_());
+}
+
+void ViewerState::WithOneRedraw(const std::function<void()>& step) {
+  ++heldRedraws_;
+  try {
+    step();
+  } catch (...) {
+    --heldRedraws_;
+    throw;
+  }
+  if (--heldRedraws_ == 0 && std::exchange(redrawAsked_, false)) ViewPCX();
 }
 
 void ViewerState::initSCR(ScreenColor tRGB) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "support/pcx_writer.h"
 #include "viewer/viewer_state.h"
@@ -146,6 +147,34 @@ TEST(ViewPCX, WhiteBackgroundAndHiddenIndexZero) {
   v.inputs.hideBackColor = false;
   v.state.ViewPCX();
   EXPECT_EQ(v.At(88, 152), 0x100u);
+}
+
+TEST(ViewerState, HeldRedrawsDrawTheLastStateOnce) {
+  Viewer v;
+  v.Show(Numbered(3, 3), 0, 0, "100");
+  const std::vector<ScreenColor> before = v.state.Surface.Pixels();
+  Viewer expected;
+  expected.Show(Numbered(3, 3), 2, 1, "200");
+
+  v.state.WithOneRedraw([&] {
+    v.inputs.axisXText = "2";
+    v.state.intScr();
+    v.state.ViewPCX();
+    v.state.WithOneRedraw([&] {
+      v.inputs.zoomText = "200";
+      v.inputs.axisYText = "1";
+      v.state.intScr();
+      v.state.ViewPCX();
+    });
+    EXPECT_EQ(v.state.Surface.Pixels(), before);  // nothing drawn until the outer step ends
+  });
+  EXPECT_EQ(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
+
+  // A step that asks for no redraw draws nothing; redraws are no longer held after it.
+  v.state.WithOneRedraw([&] { v.inputs.zoomText = "100"; });
+  EXPECT_EQ(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
+  v.state.ViewPCX();
+  EXPECT_NE(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
 }
 
 TEST(DrawAxis, MarkerOnBlackAndOnWhite) {
