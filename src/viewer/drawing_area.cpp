@@ -26,7 +26,9 @@ QRegion DrawingArea::Uncovered() const {
   const QObjectList& siblings = parentWidget()->children();  // bottom of the stack first
   for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
     const auto* above = qobject_cast<const QWidget*>(siblings[i]);
-    if (above && above->isVisible()) region -= above->geometry().translated(-pos());
+    if (!above || !above->isVisible()) continue;
+    const QRect covered = above->geometry().translated(-pos()) & rect();
+    if (!covered.isEmpty()) region -= covered;
   }
   return region;
 }

@@ -146,6 +146,7 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
     return viewer::ViewerInputs{txtZoom->text().toStdString(), txtX->text().toStdString(),
                                 txtY->text().toStdString(), chkBgDel->isChecked()};
   });
+  state_.surfaceDrawn = [this] { picDraw->ShowSurface(); };
 
   connect(scrlH, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlH); });
   connect(scrlV, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlV); });
@@ -154,10 +155,8 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   });
   sldZoom->installEventFilter(this);
   connect(chkBgDel, &QCheckBox::toggled, this, [this] { ViewPCX(); });
-  connect(chkBgWhite, &QCheckBox::toggled, this, [this](bool white) {
-    state_.SetWhiteBackColor(white);
-    picDraw->ShowSurface();
-  });
+  connect(chkBgWhite, &QCheckBox::toggled, this,
+          [this](bool white) { state_.SetWhiteBackColor(white); });
   connect(txtItem, &QLineEdit::textChanged, this,
           [this] { NumberField(txtItem, Column::ItemNo, false); });
   connect(txtX, &QLineEdit::textChanged, this, [this] { NumberField(txtX, Column::AxisX, true); });
@@ -179,13 +178,13 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
 
 frmPCX::~frmPCX() {
   state_.SetInputSource([] { return viewer::ViewerInputs(); });
+  state_.surfaceDrawn = nullptr;
 }
 
 void frmPCX::Load() {
   for (QLineEdit* field : {txtGroup, txtItem, txtX, txtY}) field->setText(QStringLiteral("0"));
   state_.Load();
   SyncScrollBars();
-  picDraw->ShowSurface();
 }
 
 void frmPCX::AttachRows(SpriteListModel* rows, std::function<int()> selItem,
@@ -243,22 +242,18 @@ void frmPCX::PcxRle() {
 void frmPCX::intScr() {
   state_.intScr();
   SyncScrollBars();
-  picDraw->ShowSurface();
 }
 
 void frmPCX::ViewPCX() {
   state_.ViewPCX();
-  picDraw->ShowSurface();
 }
 
 void frmPCX::initSCR(viewer::ScreenColor tRGB) {
   state_.initSCR(tRGB);
-  picDraw->ShowSurface();
 }
 
 void frmPCX::drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc) {
   state_.drawAxis(px, py, fc, bc);
-  picDraw->ShowSurface();
 }
 
 void frmPCX::ClearDrawing() {
@@ -296,7 +291,6 @@ void frmPCX::ScrollChanged(QScrollBar* bar) {
   viewer::ScrollBarModel& model = bar == scrlH ? state_.ScrollH : state_.ScrollV;
   model.setValue(bar->value());  // the core's handler shifts the view and redraws
   SyncScrollBars();
-  picDraw->ShowSurface();
 }
 
 void frmPCX::SyncScrollBars() {
@@ -320,7 +314,6 @@ void frmPCX::ZoomUpdate() {
   txtZoom->setText(QString::number(sldZoom->value()));
   state_.ZoomUpdate(sldZoom->value());
   SyncScrollBars();
-  picDraw->ShowSurface();
 }
 
 void frmPCX::ZoomBoxCheck() {

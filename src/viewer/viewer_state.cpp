@@ -51,6 +51,7 @@ void ViewerState::ViewPCX() {
     return;
   }
   viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_());
+  Drawn();
 }
 
 void ViewerState::WithOneRedraw(const std::function<void()>& step) {
@@ -66,10 +67,16 @@ void ViewerState::WithOneRedraw(const std::function<void()>& step) {
 
 void ViewerState::initSCR(ScreenColor tRGB) {
   viewer::initSCR(Surface, tRGB);
+  Drawn();
 }
 
 void ViewerState::drawAxis(std::int32_t px, std::int32_t py, ScreenColor fc, ScreenColor bc) {
   viewer::drawAxis(Surface, px, py, fc, bc, Fields.BackgroundColor);
+  Drawn();
+}
+
+void ViewerState::Drawn() {
+  if (surfaceDrawn) surfaceDrawn();
 }
 
 void ViewerState::intScr() {

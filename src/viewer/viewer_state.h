@@ -76,8 +76,12 @@ class ViewerState {
   ScrollBarModel ScrollH;
   ScrollBarModel ScrollV;
   PixelSurface Surface;
+  // Runs after each drawing on Surface (ViewPCX, initSCR, drawAxis): the window shows it then.
+  std::function<void()> surfaceDrawn;
 
  private:
+  void Drawn();
+
   std::function<ViewerInputs()> readInputs_;
   int heldRedraws_ = 0;  // WithOneRedraw calls in progress
   bool redrawAsked_ = false;
