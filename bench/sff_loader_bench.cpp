@@ -1,6 +1,10 @@
-// Loading an SFF file of 20,000 sprites (about 60 MB), against a bare read of the same file.
+// Loading an SFF file of 20,000 sprites (about 60 MB), against the floor of reading the same file
+// into a buffer allocated once.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -54,6 +58,7 @@ void BM_LoadSff(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSff)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// For reference only, no floor: the whole-file read helper zero-fills a fresh buffer each time.
 void BM_BareRead(benchmark::State& state) {
   const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -66,5 +71,28 @@ void BM_BareRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareRead)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The floor of a load: the file read into a buffer of its size allocated once, before the timing.
+void BM_ReadFloor(benchmark::State& state) {
+  const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (done != bytes.size()) {
+      state.SkipWithError("the file was not read whole");
+      break;
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -40,6 +40,21 @@ void BM_PcxRle(benchmark::State& state) {
 }
 BENCHMARK(BM_PcxRle);
 
+// The sprite of BM_SelectRow640x480.
+void BM_PcxRle640x480(benchmark::State& state) {
+  std::vector<std::uint8_t> buffer =
+      tessaly::testing::EncodePcx(tessaly::testing::MixedImage(640, 480, 1));
+  tessaly::viewer::PcxHeader header;
+  tessaly::viewer::PcxHeaderCopy copy{};
+  if (tessaly::viewer::SetPcx(buffer, header, copy)) state.SkipWithError("refused");
+  PixelGrid grid;
+  for (auto _ : state) {
+    tessaly::viewer::PcxRle(buffer, header, grid);
+    benchmark::DoNotOptimize(grid.Cells().data());
+  }
+}
+BENCHMARK(BM_PcxRle640x480)->Unit(benchmark::kMicrosecond);
+
 void BM_Memcpy(benchmark::State& state) {
   std::vector<std::uint8_t> from = tessaly::testing::MixedPixels(kSide, kSide);
   std::vector<std::uint8_t> to(from.size());
