@@ -6,6 +6,21 @@
 #include "viewer/pixel_surface.h"
 
 namespace tessaly {
+namespace {
+
+// count surface pixels, 0x00BBGGRR, as screen pixels, 0xFFRRGGBB; an unset pixel takes the
+// window's colour. Neither row overlaps the other, so the compiler converts several at once.
+void ToScreen(QRgb* __restrict to, const std::uint32_t* __restrict from, std::size_t count,
+              QRgb window) {
+  for (std::size_t x = 0; x < count; ++x) {
+    const std::uint32_t p = from[x];
+    // Swapping the two halves puts red and blue in place; green stays.
+    const QRgb rgb = 0xFF000000u | ((p << 16 | p >> 16) & 0x00FF00FFu) | (p & 0x0000FF00u);
+    to[x] = p == viewer::kUnsetPixel ? window : rgb;
+  }
+}
+
+}  // namespace
 
 DrawingArea::DrawingArea(const viewer::PixelSurface& surface, QWidget* parent)
     : QWidget(parent),
@@ -34,19 +49,16 @@ QRegion DrawingArea::Uncovered() const {
 }
 
 void DrawingArea::paintEvent(QPaintEvent* event) {
-  // 0x00BBGGRR to 0xFFRRGGBB; an unset pixel takes the window's colour.
   const QRgb window = palette().color(QPalette::Window).rgb();
   const QRect area = event->rect() & rect();
   const std::uint32_t* surface = surface_.Pixels().data();
+  auto* image = reinterpret_cast<QRgb*>(image_.bits());
+  const auto stride = static_cast<std::size_t>(image_.bytesPerLine()) / sizeof(QRgb);
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const std::uint32_t* from =
-        surface + static_cast<std::size_t>(y) * viewer::PixelSurface::kWidth;
-    auto* to = reinterpret_cast<QRgb*>(image_.scanLine(y));
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const std::uint32_t p = from[x];
-      const QRgb rgb = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
-      to[x] = p == viewer::kUnsetPixel ? window : rgb;
-    }
+    const auto row = static_cast<std::size_t>(y);
+    ToScreen(image + row * stride + area.left(),
+             surface + row * viewer::PixelSurface::kWidth + area.left(),
+             static_cast<std::size_t>(area.width()), window);
   }
   QPainter painter(this);
   painter.drawImage(area.topLeft(), image_, area);
