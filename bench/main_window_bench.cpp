@@ -33,21 +33,6 @@ class FixedPrompts final : public Prompts {
   QString path_;
 };
 
-void BM_OpenInWindow(benchmark::State& state) {
-  const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
-  Program program;
-  FixedPrompts prompts(QString::fromStdString(path));
-  frmMain window(program, prompts);
-  window.show();
-  window.chkScreen->setChecked(true);
-  for (auto _ : state) {
-    window.OpenSff();
-    QApplication::processEvents();
-  }
-  if (program.rows.RowCount() != state.range(0)) state.SkipWithError("the file was not listed");
-}
-BENCHMARK(BM_OpenInWindow)->Arg(20000)->Unit(benchmark::kMillisecond);
-
 // Two rows of the same 640 x 480 sprite with axes of their own, handed to the shown viewer in
 // turn by SelectList: the image built and decoded, the viewer's fields filled (each axis field
 // places and asks for a redraw), the placement and the drawing. The list's own selection change
@@ -81,5 +66,20 @@ void BM_SelectRow640x480(benchmark::State& state) {
   if (window.SelItem != row + 1) state.SkipWithError("the row was not selected");
 }
 BENCHMARK(BM_SelectRow640x480)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenInWindow(benchmark::State& state) {
+  const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
+  Program program;
+  FixedPrompts prompts(QString::fromStdString(path));
+  frmMain window(program, prompts);
+  window.show();
+  window.chkScreen->setChecked(true);
+  for (auto _ : state) {
+    window.OpenSff();
+    QApplication::processEvents();
+  }
+  if (program.rows.RowCount() != state.range(0)) state.SkipWithError("the file was not listed");
+}
+BENCHMARK(BM_OpenInWindow)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
