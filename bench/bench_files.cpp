@@ -1,17 +1,17 @@
 #include "bench_files.h"
 
 #include <map>
+#include <numeric>
 
+#include "scratch_folder.h"
 #include "support/sff_writer.h"
-#include "support/temp_folder.h"
 
 namespace tessaly::bench {
 
 const std::string& SffPath(int sprites) {
-  static testing::TempFolder folder;
   static std::map<int, std::string> paths;
-  auto [it, made] =
-      paths.try_emplace(sprites, folder / ("bench" + std::to_string(sprites) + ".sff"));
+  auto [it, made] = paths.try_emplace(
+      sprites, ScratchFolder::Path() + "bench" + std::to_string(sprites) + ".sff");
   if (!made) return it->second;
 
   testing::PcxImage image;
@@ -26,15 +26,18 @@ const std::string& SffPath(int sprites) {
   image.palette = testing::RampPalette();
   testing::SffDescription sff;
   sff.sprites.reserve(static_cast<std::size_t>(sprites));
+  // Sprite i is number k = i * step mod sprites, group k / 100 and item k % 100: the file's order
+  // is not the list's, and no two sprites share a group and an item, so neither a file name.
+  int step = 7919;
+  while (std::gcd(step, sprites) != 1) step += 2;
   for (int i = 0; i < sprites; ++i) {
     // Subfile 0 owns the shared palette; every fifth sprite has its own; some are linked.
     const std::uint8_t pal_type = (i != 0 && i % 5 != 0) ? 1 : 0;
-    // Groups out of order, every group and item pair once.
-    const int group = ((i / 100) * 7919) % 5000;
+    const auto k = static_cast<int>(static_cast<std::int64_t>(i) * step % sprites);
     if (i % 50 == 49) {
-      sff.sprites.push_back(testing::LinkedSprite(group, i % 100, i - 1, pal_type));
+      sff.sprites.push_back(testing::LinkedSprite(k / 100, k % 100, i - 1, pal_type));
     } else {
-      sff.sprites.push_back(testing::ImageSprite(group, i % 100, image, pal_type));
+      sff.sprites.push_back(testing::ImageSprite(k / 100, k % 100, image, pal_type));
     }
   }
   sff.sprites[0].group = 9000;

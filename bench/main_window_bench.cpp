@@ -1,15 +1,19 @@
-// Opening a file of 20,000 sprites in the main window (offscreen): the load, the list's model
-// reset, the first selection shown in the viewer and the repaint of both windows. Compared with
-// BM_LoadSff/20000 of the same run.
+// The main window offscreen. Opening a file of 20,000 sprites: the load, the list's model reset,
+// the first selection shown in the viewer and the repaint of both windows, compared with
+// BM_LoadSff/20000 of the same run. Selecting a row of a 640 x 480 sprite, compared with
+// BM_PcxRle640x480, the decode of the same sprite.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <memory>
 
 #include "bench_files.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/program.h"
+#include "mainwin/sprite_list_view.h"
+#include "scratch_folder.h"
+#include "support/pcx_writer.h"
+#include "support/sff_writer.h"
 
 namespace {
 
@@ -29,19 +33,41 @@ class FixedPrompts final : public Prompts {
   QString path_;
 };
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "tessaly_bench";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QApplication> app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
-  }();
-  return *app;
+// Two rows of the same 640 x 480 sprite with axes of their own, handed to the shown viewer in
+// turn by SelectList: the image built and decoded, the viewer's fields filled (each axis field
+// places and asks for a redraw), the placement and the drawing. The list's own selection change
+// and the paints that follow are left out (BM_PaintViewer measures a paint).
+void BM_SelectRow640x480(benchmark::State& state) {
+  const testing::PcxImage image = testing::MixedImage(640, 480, 1);
+  testing::SffDescription sff;
+  sff.sprites = {testing::ImageSprite(0, 0, image, 0), testing::ImageSprite(0, 1, image, 0)};
+  sff.sprites[0].axis_x = 10;
+  sff.sprites[0].axis_y = 20;
+  sff.sprites[1].axis_x = 300;
+  sff.sprites[1].axis_y = 400;
+  const std::string path = bench::ScratchFolder::Path() + "select.sff";
+  testing::WriteSff(path, sff);
+  Program program;
+  FixedPrompts prompts(QString::fromStdString(path));
+  frmMain window(program, prompts);
+  window.show();
+  window.chkScreen->setChecked(true);
+  window.OpenSff();
+  QApplication::processEvents();
+  int row = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    row = 1 - row;
+    window.lstFiles->SelectRow(row);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    window.SelectList();
+  }
+  if (window.SelItem != row + 1) state.SkipWithError("the row was not selected");
 }
+BENCHMARK(BM_SelectRow640x480)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenInWindow(benchmark::State& state) {
-  Application();
   const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
   Program program;
   FixedPrompts prompts(QString::fromStdString(path));

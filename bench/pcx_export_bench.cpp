@@ -1,7 +1,8 @@
-// SaveAllPcx against plain code that writes the same byte ranges to the same names, one write
-// per file, in the same run.
+// SaveAllPcx against plain code that writes the same bytes to the same names, one write per
+// file, in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
+#include "platform/file_io.h"
+#include "scratch_folder.h"
 
 namespace tessaly {
 namespace {
@@ -53,7 +56,7 @@ struct OpenedFile {
 class BenchFolder {
  public:
   BenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-bench-XXXXXX");
+    std::string pattern = bench::ScratchFolder::Path() + "export-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern + "/";
   }
@@ -90,24 +93,42 @@ void SaveAllPcxInto(benchmark::State& state, bool empty) {
   }
 }
 
-void BM_SaveAllPcx(benchmark::State& state) { SaveAllPcxInto(state, true); }
-void BM_SaveAllPcxAgain(benchmark::State& state) { SaveAllPcxInto(state, false); }
+void BM_SaveAllPcx(benchmark::State& state) {
+  SaveAllPcxInto(state, true);
+}
+void BM_SaveAllPcxAgain(benchmark::State& state) {
+  SaveAllPcxInto(state, false);
+}
 
-// The same ranges of the file buffer under the same names, with nothing in between.
+// The bytes SaveAllPcx writes, under the same names, with nothing in between: the sprite's
+// range of the file buffer, then the shared palette for a sprite that uses it, in one write.
 void BM_WriteBaseline(benchmark::State& state) {
   const OpenedFile& file = File(static_cast<int>(state.range(0)));
+  const SffArchive& archive = file.archive;
   BenchFolder folder;
   for (auto _ : state) {
-    for (std::size_t i = 0; i < file.archive.SpriteTable.size(); ++i) {
-      const SpriteRecord& record = file.archive.SpriteTable[i];
+    for (std::size_t i = 0; i < archive.SpriteTable.size(); ++i) {
+      const SpriteRecord& record = archive.SpriteTable[i];
       const std::string path = folder.Path() + file.names[i];
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-      const auto length = static_cast<std::size_t>(record.DataEnd - record.DataStart + 1);
-      if (fd < 0 || ::write(fd, file.archive.SffBuffer.data() + record.DataStart, length) !=
-                        static_cast<ssize_t>(length)) {
-        state.SkipWithError("baseline write failed");
-      }
+      const iovec parts[] = {
+          {const_cast<std::uint8_t*>(archive.SffBuffer.data() + record.DataStart),
+           static_cast<std::size_t>(record.DataEnd - record.DataStart + 1)},
+          {const_cast<std::uint8_t*>(archive.SharedPalette.data()),
+           record.PalType == 1 ? archive.SharedPalette.size() : 0}};
+      const auto length = static_cast<ssize_t>(parts[0].iov_len + parts[1].iov_len);
+      if (fd < 0 || ::writev(fd, parts, 2) != length) state.SkipWithError("baseline write failed");
       ::close(fd);
+    }
+  }
+  // The files are those of the export, byte for byte.
+  std::vector<std::uint8_t> written;
+  std::vector<std::uint8_t> exported;
+  for (int row : {0, 1, file.rows.RowCount() - 1}) {
+    const std::string& name = file.rows.Text(row, Column::PcxName);
+    if (platform::ReadWholeFile(folder.Path() + name, written, platform::kMiB) ||
+        mdlMain::BuildSpriteImage(archive, file.rows, row, exported) || written != exported) {
+      state.SkipWithError(("the baseline did not write the bytes of the export: " + name).c_str());
     }
   }
 }

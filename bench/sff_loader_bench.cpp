@@ -1,10 +1,14 @@
-// Loading an SFF file of 20,000 sprites (about 60 MB), against a bare read of the same file; and
-// the memory a load costs beyond the file buffer, for that file and for one that declares as
-// many images as the loader accepts.
+// Loading an SFF file of 20,000 sprites (about 60 MB), against the floor of reading the same file
+// into a buffer allocated once; and the memory a load costs beyond the file buffer, for that file
+// and for one that declares as many images as the loader accepts.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -86,6 +90,7 @@ void BM_LoadSff_DeclaredOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSff_DeclaredOnly)->Unit(benchmark::kMillisecond);
 
+// For reference only, no floor: the whole-file read helper zero-fills a fresh buffer each time.
 void BM_BareRead(benchmark::State& state) {
   const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -98,5 +103,28 @@ void BM_BareRead(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareRead)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The floor of a load: the file read into a buffer of its size allocated once, before the timing.
+void BM_ReadFloor(benchmark::State& state) {
+  const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (done != bytes.size()) {
+      state.SkipWithError("the file was not read whole");
+      break;
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The viewer on an arbitrary PCX image: SetPcx and PcxRle, the colour table from the last 768
 // bytes, then the placement and a redraw at 100 % and, after the zoom slider moved, at 400 %.
 // The axis boxes take the two screen-size fields of the header, which the decoder never reads,
-// so the fuzzer also moves the image about the drawing area and past its edges.
+// so the fuzzer also moves the image about the drawing area and past its edges. Every decoded
+// grid is compared with the plain decoding of the format, one code at a time.
 #include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 
 #include "archive/little_endian.h"
+#include "support/pcx_reference.h"
 #include "viewer/viewer_state.h"
 
 using namespace tessaly;
@@ -28,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.PalletSet();
   state.SetPcx();
   state.PcxRle();
+  if (!state.PcxBuffer.empty() && state.Grid.GridWidth() == width &&
+      state.Grid.GridHeight() == height &&
+      state.Grid.Cells() != testing::DecodeOneCodeAtATime(
+                                state.PcxBuffer, static_cast<std::size_t>(width * height))) {
+    __builtin_trap();
+  }
   state.intScr();
   state.ViewPCX();
   inputs.zoomText = "400";

@@ -38,6 +38,12 @@ namespace {
 using mdlGlobal::Caption;
 using mdlGlobal::Msg;
 
+// A field that already shows the text is left as it is: the same text set again changes nothing
+// and runs no change handler, but costs the field a new layout.
+void ShowInField(QLineEdit* field, const QString& text) {
+  if (field->text() != text) field->setText(text);
+}
+
 // Design widths of the list's ten columns, in twips; a width of 0 hides a column that still
 // holds data.
 constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 0, 0};
@@ -215,6 +221,11 @@ MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons
 
 void frmMain::SelectList() {
   if (program_.rows.RowCount() == 0) return;
+  // Each axis field places and redraws the sprite as it is filled: it is drawn once, at the end.
+  program_.viewer.WithOneRedraw([this] { ShowSelectedRow(); });
+}
+
+void frmMain::ShowSelectedRow() {
   int row = lstFiles->SelectedRow();
   if (row < 0) {
     row = 0;
@@ -233,10 +244,10 @@ void frmMain::SelectList() {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
   }
   if (taken) viewer_->PcxRle();
-  viewer_->txtGroup->setText(model_->Text(row, Column::GroupNo));
-  viewer_->txtItem->setText(model_->Text(row, Column::ItemNo));
-  viewer_->txtX->setText(model_->Text(row, Column::AxisX));
-  viewer_->txtY->setText(model_->Text(row, Column::AxisY));
+  ShowInField(viewer_->txtGroup, model_->Text(row, Column::GroupNo));
+  ShowInField(viewer_->txtItem, model_->Text(row, Column::ItemNo));
+  ShowInField(viewer_->txtX, model_->Text(row, Column::AxisX));
+  ShowInField(viewer_->txtY, model_->Text(row, Column::AxisY));
   viewer_->chkPallet->setChecked(model_->Text(row, Column::PalType) == QStringLiteral("1"));
   viewer_->intScr();
   viewer_->ViewPCX();

@@ -91,6 +91,8 @@ class frmMain : public QWidget {
   void Connect();
   void ApplyCatalog();
   void ShowScreen(bool shown);
+  // SelectList's work: the row's image, fields, placement and drawing in the viewer.
+  void ShowSelectedRow();
   // The viewer as Initialize leaves it: no image, the background and the marker at its place.
   void ResetViewer();
 

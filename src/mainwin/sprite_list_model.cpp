@@ -41,7 +41,11 @@ void SpriteListModel::Reset() {
 }
 
 void SpriteListModel::SetText(int row, Column column, const QString& text) {
-  rows_.SetText(row, column, text.toStdString());
+  std::string value = text.toStdString();
+  // The viewer's fields write back what the row already holds each time a row is shown: nothing
+  // changes, and the list has nothing to lay out or paint again.
+  if (rows_.Text(row, column) == value) return;
+  rows_.SetText(row, column, std::move(value));
   QModelIndex cell = index(row, static_cast<int>(column));
   emit dataChanged(cell, cell, {Qt::DisplayRole});
 }

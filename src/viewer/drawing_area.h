@@ -2,6 +2,8 @@
 // drawing has set show the window's background.
 #pragma once
 
+#include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 namespace tessaly {
@@ -16,11 +18,20 @@ class DrawingArea : public QWidget {
  public:
   DrawingArea(const viewer::PixelSurface& surface, QWidget* parent);
 
+  // Repaints the part of the surface that the controls above it leave to be seen, after a
+  // drawing changed it: neither those controls nor the window behind are painted again.
+  void ShowSurface();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The widget's area less its siblings stacked above it.
+  QRegion Uncovered() const;
+
   const viewer::PixelSurface& surface_;
+  // Kept across paints, in the opaque 32-bit format that the screen takes without conversion.
+  QImage image_;
 };
 
 }  // namespace tessaly

@@ -173,6 +173,7 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
     return viewer::ViewerInputs{txtZoom->text().toStdString(), txtX->text().toStdString(),
                                 txtY->text().toStdString(), chkBgDel->isChecked()};
   });
+  state_.surfaceDrawn = [this] { picDraw->ShowSurface(); };
 
   connect(scrlH, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlH); });
   connect(scrlV, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlV); });
@@ -181,10 +182,8 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   });
   sldZoom->installEventFilter(this);
   connect(chkBgDel, &QCheckBox::toggled, this, [this] { ViewPCX(); });
-  connect(chkBgWhite, &QCheckBox::toggled, this, [this](bool white) {
-    state_.SetWhiteBackColor(white);
-    picDraw->update();
-  });
+  connect(chkBgWhite, &QCheckBox::toggled, this,
+          [this](bool white) { state_.SetWhiteBackColor(white); });
   connect(txtItem, &QLineEdit::textChanged, this,
           [this] { NumberField(txtItem, Column::ItemNo, false); });
   connect(txtX, &QLineEdit::textChanged, this, [this] { NumberField(txtX, Column::AxisX, true); });
@@ -209,13 +208,13 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
 
 frmPCX::~frmPCX() {
   state_.SetInputSource([] { return viewer::ViewerInputs(); });
+  state_.surfaceDrawn = nullptr;
 }
 
 void frmPCX::Load() {
   for (QLineEdit* field : {txtGroup, txtItem, txtX, txtY}) field->setText(QStringLiteral("0"));
   state_.Load();
   SyncScrollBars();
-  picDraw->update();
 }
 
 void frmPCX::AttachRows(SpriteListModel* rows, std::function<int()> selItem,
@@ -273,27 +272,23 @@ void frmPCX::PcxRle() {
 void frmPCX::intScr() {
   state_.intScr();
   SyncScrollBars();
-  picDraw->update();
 }
 
 void frmPCX::ViewPCX() {
   state_.ViewPCX();
-  picDraw->update();
 }
 
 void frmPCX::initSCR(viewer::ScreenColor tRGB) {
   state_.initSCR(tRGB);
-  picDraw->update();
 }
 
 void frmPCX::drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc) {
   state_.drawAxis(px, py, fc, bc);
-  picDraw->update();
 }
 
 void frmPCX::ClearDrawing() {
   state_.Surface.Clear();
-  picDraw->update();
+  picDraw->ShowSurface();
 }
 
 void frmPCX::FocusZoomSlider() {
@@ -326,7 +321,6 @@ void frmPCX::ScrollChanged(QScrollBar* bar) {
   viewer::ScrollBarModel& model = bar == scrlH ? state_.ScrollH : state_.ScrollV;
   model.setValue(bar->value());  // the core's handler shifts the view and redraws
   SyncScrollBars();
-  picDraw->update();
 }
 
 void frmPCX::SyncScrollBars() {
@@ -350,7 +344,6 @@ void frmPCX::ZoomUpdate() {
   txtZoom->setText(QString::number(sldZoom->value()));
   state_.ZoomUpdate(sldZoom->value());
   SyncScrollBars();
-  picDraw->update();
 }
 
 void frmPCX::ZoomBoxCheck() {

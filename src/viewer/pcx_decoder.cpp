@@ -137,6 +137,20 @@ std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
   const std::size_t size = PcxBuffer.size();
   std::size_t s = kPcxHeaderSize;
   std::size_t t = 0;
+  // While a block of cells longer than any run is left, and a code's second byte, every code
+  // stores a whole block of its value; the codes after it overwrite the cells past its count. No
+  // branch depends on the data, so a mix of runs and single pixels does not stall the loop.
+  constexpr std::size_t kBlock = 64;
+  while (t + kBlock <= n && s + 1 < size) {
+    // run is 1 for a run code (0xC1 to 0xFF), whose value is the next byte, else 0; arithmetic,
+    // not a condition, so that the compiler does not turn it back into a branch.
+    const std::size_t code = data[s];
+    const std::size_t run = (code + 0x3F) >> 8;
+    std::memset(cells + t, data[s + run], kBlock);
+    t += 1 + (((code & 0x3F) - 1) & (0 - run));
+    s += 1 + run;
+  }
+  // The last cells, one code at a time.
   while (t < n && s < size) {
     // Bytes 0x00 to 0xC0 are single pixels, 0xC1 to 0xFF run codes.
     if (data[s] < 0xC1) {

@@ -62,52 +62,115 @@ Span PlaceAxis(const ScrollBarModel& bar, std::int32_t gridSize, std::int32_t z,
   return span;
 }
 
-// The grid index that each surface pixel of one direction shows, or -1 where the image does not
-// reach. Drawn at origin, the image's step k covers pixels origin + k * z .. origin + k * z + z -
-// 1 for k = 0 .. extent / z; with z = 1 that is pixels origin .. origin + extent. A step past the
-// grid's last index repeats it.
-template <std::size_t N>
-void SourceIndices(const Span& span, std::int64_t origin, std::int64_t z,
-                   std::array<std::int64_t, N>& out) {
-  const std::int64_t end = origin + (span.extent / z + 1) * z;
-  for (std::size_t n = 0; n < N; ++n) {
-    const auto pixel = static_cast<std::int64_t>(n);
-    out[n] = pixel < origin || pixel >= end
-                 ? -1
-                 : span.source + std::min((pixel - origin) / z, span.last - span.source);
+// Which surface pixels of one direction show the image, and from which grid index. Drawn at
+// origin, the image's step k covers pixels origin + k * step .. origin + k * step + step - 1 for
+// k = 0 .. extent / step and shows grid index source + k; a step past the grid's last index
+// repeats it. Only the pixels begin .. end - 1 lie on the surface.
+struct Reach {
+  std::int64_t begin = 0;
+  std::int64_t end = 0;        // begin when the image misses the surface
+  std::int64_t firstStep = 0;  // k at begin
+  std::int64_t phase = 0;      // pixels of that step left of begin
+  std::int64_t step = 1;
+  std::int64_t lastStep = 0;  // the last k with an index of its own: last - source
+};
+
+Reach ReachOf(const Span& span, std::int64_t origin, std::int64_t step, std::int64_t size) {
+  Reach r;
+  r.step = step;
+  r.lastStep = span.last - span.source;
+  r.begin = std::clamp<std::int64_t>(origin, 0, size);
+  r.end = std::clamp<std::int64_t>(origin + (span.extent / step + 1) * step, r.begin, size);
+  r.firstStep = (r.begin - origin) / step;
+  r.phase = (r.begin - origin) % step;
+  return r;
+}
+
+// out[i] = lut[indices[i]] for i < count; none of the three overlaps another, which lets the
+// compiler work on several pixels at once.
+void LookUp(std::uint32_t* __restrict out, const std::uint8_t* __restrict indices,
+            std::size_t count, const std::uint32_t* __restrict lut) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = lut[indices[i]];
+}
+
+// The image's pixels of one surface row, begin .. end - 1, from one grid row offset to the
+// source column.
+void DrawRow(std::uint32_t* out, const std::uint8_t* source, const Reach& h,
+             const ColorTable& lut) {
+  std::int64_t x = h.begin;
+  std::int64_t k = h.firstStep;
+  if (h.step == 1) {
+    const std::int64_t own = std::min(h.end, x + std::max<std::int64_t>(h.lastStep - k + 1, 0));
+    LookUp(out + x, source + k, static_cast<std::size_t>(own - x), lut.data());
+    x = own;
+    std::fill(out + x, out + h.end, lut[source[h.lastStep]]);
+    return;
+  }
+  for (std::int64_t phase = h.phase; x < h.end; phase = 0, ++k) {
+    const std::int64_t run = std::min(h.step - phase, h.end - x);
+    std::fill_n(out + x, run, lut[source[std::min(k, h.lastStep)]]);
+    x += run;
   }
 }
 
-void DrawImage(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
-               const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
-               const ViewerInputs& inputs, std::int16_t p, std::int32_t z) {
-  const Span h = PlaceAxis(scrlH, grid.GridWidth(), z, kDrawingAreaLastX);
-  const Span v = PlaceAxis(scrlV, grid.GridHeight(), z, kDrawingAreaLastY);
-  // Magnified and 100 % images start at the image origin; below 100 % at the window's corner.
-  const std::int64_t originX = p >= 100 ? fields.ImageOriginX : 0;
-  const std::int64_t originY = p >= 100 ? fields.ImageOriginY : 0;
-  const std::int64_t step = p > 100 ? z : 1;
-  std::array<std::int64_t, PixelSurface::kWidth> columns{};
-  std::array<std::int64_t, PixelSurface::kHeight> rows{};
-  SourceIndices(h, originX, step, columns);
-  SourceIndices(v, originY, step, rows);
+// The background of one surface row between from and to: the background colour inside the
+// drawing area, unset beyond it.
+void FillRow(std::uint32_t* out, std::int64_t y, std::int64_t from, std::int64_t to,
+             ScreenColor background) {
+  const std::int64_t inside = y <= kDrawingAreaLastY ? kDrawingAreaLastX + 1 : 0;
+  const std::int64_t split = std::clamp(inside, from, to);
+  std::fill(out + from, out + split, background);
+  std::fill(out + split, out + to, kUnsetPixel);
+}
 
-  const auto first = std::find_if(columns.begin(), columns.end(), [](auto i) { return i >= 0; });
-  const auto x0 = first - columns.begin();
-  const auto x1 = std::find(first, columns.end(), -1) - columns.begin();
+// Every pixel of the surface once: the image where it reaches, around it the background colour
+// inside the drawing area and unset beyond it.
+void DrawSurface(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
+                 const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
+                 const ViewerInputs& inputs, std::int16_t p, std::int32_t z) {
+  Reach h;
+  Reach v;
   const std::uint8_t* cells = grid.Cells().data();
   const auto width = static_cast<std::size_t>(grid.GridWidth());
+  if (z > 0) {
+    // Magnified and 100 % images start at the image origin; below 100 % at the window's corner.
+    const std::int64_t originX = p >= 100 ? fields.ImageOriginX : 0;
+    const std::int64_t originY = p >= 100 ? fields.ImageOriginY : 0;
+    const std::int64_t step = p > 100 ? z : 1;
+    const Span sh = PlaceAxis(scrlH, grid.GridWidth(), z, kDrawingAreaLastX);
+    const Span sv = PlaceAxis(scrlV, grid.GridHeight(), z, kDrawingAreaLastY);
+    h = ReachOf(sh, originX, step, PixelSurface::kWidth);
+    v = ReachOf(sv, originY, step, PixelSurface::kHeight);
+    if (h.begin == h.end) v.end = v.begin;
+    cells += static_cast<std::size_t>(sv.source) * width + static_cast<std::size_t>(sh.source);
+  }
+  // Index 0 in the background colour when Hide BackColor is ticked, looked up like any other.
+  ColorTable lut = colorTable;
+  lut[0] = ActRGB(colorTable, 0, inputs.hideBackColor, fields.BackgroundColor);
+
+  std::int64_t k = v.firstStep;
+  std::int64_t phase = v.phase;
+  std::int64_t drawnRow = -1;  // the grid row of the image row above, -1 for none
   for (std::int64_t y = 0; y < PixelSurface::kHeight; ++y) {
-    if (rows[y] < 0) continue;
     std::uint32_t* out = surface.Row(y);
-    if (y > 0 && rows[y] == rows[y - 1]) {
-      // The rows of one magnified step are alike.
-      std::copy(out - PixelSurface::kWidth + x0, out - PixelSurface::kWidth + x1, out + x0);
+    if (y < v.begin || y >= v.end) {
+      FillRow(out, y, 0, PixelSurface::kWidth, fields.BackgroundColor);
       continue;
     }
-    const std::uint8_t* source = cells + static_cast<std::size_t>(rows[y]) * width;
-    for (std::int64_t x = x0; x < x1; ++x) {
-      out[x] = ActRGB(colorTable, source[columns[x]], inputs.hideBackColor, fields.BackgroundColor);
+    FillRow(out, y, 0, h.begin, fields.BackgroundColor);
+    FillRow(out, y, h.end, PixelSurface::kWidth, fields.BackgroundColor);
+    const std::int64_t row = std::min(k, v.lastStep);
+    if (row == drawnRow) {
+      // The rows of one magnified step are alike, and so are rows past the grid's last one.
+      std::copy(out - PixelSurface::kWidth + h.begin, out - PixelSurface::kWidth + h.end,
+                out + h.begin);
+    } else {
+      DrawRow(out, cells + static_cast<std::size_t>(row) * width, h, lut);
+      drawnRow = row;
+    }
+    if (++phase == v.step) {
+      phase = 0;
+      ++k;
     }
   }
 }
@@ -142,11 +205,9 @@ void drawAxis(PixelSurface& surface, std::int32_t px, std::int32_t py, ScreenCol
 void ViewPCX(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
              const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
              const ViewerInputs& inputs) {
-  surface.Clear();
-  initSCR(surface, fields.BackgroundColor);
   const std::optional<std::int16_t> p = ZoomPercent(inputs.zoomText);
-  const std::int32_t z = ZoomFactor(p);
-  if (z > 0) DrawImage(surface, fields, scrlH, scrlV, grid, colorTable, inputs, *p, z);
+  DrawSurface(surface, fields, scrlH, scrlV, grid, colorTable, inputs, p.value_or(0),
+              ZoomFactor(p));
   drawAxis(surface, fields.AxisPointX, fields.AxisPointY, kWhite, kBlack, fields.BackgroundColor);
 }
 

@@ -46,15 +46,37 @@ ScreenColor ViewerState::ActRGB(std::uint8_t PalletID) const {
 }
 
 void ViewerState::ViewPCX() {
+  if (heldRedraws_ > 0) {
+    redrawAsked_ = true;
+    return;
+  }
   viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_());
+  Drawn();
+}
+
+void ViewerState::WithOneRedraw(const std::function<void()>& step) {
+  ++heldRedraws_;
+  try {
+    step();
+  } catch (...) {
+    --heldRedraws_;
+    throw;
+  }
+  if (--heldRedraws_ == 0 && std::exchange(redrawAsked_, false)) ViewPCX();
 }
 
 void ViewerState::initSCR(ScreenColor tRGB) {
   viewer::initSCR(Surface, tRGB);
+  Drawn();
 }
 
 void ViewerState::drawAxis(std::int32_t px, std::int32_t py, ScreenColor fc, ScreenColor bc) {
   viewer::drawAxis(Surface, px, py, fc, bc, Fields.BackgroundColor);
+  Drawn();
+}
+
+void ViewerState::Drawn() {
+  if (surfaceDrawn) surfaceDrawn();
 }
 
 void ViewerState::intScr() {

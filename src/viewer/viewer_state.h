@@ -48,7 +48,12 @@ class ViewerState {
   void PalletSet();
   ScreenColor ActRGB(std::uint8_t PalletID) const;
 
+  // A full redraw, unless redraws are held: then it is only asked for.
   void ViewPCX();
+  // Runs step with the redraws it asks for held, then draws once if it asked for any. A step
+  // whose field changes each place and redraw the sprite ends as its last redraw would leave it,
+  // for the price of one.
+  void WithOneRedraw(const std::function<void()>& step);
   void initSCR(ScreenColor tRGB);
   void drawAxis(std::int32_t px, std::int32_t py, ScreenColor fc, ScreenColor bc);
 
@@ -71,9 +76,15 @@ class ViewerState {
   ScrollBarModel ScrollH;
   ScrollBarModel ScrollV;
   PixelSurface Surface;
+  // Runs after each drawing on Surface (ViewPCX, initSCR, drawAxis): the window shows it then.
+  std::function<void()> surfaceDrawn;
 
  private:
+  void Drawn();
+
   std::function<ViewerInputs()> readInputs_;
+  int heldRedraws_ = 0;  // WithOneRedraw calls in progress
+  bool redrawAsked_ = false;
 };
 
 }  // namespace tessaly::viewer

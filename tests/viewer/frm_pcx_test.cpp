@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "support/scripted_prompts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "viewer/drawing_area.h"
 #include "viewer/viewer_state.h"
 
 namespace tessaly {
@@ -221,6 +224,43 @@ TEST(frmPCX, DrawingRegionShowsTheCoreSurface) {
     }
   }
   EXPECT_GT(imagePixels, 30);  // the sprite and the marker, not an empty black area
+}
+
+// Counts the paint events each watched widget receives.
+class Paints : public QObject {
+ public:
+  explicit Paints(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets) {
+      widget->installEventFilter(this);
+      counts_[widget] = 0;
+    }
+  }
+  int Of(QWidget* widget) const { return counts_.at(widget); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[static_cast<QWidget*>(watched)];
+    return false;
+  }
+
+ private:
+  std::map<QWidget*, int> counts_;
+};
+
+TEST(frmPCX, ARedrawPaintsTheDrawingRegionAlone) {
+  Viewer v;
+  v.ShowActive();
+  v.SelectGroup("30");
+  QApplication::processEvents();
+  Paints paints({&v.win, v.win.picDraw, v.win.scrlH, v.win.scrlV, v.win.lblDummy, v.win.lblDummy2,
+                 v.win.lblDummy3});
+  v.win.ViewPCX();
+  QApplication::processEvents();
+  EXPECT_EQ(paints.Of(v.win.picDraw), 1);
+  for (QWidget* other : std::initializer_list<QWidget*>{
+           &v.win, v.win.scrlH, v.win.scrlV, v.win.lblDummy, v.win.lblDummy2, v.win.lblDummy3}) {
+    EXPECT_EQ(paints.Of(other), 0) << other->metaObject()->className();
+  }
 }
 
 TEST(frmPCX, ItemFieldWritesEveryKeystroke) {

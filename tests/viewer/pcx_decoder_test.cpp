@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "support/failing_allocation.h"
+#include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
 #include "support/temp_folder.h"
 #include "support/unreadable_paths.h"
@@ -191,6 +195,68 @@ TEST(PcxRle, ShortDataEndsInZerosAlsoInAReusedGrid) {
   ASSERT_FALSE(SetPcx(data, header, copy));
   PcxRle(data, header, grid);
   EXPECT_EQ(grid.Cells(), (Bytes{1, 2, 2, 0, 0, 0, 0, 0}));
+}
+
+// Cells the grid of a taken image holds, from its header.
+std::size_t CellCount(const PcxHeader& header) {
+  const std::int32_t width =
+      (PcxHeader::Value(header.XMax) + PcxHeader::Value(header.BytesPerLine)) / 2 + 1;
+  const std::int32_t height = PcxHeader::Value(header.YMax) + 1;
+  return width < 1 || height < 1 ? 1 : static_cast<std::size_t>(width) * height;
+}
+
+void ExpectDecodedOneCodeAtATime(const Bytes& data, const std::string& name) {
+  Taken t = Take(data);
+  ASSERT_FALSE(t.refusal) << name;
+  EXPECT_EQ(t.grid.Cells(), testing::DecodeOneCodeAtATime(t.buffer, CellCount(t.header))) << name;
+}
+
+TEST(PcxRle, DecodesLikeOneCodeAtATime) {
+  // Code streams of every kind around the ends of the grid and of the data: runs of each length
+  // mixed with single pixels, 0xC0, a run code as the last byte, streams cut anywhere.
+  std::mt19937 random(17);
+  auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int round = 0; round < 3000; ++round) {
+    testing::PcxImage image;
+    image.width = 1 + below(round % 10 == 0 ? 700 : 90);
+    image.height = 1 + below(round % 10 == 0 ? 12 : 4);
+    image.with_palette = below(2) == 0;
+    const int line = (image.width + 1) / 2 * 2;
+    const int cells = line * image.height;
+    Bytes codes;
+    for (int covered = 0; covered < cells + below(150) - 50;) {
+      const int kind = below(round % 3 == 0 ? 4 : 16);
+      if (kind == 0) {
+        codes.push_back(0xC0);
+        covered += 1;
+      } else if (kind < 4) {
+        const int count = below(64);
+        codes.push_back(static_cast<std::uint8_t>(0xC0 | count));
+        codes.push_back(static_cast<std::uint8_t>(random()));
+        covered += std::max(count, 1);
+      } else {
+        codes.push_back(static_cast<std::uint8_t>(below(0xC0)));
+        covered += 1;
+      }
+    }
+    if (below(4) == 0) codes.push_back(static_cast<std::uint8_t>(0xC1 + below(63)));
+    ExpectDecodedOneCodeAtATime(testing::EncodePcxWithCodes(image, codes),
+                                "round " + std::to_string(round));
+  }
+
+  // The images the fuzz targets start from and the fixtures of independent encoders.
+  int files = 0;
+  for (const char* folder : {TESSALY_FUZZ_SEEDS "/pcx_viewer", TESSALY_FUZZ_SEEDS "/sprmaker_pcx",
+                             TESSALY_VIEWER_FIXTURES}) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".pcx") continue;
+      Bytes data;
+      ASSERT_FALSE(platform::ReadWholeFile(entry.path().string(), data, kLargestPcxFile));
+      ExpectDecodedOneCodeAtATime(data, entry.path().string());
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 10);
 }
 
 TEST(PcxRle, NeverReachesThePaletteAfterTheImage) {

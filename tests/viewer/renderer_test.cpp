@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "support/pcx_writer.h"
 #include "viewer/viewer_state.h"
@@ -148,6 +149,34 @@ TEST(ViewPCX, WhiteBackgroundAndHiddenIndexZero) {
   EXPECT_EQ(v.At(88, 152), 0x100u);
 }
 
+TEST(ViewerState, HeldRedrawsDrawTheLastStateOnce) {
+  Viewer v;
+  v.Show(Numbered(3, 3), 0, 0, "100");
+  const std::vector<ScreenColor> before = v.state.Surface.Pixels();
+  Viewer expected;
+  expected.Show(Numbered(3, 3), 2, 1, "200");
+
+  v.state.WithOneRedraw([&] {
+    v.inputs.axisXText = "2";
+    v.state.intScr();
+    v.state.ViewPCX();
+    v.state.WithOneRedraw([&] {
+      v.inputs.zoomText = "200";
+      v.inputs.axisYText = "1";
+      v.state.intScr();
+      v.state.ViewPCX();
+    });
+    EXPECT_EQ(v.state.Surface.Pixels(), before);  // nothing drawn until the outer step ends
+  });
+  EXPECT_EQ(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
+
+  // A step that asks for no redraw draws nothing; redraws are no longer held after it.
+  v.state.WithOneRedraw([&] { v.inputs.zoomText = "100"; });
+  EXPECT_EQ(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
+  v.state.ViewPCX();
+  EXPECT_NE(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
+}
+
 TEST(DrawAxis, MarkerOnBlackAndOnWhite) {
   // Rows y = -3..3 around the centre: '.' background, 'W' white, 'B' black.
   const char* onBlack[] = {"..B.B..", ".BW.WB.", "BWW.WWB", ".......",
@@ -245,6 +274,27 @@ TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
                                             v.state.Grid, v.state.Colors, p);
     EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels())
         << c.width << "x" << c.height << " at " << p;
+  }
+}
+
+TEST(ViewPCX, MagnifiedImageCutAtTheLeftAndTopStartsInsideAStep) {
+  // Image origins left of and above the surface by a number of pixels that is no multiple of the
+  // zoom factor: the first visible column and row show part of a step.
+  struct Case {
+    int axisPointX, axisPointY, ax, ay, p;
+  };
+  const Case cases[] = {{107, 151, 40, 60, 300}, {106, 150, 41, 39, 400}, {107, 152, 60, 77, 200}};
+  for (const Case& c : cases) {
+    Viewer v;
+    v.state.Fields.AxisPointX = c.axisPointX;
+    v.state.Fields.AxisPointY = c.axisPointY;
+    PixelGrid grid(90, 70);
+    grid.Cells() = testing::MixedPixels(90, 70, 5);
+    v.Show(grid, c.ax, c.ay, std::to_string(c.p));
+    ASSERT_LT(v.state.Fields.ImageOriginX, 0);
+    const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
+                                            v.state.Grid, v.state.Colors, c.p);
+    EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels()) << c.ax << "," << c.ay << " at " << c.p;
   }
 }
 
