@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.PalletSet();
   state.SetPcx();
   state.PcxRle();
+  // The grid the header asks for; the grid bound keeps it to what the data could fill.
+  const std::int64_t width =
+      (PcxHeader::Value(state.Header.XMax) + PcxHeader::Value(state.Header.BytesPerLine)) / 2 + 1;
+  const std::int64_t height = PcxHeader::Value(state.Header.YMax) + 1;
   if (!state.PcxBuffer.empty() && state.Grid.GridWidth() == width &&
       state.Grid.GridHeight() == height &&
       state.Grid.Cells() != testing::DecodeOneCodeAtATime(
