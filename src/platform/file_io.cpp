@@ -64,8 +64,8 @@ std::variant<int, FileFailure> OpenRegularFile(const std::string& path) {
 
 namespace {
 
-std::optional<FileFailure> ReadRegularFile(const std::string& path,
-                                           std::vector<std::uint8_t>& bytes,
+template <class Bytes>
+std::optional<FileFailure> ReadRegularFile(const std::string& path, Bytes& bytes,
                                            std::uint64_t most_bytes) {
   auto opened = OpenRegularFile(path);
   if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
@@ -104,14 +104,25 @@ std::optional<FileFailure> ReadRegularFile(const std::string& path,
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+template <class Bytes>
+std::optional<FileFailure> ReadWholeInto(const std::string& path, Bytes& bytes,
                                          std::uint64_t most_bytes) {
   bytes.clear();
   std::optional<FileFailure> failure = ReadRegularFile(path, bytes, most_bytes);
   if (failure) bytes = {};
   return failure;
+}
+
+}  // namespace
+
+std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::uint64_t most_bytes) {
+  return ReadWholeInto(path, bytes, most_bytes);
+}
+
+std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
+                                         std::uint64_t most_bytes) {
+  return ReadWholeInto(path, bytes, most_bytes);
 }
 
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path) {

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/file_bytes.h"
+
 namespace tessaly::platform {
 
 // Why a file could not be read or written, for a message that a person can act on.
@@ -35,6 +37,9 @@ std::variant<int, FileFailure> OpenRegularFile(const std::string& path);
 // files under /proc do) is read to its end within the same limit. Running out of memory for the
 // bytes is a failure like any other. Returns nothing on success; after a failure bytes is empty.
 std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::uint64_t most_bytes);
+// The same into a buffer that is not zeroed before the read, for large files.
+std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
                                          std::uint64_t most_bytes);
 
 // Why nothing may be written under path: a FIFO, a device, a folder or a socket lies there

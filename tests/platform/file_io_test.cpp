@@ -25,6 +25,31 @@ TEST(FileIo, WriteReplacesALongerFileAndReadsBack) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
 }
 
+// Large enough that most of the buffer lies in huge pages, and not a multiple of one, so that the
+// ends of the block lie in ordinary pages.
+TEST(FileIo, ALargeFileReadsBackExactlyIntoAReusedBuffer) {
+  testing::TempFolder folder;
+  std::vector<std::uint8_t> content((5 << 20) + 123);
+  for (std::size_t k = 0; k < content.size(); ++k) {
+    content[k] = static_cast<std::uint8_t>(k * 31 + k / 4099);
+  }
+  const std::string large = folder / "large.sff";
+  const std::string small = folder / "small.sff";
+  ASSERT_FALSE(WriteWholeFile(large, content));
+  ASSERT_FALSE(WriteWholeFile(small, std::string_view("sff")));
+  FileBytes bytes;
+  for (const std::string& path : {small, large, small}) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(ReadWholeFile(path, bytes, 8 * kMiB));
+    const std::vector<std::uint8_t> read(bytes.begin(), bytes.end());
+    if (path == large) {
+      EXPECT_TRUE(read == content);
+    } else {
+      EXPECT_EQ(std::string(read.begin(), read.end()), "sff");
+    }
+  }
+}
+
 TEST(FileIo, FailuresNameThePathAndReason) {
   testing::TempFolder folder;
   std::vector<std::uint8_t> bytes;
