@@ -144,22 +144,35 @@ TEST(FileIo, AWriteKilledOrFailingHalfWayLeavesTheOldFileAndNothingElse) {
   }
 }
 
-TEST(FileIo, WhatLiesUnderTheNameIsReplacedNeverWrittenThrough) {
-  testing::TempFolder folder;
-  testing::TempFolder outside;
-  ASSERT_FALSE(WriteWholeFile(outside / "target", std::string_view("outside")));
-  std::filesystem::create_symlink(outside / "target", folder / "linked.pcx");
-  std::filesystem::create_hard_link(outside / "target", folder / "hard.pcx");
-  std::filesystem::create_symlink(outside / "missing", folder / "dangling.pcx");
+constexpr Replace kBothWays[] = {Replace::ByRename, Replace::BySwap};
 
-  for (const char* name : {"linked.pcx", "hard.pcx", "dangling.pcx"}) {
-    SCOPED_TRACE(name);
-    ASSERT_FALSE(WriteWholeFile(folder / name, std::string_view("new")));
-    EXPECT_EQ(Content(folder / name), "new");
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+const char* NameOf(Replace how) {
+  return how == Replace::ByRename ? "by rename" : "by swap";
+}
+
+TEST(FileIo, WhatLiesUnderTheNameIsReplacedNeverWrittenThrough) {
+  for (Replace how : kBothWays) {
+    SCOPED_TRACE(NameOf(how));
+    testing::TempFolder folder;
+    testing::TempFolder outside;
+    ASSERT_FALSE(WriteWholeFile(outside / "target", std::string_view("outside")));
+    std::filesystem::create_symlink(outside / "target", folder / "linked.pcx");
+    std::filesystem::create_hard_link(outside / "target", folder / "hard.pcx");
+    std::filesystem::create_symlink(outside / "missing", folder / "dangling.pcx");
+    ASSERT_FALSE(WriteWholeFile(folder / "plain.pcx", std::string_view("a longer old file")));
+
+    const std::vector<std::string> names = {"dangling.pcx", "hard.pcx", "linked.pcx", "new.pcx",
+                                            "plain.pcx"};
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_FALSE(WriteWholeFile(folder / name, std::string_view("new"), how));
+      EXPECT_EQ(Content(folder / name), "new");
+      EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+    }
+    EXPECT_EQ(Content(outside / "target"), "outside");
+    EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
+    EXPECT_EQ(NamesIn(folder.Path()), names);  // and no temporary file
   }
-  EXPECT_EQ(Content(outside / "target"), "outside");
-  EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
 }
 
 TEST(FileIo, ANewFileGetsThePermissionsTheUmaskAllows) {
@@ -176,12 +189,17 @@ TEST(FileIo, ANewFileGetsThePermissionsTheUmaskAllows) {
 }
 
 TEST(FileIo, ATargetThatCannotBeReplacedLeavesNoTemporaryFile) {
-  testing::TempFolder folder;
-  std::filesystem::create_directory(folder / "taken.pcx");
-  auto failure = WriteWholeFile(folder / "taken.pcx", std::string_view("x"));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->path, folder / "taken.pcx");
-  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
+  for (Replace how : kBothWays) {
+    SCOPED_TRACE(NameOf(how));
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder / "taken.pcx");
+    ASSERT_FALSE(WriteWholeFile(folder / "taken.pcx/inside.txt", std::string_view("kept")));
+    auto failure = WriteWholeFile(folder / "taken.pcx", std::string_view("x"), how);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, folder / "taken.pcx");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
+    EXPECT_EQ(Content(folder / "taken.pcx/inside.txt"), "kept");
+  }
 }
 
 TEST(FileIo, AnUncommittedReplacementLeavesTheTargetAsItWas) {
