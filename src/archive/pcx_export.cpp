@@ -20,7 +20,9 @@ std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const Sp
   if (auto none = BuildSpriteImage(archive, rows, row, image)) {
     return platform::FileFailure{path, *none};
   }
-  return platform::WriteWholeFile(path, image);
+  // Swapped into place: an export can be made again, and is made again and again into the same
+  // folder, where a rename over each old file would start its writeback at once.
+  return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_bytes.h"
+
 namespace tessaly {
 
 inline constexpr std::size_t kPaletteSize = 768;  // 256 entries of red, green, blue
@@ -41,7 +43,7 @@ struct SpriteRecord {
 };
 
 struct SffArchive {
-  std::vector<std::uint8_t> SffBuffer;    // the whole file, unchanged
+  platform::FileBytes SffBuffer;          // the whole file, unchanged
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
   Palette SharedPalette{};
   std::string SffBaseName;  // the file's name without its last four characters

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
@@ -64,8 +65,8 @@ std::variant<int, FileFailure> OpenRegularFile(const std::string& path) {
 
 namespace {
 
-std::optional<FileFailure> ReadRegularFile(const std::string& path,
-                                           std::vector<std::uint8_t>& bytes,
+template <class Bytes>
+std::optional<FileFailure> ReadRegularFile(const std::string& path, Bytes& bytes,
                                            std::uint64_t most_bytes) {
   auto opened = OpenRegularFile(path);
   if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
@@ -104,14 +105,25 @@ std::optional<FileFailure> ReadRegularFile(const std::string& path,
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+template <class Bytes>
+std::optional<FileFailure> ReadWholeInto(const std::string& path, Bytes& bytes,
                                          std::uint64_t most_bytes) {
   bytes.clear();
   std::optional<FileFailure> failure = ReadRegularFile(path, bytes, most_bytes);
   if (failure) bytes = {};
   return failure;
+}
+
+}  // namespace
+
+std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::uint64_t most_bytes) {
+  return ReadWholeInto(path, bytes, most_bytes);
+}
+
+std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
+                                         std::uint64_t most_bytes) {
+  return ReadWholeInto(path, bytes, most_bytes);
 }
 
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path) {
@@ -182,16 +194,27 @@ bool NoUnnamedFiles(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// Errors of a swap that mean there is nothing to swap with, or that the kernel or the file
+// system cannot swap: a rename does then.
+bool NoSwap(int error) {
+  return error == ENOENT || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool Swap(const std::string& a, const std::string& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
   Discard();
 }
 
-std::optional<FileFailure> ReplacementFile::Open(const std::string& target) {
+std::optional<FileFailure> ReplacementFile::Open(const std::string& target, Replace how) {
   Discard();
   if (auto special = RefuseSpecialFile(target)) return special;
   target_ = target;
+  how_ = how;
   const std::string folder = FolderOf(target);
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd_ >= 0) return std::nullopt;
@@ -252,6 +275,21 @@ std::optional<FileFailure> ReplacementFile::Commit() {
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) return fail(errno);
+  if (how_ == Replace::BySwap) {
+    if (Swap(temp_, target_)) {
+      // The temporary name now holds what lay under the target's. What cannot be removed (a
+      // folder put there since Open looked) goes back, and the target stays as it was.
+      if (::unlink(temp_.c_str()) != 0) {
+        const int error = errno;
+        Swap(temp_, target_);
+        return fail(error);
+      }
+      UnlistPending(temp_);
+      temp_.clear();
+      return std::nullopt;
+    }
+    if (!NoSwap(errno)) return fail(errno);
+  }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
   UnlistPending(temp_);
   temp_.clear();
@@ -275,16 +313,17 @@ void RemovePendingTempFiles() noexcept {
 }
 
 std::optional<FileFailure> WriteWholeFile(const std::string& path,
-                                          std::span<const std::uint8_t> bytes) {
+                                          std::span<const std::uint8_t> bytes, Replace how) {
   ReplacementFile file;
-  if (auto failure = file.Open(path)) return failure;
+  if (auto failure = file.Open(path, how)) return failure;
   if (auto failure = file.Write(bytes)) return failure;
   return file.Commit();
 }
 
-std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_view bytes) {
+std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_view bytes,
+                                          Replace how) {
   return WriteWholeFile(
-      path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), how);
 }
 
 }  // namespace tessaly::platform

@@ -24,6 +24,10 @@ using testing::SffSprite;
 using testing::SubfileOffset;
 using testing::TempFolder;
 
+std::vector<std::uint8_t> Copy(const platform::FileBytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
 // A small image whose palette differs with seed, so the shared palette shows where it came from.
 PcxImage Image(unsigned seed) {
   PcxImage image;
@@ -109,7 +113,7 @@ TEST_F(LoadSffTest, FillsTableAndSortedNumberedRows) {
   EXPECT_EQ(questions_, 0);
   EXPECT_EQ(archive_.SffImageCount, 7);
   EXPECT_EQ(archive_.SffBaseName, "hero");
-  EXPECT_EQ(archive_.SffBuffer, BuildSff(sff));
+  EXPECT_EQ(Copy(archive_.SffBuffer), BuildSff(sff));
   ASSERT_EQ(archive_.SpriteTable.size(), 7u);
   const SpriteRecord& r1 = archive_.SpriteTable[1];
   EXPECT_EQ(std::tie(r1.GroupNo, r1.ItemNo, r1.AxisX, r1.AxisY),
@@ -179,7 +183,7 @@ TEST_F(LoadSffTest, NoToThePaletteQuestionKeepsOnlyTheNewBufferAndName) {
   sff.sprites = {ImageSprite(1, 1, Image(9), 0)};
   EXPECT_EQ(Load(sff, "new.sff", false).outcome, LoadOutcome::Declined);
   EXPECT_EQ(questions_, 1);
-  EXPECT_EQ(archive_.SffBuffer, BuildSff(sff));
+  EXPECT_EQ(Copy(archive_.SffBuffer), BuildSff(sff));
   EXPECT_EQ(archive_.SffBaseName, "new");
   EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
   EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);

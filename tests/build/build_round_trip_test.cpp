@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <variant>
 
@@ -83,8 +84,7 @@ std::string BuildInto(const std::string& work, const SffArchive& archive, const 
 
 // The palette of each subfile when flag 1 means "the palette of the subfile before": a flag-0
 // subfile has the last 768 bytes of its own data, a linked one those of its target.
-std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(
-    const std::vector<std::uint8_t>& sff) {
+std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(std::span<const std::uint8_t> sff) {
   struct Subfile {
     std::size_t data;
     std::size_t end;

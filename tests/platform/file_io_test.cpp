@@ -25,6 +25,31 @@ TEST(FileIo, WriteReplacesALongerFileAndReadsBack) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
 }
 
+// Large enough that most of the buffer lies in huge pages, and not a multiple of one, so that the
+// ends of the block lie in ordinary pages.
+TEST(FileIo, ALargeFileReadsBackExactlyIntoAReusedBuffer) {
+  testing::TempFolder folder;
+  std::vector<std::uint8_t> content((5 << 20) + 123);
+  for (std::size_t k = 0; k < content.size(); ++k) {
+    content[k] = static_cast<std::uint8_t>(k * 31 + k / 4099);
+  }
+  const std::string large = folder / "large.sff";
+  const std::string small = folder / "small.sff";
+  ASSERT_FALSE(WriteWholeFile(large, content));
+  ASSERT_FALSE(WriteWholeFile(small, std::string_view("sff")));
+  FileBytes bytes;
+  for (const std::string& path : {small, large, small}) {
+    SCOPED_TRACE(path);
+    ASSERT_FALSE(ReadWholeFile(path, bytes, 8 * kMiB));
+    const std::vector<std::uint8_t> read(bytes.begin(), bytes.end());
+    if (path == large) {
+      EXPECT_TRUE(read == content);
+    } else {
+      EXPECT_EQ(std::string(read.begin(), read.end()), "sff");
+    }
+  }
+}
+
 TEST(FileIo, FailuresNameThePathAndReason) {
   testing::TempFolder folder;
   std::vector<std::uint8_t> bytes;
@@ -119,22 +144,35 @@ TEST(FileIo, AWriteKilledOrFailingHalfWayLeavesTheOldFileAndNothingElse) {
   }
 }
 
-TEST(FileIo, WhatLiesUnderTheNameIsReplacedNeverWrittenThrough) {
-  testing::TempFolder folder;
-  testing::TempFolder outside;
-  ASSERT_FALSE(WriteWholeFile(outside / "target", std::string_view("outside")));
-  std::filesystem::create_symlink(outside / "target", folder / "linked.pcx");
-  std::filesystem::create_hard_link(outside / "target", folder / "hard.pcx");
-  std::filesystem::create_symlink(outside / "missing", folder / "dangling.pcx");
+constexpr Replace kBothWays[] = {Replace::ByRename, Replace::BySwap};
 
-  for (const char* name : {"linked.pcx", "hard.pcx", "dangling.pcx"}) {
-    SCOPED_TRACE(name);
-    ASSERT_FALSE(WriteWholeFile(folder / name, std::string_view("new")));
-    EXPECT_EQ(Content(folder / name), "new");
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+const char* NameOf(Replace how) {
+  return how == Replace::ByRename ? "by rename" : "by swap";
+}
+
+TEST(FileIo, WhatLiesUnderTheNameIsReplacedNeverWrittenThrough) {
+  for (Replace how : kBothWays) {
+    SCOPED_TRACE(NameOf(how));
+    testing::TempFolder folder;
+    testing::TempFolder outside;
+    ASSERT_FALSE(WriteWholeFile(outside / "target", std::string_view("outside")));
+    std::filesystem::create_symlink(outside / "target", folder / "linked.pcx");
+    std::filesystem::create_hard_link(outside / "target", folder / "hard.pcx");
+    std::filesystem::create_symlink(outside / "missing", folder / "dangling.pcx");
+    ASSERT_FALSE(WriteWholeFile(folder / "plain.pcx", std::string_view("a longer old file")));
+
+    const std::vector<std::string> names = {"dangling.pcx", "hard.pcx", "linked.pcx", "new.pcx",
+                                            "plain.pcx"};
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name);
+      ASSERT_FALSE(WriteWholeFile(folder / name, std::string_view("new"), how));
+      EXPECT_EQ(Content(folder / name), "new");
+      EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+    }
+    EXPECT_EQ(Content(outside / "target"), "outside");
+    EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
+    EXPECT_EQ(NamesIn(folder.Path()), names);  // and no temporary file
   }
-  EXPECT_EQ(Content(outside / "target"), "outside");
-  EXPECT_FALSE(std::filesystem::exists(outside / "missing"));
 }
 
 TEST(FileIo, ANewFileGetsThePermissionsTheUmaskAllows) {
@@ -151,12 +189,17 @@ TEST(FileIo, ANewFileGetsThePermissionsTheUmaskAllows) {
 }
 
 TEST(FileIo, ATargetThatCannotBeReplacedLeavesNoTemporaryFile) {
-  testing::TempFolder folder;
-  std::filesystem::create_directory(folder / "taken.pcx");
-  auto failure = WriteWholeFile(folder / "taken.pcx", std::string_view("x"));
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->path, folder / "taken.pcx");
-  EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
+  for (Replace how : kBothWays) {
+    SCOPED_TRACE(NameOf(how));
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder / "taken.pcx");
+    ASSERT_FALSE(WriteWholeFile(folder / "taken.pcx/inside.txt", std::string_view("kept")));
+    auto failure = WriteWholeFile(folder / "taken.pcx", std::string_view("x"), how);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->path, folder / "taken.pcx");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
+    EXPECT_EQ(Content(folder / "taken.pcx/inside.txt"), "kept");
+  }
 }
 
 TEST(FileIo, AnUncommittedReplacementLeavesTheTargetAsItWas) {
