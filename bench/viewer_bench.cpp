@@ -28,8 +28,8 @@ std::vector<std::uint8_t> LargeImage() {
   return tessaly::testing::EncodePcx(image);
 }
 
-void BM_PcxRle(benchmark::State& state) {
-  std::vector<std::uint8_t> buffer = LargeImage();
+// Decodes the image in buffer, once per iteration.
+void Decode(benchmark::State& state, std::vector<std::uint8_t> buffer) {
   tessaly::viewer::PcxHeader header;
   tessaly::viewer::PcxHeaderCopy copy{};
   if (tessaly::viewer::SetPcx(buffer, header, copy)) state.SkipWithError("refused");
@@ -38,22 +38,17 @@ void BM_PcxRle(benchmark::State& state) {
     tessaly::viewer::PcxRle(buffer, header, grid);
     benchmark::DoNotOptimize(grid.Cells().data());
   }
+}
+
+void BM_PcxRle(benchmark::State& state) {
+  Decode(state, LargeImage());
   state.SetBytesProcessed(state.iterations() * kSide * kSide);
 }
 BENCHMARK(BM_PcxRle);
 
 // The sprite of BM_SelectRow640x480.
 void BM_PcxRle640x480(benchmark::State& state) {
-  std::vector<std::uint8_t> buffer =
-      tessaly::testing::EncodePcx(tessaly::testing::MixedImage(640, 480, 1));
-  tessaly::viewer::PcxHeader header;
-  tessaly::viewer::PcxHeaderCopy copy{};
-  if (tessaly::viewer::SetPcx(buffer, header, copy)) state.SkipWithError("refused");
-  PixelGrid grid;
-  for (auto _ : state) {
-    tessaly::viewer::PcxRle(buffer, header, grid);
-    benchmark::DoNotOptimize(grid.Cells().data());
-  }
+  Decode(state, tessaly::testing::EncodePcx(tessaly::testing::MixedImage(640, 480, 1)));
 }
 BENCHMARK(BM_PcxRle640x480)->Unit(benchmark::kMicrosecond);
 
