@@ -87,6 +87,24 @@ class MainWindowTest : public ::testing::Test {
     });
   }
 
+  // Save All PCX into a new folder, with step run inside the export's first yield; its end
+  // message answered. Returns whether step ran.
+  bool SaveAllPcxRunning(const std::function<void()>& step) {
+    std::string out = folder_ / "busy/";
+    std::filesystem::create_directory(out);
+    AnswerFolderDialog(out, true);
+    bool ran = false;
+    QTimer::singleShot(0, window_.get(), [&] {
+      QTimer::singleShot(0, window_.get(), [&] {
+        step();
+        ran = true;
+      });
+    });
+    prompts_.Answer(MessageAnswer::Ok);
+    window_->SaveAllPcxCommand();
+    return ran;
+  }
+
   // Drags paths over target and drops them there, as a file manager does; true when the window
   // took the drag.
   static bool Drop(QWidget* target, const QStringList& paths) {
@@ -323,21 +341,10 @@ TEST_F(MainWindowTest, DropsAreRefusedWhileAnExportRuns) {
   std::string other = WriteHero("other.sff");
   std::string pcx = folder_ / "sprite.pcx";
   ASSERT_FALSE(platform::WriteWholeFile(pcx, testing::EncodePcx(testing::MixedImage(10, 3, 9))));
-  std::string out = folder_ / "busy/";
-  std::filesystem::create_directory(out);
-  AnswerFolderDialog(out, true);
-  bool tried = false;
-  // Runs inside the export's first yield.
-  QTimer::singleShot(0, window_.get(), [&] {
-    QTimer::singleShot(0, window_.get(), [&] {
-      EXPECT_FALSE(Drop(window_.get(), {Q(other)}));
-      EXPECT_FALSE(Drop(&window_->Viewer(), {Q(pcx)}));
-      tried = true;
-    });
-  });
-  prompts_.Answer(MessageAnswer::Ok);
-  window_->SaveAllPcxCommand();
-  EXPECT_TRUE(tried);
+  EXPECT_TRUE(SaveAllPcxRunning([&] {
+    EXPECT_FALSE(Drop(window_.get(), {Q(other)}));
+    EXPECT_FALSE(Drop(&window_->Viewer(), {Q(pcx)}));
+  }));
   EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
   EXPECT_TRUE(Cell(0, Column::PcxPath).isEmpty());
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
@@ -507,23 +514,12 @@ TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures)
 
 TEST_F(MainWindowTest, CommandsThatReplaceRowsOrWriteWaitForARunningExport) {
   Open(WriteHero());
-  std::string out = folder_ / "busy/";
-  std::filesystem::create_directory(out);
-  AnswerFolderDialog(out, true);
-  bool tried = false;
-  // Runs inside the export's first yield.
-  QTimer::singleShot(0, window_.get(), [&] {
-    QTimer::singleShot(0, window_.get(), [&] {
-      window_->Delete();
-      window_->Initialize();
-      window_->OpenSff();
-      window_->MakeText();
-      tried = true;
-    });
-  });
-  prompts_.Answer(MessageAnswer::Ok);
-  window_->SaveAllPcxCommand();
-  EXPECT_TRUE(tried);
+  EXPECT_TRUE(SaveAllPcxRunning([&] {
+    window_->Delete();
+    window_->Initialize();
+    window_->OpenSff();
+    window_->MakeText();
+  }));
   EXPECT_EQ(RowCount(), 6);
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
 }

@@ -131,6 +131,18 @@ struct Viewer {
   }
 
   std::string Cell(int row, Column column) const { return rows.Text(row, column); }
+
+  // Change PCX to plain.pcx in pcxFolder, a PCX file without run-length encoding, which the
+  // viewer does not take; the message it gives answered.
+  void ChangePcxToAnUnsupportedFile(const testing::TempFolder& pcxFolder) {
+    testing::PcxImage unsupported = Image(8, 3, 4);
+    unsupported.encoding = 0;
+    ASSERT_FALSE(
+        platform::WriteWholeFile(pcxFolder / "plain.pcx", testing::EncodePcx(unsupported)));
+    prompts.ChooseFile(Q(pcxFolder / "plain.pcx"));
+    prompts.Answer(MessageAnswer::Ok);
+    win.cmdChangePCX->click();
+  }
 };
 
 // Every text written into one column, in order.
@@ -492,13 +504,7 @@ TEST(frmPCX, ChangePcxToARefusedFileShowsWhyAndKeepsTheImage) {
   Viewer v;
   const int row = v.SelectGroup("10");
   testing::TempFolder pcxFolder;
-  testing::PcxImage unsupported = Image(8, 3, 4);
-  unsupported.encoding = 0;
-  ASSERT_FALSE(platform::WriteWholeFile(pcxFolder / "plain.pcx", testing::EncodePcx(unsupported)));
-
-  v.prompts.ChooseFile(Q(pcxFolder / "plain.pcx"));
-  v.prompts.Answer(MessageAnswer::Ok);
-  v.win.cmdChangePCX->click();
+  v.ChangePcxToAnUnsupportedFile(pcxFolder);
   ASSERT_EQ(v.prompts.messages.size(), 1u);
   EXPECT_EQ(v.prompts.messages[0].text,
             QString::fromUtf8("この形式のＰＣＸファイルは、本プログラムでは対応していません！"));
@@ -679,12 +685,7 @@ TEST(frmPCX, TheEnglishSampleGivesThePcxAndTheZoomMessageEachItsOwnText) {
 
   v.SelectGroup("10");
   testing::TempFolder pcxFolder;
-  testing::PcxImage unsupported = Image(8, 3, 4);
-  unsupported.encoding = 0;
-  ASSERT_FALSE(platform::WriteWholeFile(pcxFolder / "plain.pcx", testing::EncodePcx(unsupported)));
-  v.prompts.ChooseFile(Q(pcxFolder / "plain.pcx"));
-  v.prompts.Answer(MessageAnswer::Ok);
-  v.win.cmdChangePCX->click();
+  v.ChangePcxToAnUnsupportedFile(pcxFolder);
 
   ASSERT_EQ(v.prompts.messages.size(), 2u);
   EXPECT_EQ(v.prompts.messages[0].text,
