@@ -302,6 +302,15 @@ TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {
   EXPECT_EQ(calls, 1);
 }
 
+// description written as hero.sff and loaded by the loader, as the window opens a file.
+void WriteAndLoad(const testing::SffDescription& description, Opened& sff) {
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", description);
+  ASSERT_EQ(
+      LoadSff(folder / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
+      LoadOutcome::Loaded);
+}
+
 // A loaded file: every exported file is the complete PCX image its sprite was made from, the
 // palette's owner and the sprite linked to it included.
 TEST(PcxExport, ALoadedFileExportsTheImagesItWasMadeOf) {
@@ -318,12 +327,8 @@ TEST(PcxExport, ALoadedFileExportsTheImagesItWasMadeOf) {
   testing::SffDescription description;
   description.sprites = {testing::ImageSprite(1, 0, own, 0), testing::ImageSprite(0, 0, owner, 0),
                          testing::ImageSprite(0, 1, shared, 1), testing::LinkedSprite(0, 2, 1)};
-  testing::TempFolder folder;
-  testing::WriteSff(folder / "hero.sff", description);
   Opened sff;
-  ASSERT_EQ(
-      LoadSff(folder / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
-      LoadOutcome::Loaded);
+  ASSERT_NO_FATAL_FAILURE(WriteAndLoad(description, sff));
 
   testing::TempFolder out;
   ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, out.Path(), [] {}).empty());
@@ -377,12 +382,8 @@ TEST(PcxExport, ALinkedSpriteExportsItsTargetsImage) {
   };
   for (const Case& c : cases) description.sprites.push_back(c.sprite);
   description.sprites.push_back(testing::ImageSprite(3, 0, images[4], 1));  // 14
-  testing::TempFolder folder;
-  testing::WriteSff(folder / "hero.sff", description);
   Opened sff;
-  ASSERT_EQ(
-      LoadSff(folder / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
-      LoadOutcome::Loaded);
+  ASSERT_NO_FATAL_FAILURE(WriteAndLoad(description, sff));
 
   for (int row = 0; row < sff.rows.RowCount(); ++row) {
     const std::size_t pos = std::stoul(sff.rows.Text(row, Column::PPos));
