@@ -123,4 +123,14 @@ std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names
   return platform::WriteWholeFile(names.BatchPath(), files.batchText);
 }
 
+std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
+                                                     const SpriteList& rows,
+                                                     std::string_view sffName,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page) {
+  auto files = PrepareBuildFiles(names, rows, sffName, programFolder, page);
+  if (auto* refused = std::get_if<platform::FileFailure>(&files)) return *refused;
+  return WriteBuildFiles(names, std::get<BuildFiles>(files));
+}
+
 }  // namespace tessaly::mdlMain

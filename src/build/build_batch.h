@@ -69,4 +69,13 @@ std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(const BuildFil
 std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
                                                      const BuildFiles& files);
 
+// PrepareBuildFiles, then WriteBuildFiles: both files checked before either is written. sffName is
+// the SFF file name as the main window shows it (hero.sff). Returns the first refusal or failure,
+// nothing on success.
+std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
+                                                     const SpriteList& rows,
+                                                     std::string_view sffName,
+                                                     std::string_view programFolder,
+                                                     const platform::CodePage& page);
+
 }  // namespace tessaly::mdlMain

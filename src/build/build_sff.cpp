@@ -82,16 +82,6 @@ std::optional<std::string> MissingCompanion(std::string_view programFolder) {
   return std::nullopt;
 }
 
-std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
-                                                     const SpriteList& rows,
-                                                     std::string_view sffName,
-                                                     std::string_view programFolder,
-                                                     const platform::CodePage& page) {
-  auto files = PrepareBuildFiles(names, rows, sffName, programFolder, page);
-  if (auto* refused = std::get_if<platform::FileFailure>(&files)) return *refused;
-  return WriteBuildFiles(names, std::get<BuildFiles>(files));
-}
-
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
                      const std::function<void()>& afterFile,
                      const std::function<void()>& whileWaiting) {

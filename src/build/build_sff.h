@@ -30,15 +30,6 @@ inline constexpr std::size_t kLogLinesReported = 10;
 // both are there.
 std::optional<std::string> MissingCompanion(std::string_view programFolder);
 
-// The parameter file, then the batch beside it (with its pause), both checked before either is
-// written (PrepareBuildFiles). sffName is the SFF file name as the main window shows it
-// (hero.sff). Returns the first refusal or failure, nothing on success.
-std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
-                                                     const SpriteList& rows,
-                                                     std::string_view sffName,
-                                                     std::string_view programFolder,
-                                                     const platform::CodePage& page);
-
 // Whether the batch wrote a new SFF file: made only when the file the parameter file names was
 // written anew in the work folder during the run and loads.
 struct BuildOutcome {
