@@ -103,13 +103,25 @@ void BM_ViewPCX_Small100(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewPCX_Small100);
 
+// An axis as the viewer's X and Y fields hold it.
+struct AxisTexts {
+  const char* x;
+  const char* y;
+};
+
 // What selecting a sprite does in the viewer: the sprite's bytes and palette taken, the header
-// checked, the image decoded when it is taken, the view placed and drawn.
-void Select(benchmark::State& state, const std::vector<std::uint8_t>& sprite) {
+// checked, the image decoded when it is taken, the view placed and drawn. Each selection takes
+// the next of the axes, as rows of one sprite with axes of their own would.
+void Select(benchmark::State& state, const std::vector<std::uint8_t>& sprite,
+            std::vector<AxisTexts> axes = {{"0", "0"}}) {
   tessaly::viewer::ViewerInputs inputs;
   tessaly::viewer::ViewerState viewer([&] { return inputs; });
   viewer.Load();
+  std::size_t next = 0;
   for (auto _ : state) {
+    inputs.axisXText = axes[next].x;
+    inputs.axisYText = axes[next].y;
+    next = (next + 1) % axes.size();
     viewer.PcxBuffer.assign(sprite.begin(), sprite.end());
     if (sprite.size() >= tessaly::kPaletteSize) {
       std::copy(sprite.end() - tessaly::kPaletteSize, sprite.end(), viewer.PcxPalette.begin());
@@ -138,6 +150,14 @@ void BM_SelectSmall(benchmark::State& state) {
   Select(state, tessaly::testing::EncodePcx(tessaly::testing::MixedImage(8, 8, 1)));
 }
 BENCHMARK(BM_SelectSmall);
+
+// The viewer core's part of BM_SelectRow640x480, the same sprite and axes without the windows:
+// what is left of that selection once the fields, the list and the widgets cost nothing.
+void BM_Select640x480(benchmark::State& state) {
+  Select(state, tessaly::testing::EncodePcx(tessaly::testing::MixedImage(640, 480, 1)),
+         {{"300", "400"}, {"10", "20"}});
+}
+BENCHMARK(BM_Select640x480)->Unit(benchmark::kMicrosecond);
 
 // The floor of a redraw of the large sprite at the zoom percentage given: one colour table
 // lookup for each pixel of the drawing area (218 x 186) that shows the sprite, from grid
