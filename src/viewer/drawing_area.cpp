@@ -4,23 +4,9 @@
 #include <QPainter>
 
 #include "viewer/pixel_surface.h"
+#include "viewer/screen_pixels.h"
 
 namespace tessaly {
-namespace {
-
-// count surface pixels, 0x00BBGGRR, as screen pixels, 0xFFRRGGBB; an unset pixel takes the
-// window's colour. Neither row overlaps the other, so the compiler converts several at once.
-void ToScreen(QRgb* __restrict to, const std::uint32_t* __restrict from, std::size_t count,
-              QRgb window) {
-  for (std::size_t x = 0; x < count; ++x) {
-    const std::uint32_t p = from[x];
-    // Swapping the two halves puts red and blue in place; green stays.
-    const QRgb rgb = 0xFF000000u | ((p << 16 | p >> 16) & 0x00FF00FFu) | (p & 0x0000FF00u);
-    to[x] = p == viewer::kUnsetPixel ? window : rgb;
-  }
-}
-
-}  // namespace
 
 DrawingArea::DrawingArea(const viewer::PixelSurface& surface, QWidget* parent)
     : QWidget(parent),
@@ -56,9 +42,9 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
   const auto stride = static_cast<std::size_t>(image_.bytesPerLine()) / sizeof(QRgb);
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const auto row = static_cast<std::size_t>(y);
-    ToScreen(image + row * stride + area.left(),
-             surface + row * viewer::PixelSurface::kWidth + area.left(),
-             static_cast<std::size_t>(area.width()), window);
+    viewer::ToScreen(image + row * stride + area.left(),
+                     surface + row * viewer::PixelSurface::kWidth + area.left(),
+                     static_cast<std::size_t>(area.width()), window);
   }
   QPainter painter(this);
   painter.drawImage(area.topLeft(), image_, area);
