@@ -125,6 +125,23 @@ class MainWindowTest : public ::testing::Test {
     display_ = std::make_unique<testing::ScopedDisplay>(std::nullopt);
   }
 
+  // Build SFF made ready without a terminal: the real interpreter beside an archive maker that
+  // runs script, the hero opened, the announcement answered and the work folder dialog set to
+  // answer with a new folder of that name.
+  void ReadyBuildWithMaker(const std::string& name, const std::string& script) {
+    NoTerminal();
+    std::string tools = folder_ / (name + "-tools");
+    std::filesystem::create_directory(tools);
+    std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
+    testing::WriteScript(tools + "/sprmaker.exe", script);
+    program_.programFolder = tools;
+    Open(WriteHero());
+    std::string out = folder_ / (name + "/");
+    std::filesystem::create_directory(out);
+    prompts_.Answer(MessageAnswer::Ok);
+    AnswerFolderDialog(out, true);
+  }
+
   QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
   int RowCount() { return program_.rows.RowCount(); }
   QString LastMessage() {
@@ -739,19 +756,9 @@ TEST_F(MainWindowTest, BuildSffRefusesAnArchiveWhoseSharedPaletteIsOutsideIt) {
 }
 
 TEST_F(MainWindowTest, BuildSffWithoutATerminalTellsThatNoFileWasMade) {
-  NoTerminal();
-  std::string tools = folder_ / "failing";
-  std::filesystem::create_directory(tools);
-  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
-  testing::WriteScript(tools + "/sprmaker.exe",
-                       "echo 'error: line 7: hero_00000_00000.pcx cannot be read'\n"
-                       "echo 'no SFF file written'\nexit 1\n");
-  program_.programFolder = tools;
-  Open(WriteHero());
-  std::string out = folder_ / "fail/";
-  std::filesystem::create_directory(out);
-  prompts_.Answer(MessageAnswer::Ok);
-  AnswerFolderDialog(out, true);
+  ReadyBuildWithMaker("fail",
+                      "echo 'error: line 7: hero_00000_00000.pcx cannot be read'\n"
+                      "echo 'no SFF file written'\nexit 1\n");
   prompts_.Answer(MessageAnswer::Ok);
   window_->BuildSff();
   EXPECT_EQ(LastMessage(),
@@ -792,18 +799,7 @@ TEST_F(MainWindowTest, BuildSffStopsBeforeWritingWhenACompanionIsMissing) {
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
-  // An archive maker that takes its time, beside the real interpreter.
-  NoTerminal();
-  std::string tools = folder_ / "slow";
-  std::filesystem::create_directory(tools);
-  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
-  testing::WriteScript(tools + "/sprmaker.exe", "sleep 2\n");
-  program_.programFolder = tools;
-  Open(WriteHero());
-  std::string out = folder_ / "slow-build/";
-  std::filesystem::create_directory(out);
-  prompts_.Answer(MessageAnswer::Ok);
-  AnswerFolderDialog(out, true);
+  ReadyBuildWithMaker("slow-build", "sleep 2\n");  // an archive maker that takes its time
   QTimer::singleShot(300, window_.get(), [this] {
     window_->MakeText();  // would write beside the running archive maker: does nothing
     window_->close();
