@@ -125,6 +125,16 @@ class MainWindowTest : public ::testing::Test {
     display_ = std::make_unique<testing::ScopedDisplay>(std::nullopt);
   }
 
+  // Build SFF's announcement answered and its work folder dialog set to answer with a new
+  // folder of that name, whose path is returned.
+  std::string ReadyBuildFolder(const std::string& name) {
+    std::string out = folder_ / name;
+    std::filesystem::create_directory(out);
+    prompts_.Answer(MessageAnswer::Ok);
+    AnswerFolderDialog(out, true);
+    return out;
+  }
+
   // Build SFF made ready without a terminal: the real interpreter beside an archive maker that
   // runs script, the hero opened, the announcement answered and the work folder dialog set to
   // answer with a new folder of that name.
@@ -136,10 +146,7 @@ class MainWindowTest : public ::testing::Test {
     testing::WriteScript(tools + "/sprmaker.exe", script);
     program_.programFolder = tools;
     Open(WriteHero());
-    std::string out = folder_ / (name + "/");
-    std::filesystem::create_directory(out);
-    prompts_.Answer(MessageAnswer::Ok);
-    AnswerFolderDialog(out, true);
+    ReadyBuildFolder(name + "/");
   }
 
   QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
@@ -609,10 +616,7 @@ TEST_F(MainWindowTest, BuildSffWithANameTheCodePageChangesWritesNothing) {
   // the parameter file would name other files.
   program_.codePage = platform::CodePage::Cp932();
   Open(WriteHero("he\xC2\xA5ro.sff"));
-  std::string out = folder_ / "yen/";
-  std::filesystem::create_directory(out);
-  prompts_.Answer(MessageAnswer::Ok);
-  AnswerFolderDialog(out, true);
+  std::string out = ReadyBuildFolder("yen/");
   prompts_.Answer(MessageAnswer::Ok);
   window_->BuildSff();
   EXPECT_TRUE(LastMessage().startsWith(
@@ -712,10 +716,7 @@ TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   window_->SelectList();
   window_->Viewer().chkPallet->setChecked(false);
   ASSERT_EQ(Cell(3, Column::PalType), "0");
-  std::string out = folder_ / "build/";
-  std::filesystem::create_directory(out);
-  prompts_.Answer(MessageAnswer::Ok);
-  AnswerFolderDialog(out, true);
+  std::string out = ReadyBuildFolder("build/");
   prompts_.Answer(MessageAnswer::Ok);  // the file was made
   window_->BuildSff();
 
@@ -775,10 +776,7 @@ TEST_F(MainWindowTest, BuildSffInATerminalWindowLeavesTheTellingToTheBatch) {
   testing::ScopedPath path(bin.Path() + ":/usr/bin:/bin");
   testing::ScopedDisplay display(":7");
   Open(WriteHero());
-  std::string out = folder_ / "shown/";
-  std::filesystem::create_directory(out);
-  prompts_.Answer(MessageAnswer::Ok);
-  AnswerFolderDialog(out, true);
+  std::string out = ReadyBuildFolder("shown/");
   window_->BuildSff();
   EXPECT_TRUE(std::filesystem::exists(out + "hero.sff"));
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the announcement of the folder dialog
@@ -787,10 +785,7 @@ TEST_F(MainWindowTest, BuildSffInATerminalWindowLeavesTheTellingToTheBatch) {
 TEST_F(MainWindowTest, BuildSffStopsBeforeWritingWhenACompanionIsMissing) {
   program_.programFolder = folder_ / "nowhere";
   Open(WriteHero());
-  std::string out = folder_ / "fail/";
-  std::filesystem::create_directory(out);
-  prompts_.Answer(MessageAnswer::Ok);
-  AnswerFolderDialog(out, true);
+  std::string out = ReadyBuildFolder("fail/");
   prompts_.Answer(MessageAnswer::Ok);
   window_->BuildSff();
   EXPECT_EQ(LastMessage(), Q("SFF 作成に失敗しました。\n" + folder_ / "nowhere/tessaly-cmd"));
