@@ -69,7 +69,7 @@ std::optional<platform::FileFailure> WritePng(const std::string& path, std::int3
   if (!Encode(width, height, stride, indices.data(), palette, sink) || sink.full) {
     return platform::FileFailure{path, "the PNG image could not be made in memory", false};
   }
-  return platform::WriteWholeFile(path, sink.bytes);
+  return platform::WriteWholeFile(path, sink.bytes, platform::Replace::BySwap);
 }
 
 }  // namespace tessaly::cli

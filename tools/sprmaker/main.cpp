@@ -13,9 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <variant>
@@ -47,22 +49,28 @@ int Fail(const std::vector<std::string>& errors, const CodePage& page) {
 // Some hundred bytes a sprite: room for hundreds of thousands of sprites.
 constexpr std::uint64_t kLargestParameterFile = 64 * tessaly::platform::kMiB;
 
-// The parameter file, or nothing when it is longer than kLargestParameterFile. A file given as
-// standard input is refused from its size before anything is read.
-std::optional<std::string> ReadStandardInput() {
+// Reads the parameter file into text. Returns why it cannot be taken: it is longer than
+// kLargestParameterFile (a file given as standard input is refused from its size before anything
+// is read), or reading it failed, which would otherwise pass for its end and build a cut-off file
+// as if it were whole.
+std::optional<std::string> ReadStandardInput(std::string& text) {
+  const std::string too_long = "the parameter file is longer than " +
+                               std::to_string(kLargestParameterFile / tessaly::platform::kMiB) +
+                               " MiB";
   struct stat info {};
   if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<std::uint64_t>(info.st_size) > kLargestParameterFile) {
-    return std::nullopt;
+    return too_long;
   }
-  std::string text;
   char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-    if (text.size() + n > kLargestParameterFile) return std::nullopt;
-    text.append(chunk, n);
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::string("cannot read the parameter file: ") + std::strerror(errno);
+    if (n == 0) return std::nullopt;
+    if (text.size() + static_cast<std::size_t>(n) > kLargestParameterFile) return too_long;
+    text.append(chunk, static_cast<std::size_t>(n));
   }
-  return text;
 }
 
 // The header start handed over by Build SFF, or our own, with the log line that says which.
@@ -86,15 +94,11 @@ tessaly::mdlMain::SffHeaderStart HeaderStart(const CodePage& page) {
 
 int main() {
   std::setlocale(LC_ALL, "");
-  tessaly::platform::RemoveTempFilesOnEndSignals();
+  tessaly::platform::EndCleanlyOnEndSignals();
   const CodePage page = CodePage::System();
-  std::optional<std::string> input = ReadStandardInput();
-  if (!input) {
-    return Fail({"the parameter file is longer than " +
-                 std::to_string(kLargestParameterFile / tessaly::platform::kMiB) + " MiB"},
-                page);
-  }
-  std::string text = tessaly::platform::FromCodePage(*input, page);
+  std::string input;
+  if (auto refused = ReadStandardInput(input)) return Fail({*refused}, page);
+  std::string text = tessaly::platform::FromCodePage(input, page);
   tessaly::sprmaker::ParameterRead read = tessaly::sprmaker::ReadParameterFile(text);
   const tessaly::sprmaker::ParameterFile& parameters = read.file;
   std::vector<std::string> errors = std::move(read.errors);
@@ -123,7 +127,8 @@ int main() {
   }
   const auto& sff = std::get<tessaly::sprmaker::MadeSff>(made);
   for (const std::string& line : sff.log) Say(line, page);
-  if (auto failure = tessaly::platform::WriteWholeFile(parameters.sff_name, sff.bytes)) {
+  if (auto failure = tessaly::platform::WriteWholeFile(parameters.sff_name, sff.bytes,
+                                                       tessaly::platform::Replace::Durably)) {
     return Fail({"cannot write " + failure->path + ": " + failure->reason}, page);
   }
   Say(parameters.sff_name + " written: " + std::to_string(parameters.sprites.size()) +
