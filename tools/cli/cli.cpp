@@ -152,7 +152,7 @@ class Session {
     });
     if (loaded.outcome == mdlMain::LoadOutcome::Refused) {
       Error(loaded.reason);
-      return kDamaged;
+      return loaded.unreadable ? kUnreadable : kDamaged;
     }
     if (declined) {
       err_ << PaletteQuestion() << "\n"
