@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "archive/sff_loader.h"
@@ -61,6 +62,13 @@ class CliTest : public ::testing::Test {
     mode.palette_mode = 0;
     mode_ = folder_ / "mode.sff";
     testing::WriteSff(mode_, mode);
+    // Not archives at all, neither in shared-palette mode.
+    ASSERT_FALSE(platform::WriteWholeFile(folder_ / "zeros.sff", std::vector<std::uint8_t>(4096)));
+    std::vector<std::uint8_t> noise(4096);
+    std::minstd_rand random(22);
+    for (std::uint8_t& byte : noise) byte = static_cast<std::uint8_t>(random());
+    noise[32] = 7;
+    ASSERT_FALSE(platform::WriteWholeFile(folder_ / "random.sff", noise));
   }
 
   Result Run(const std::vector<std::string>& arguments) {
@@ -98,6 +106,8 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"export", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
       {{"make-text", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
       {{"build", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
+      {{"check", "ZEROS"}, kDamaged, "zeros.sff: the header declares no images"},
+      {{"export", "RANDOM", "OUT"}, kDamaged, "random.sff: "},
       {{"check", "NOWHERE/x.sff"}, kUnreadable, "cannot be read"},
       {{"list", "OUT"}, kUnreadable, "not a regular file"},
       {{"check", "MODE"}, kOk, "palette mode: 0 (not shared)"},
@@ -139,6 +149,8 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       std::string given = a == "SOUND"               ? sound_
                           : a == "DAMAGED"           ? damaged_
                           : a == "MODE"              ? mode_
+                          : a == "ZEROS"             ? folder_ / "zeros.sff"
+                          : a == "RANDOM"            ? folder_ / "random.sff"
                           : a == "OUT"               ? out.Path()
                           : a.starts_with("NOWHERE") ? folder_ / "nowhere/" + a.substr(7)
                                                      : a;

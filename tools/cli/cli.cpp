@@ -252,7 +252,7 @@ int Open(const Context& c, const std::string& path, Question question, Opened& o
       });
   if (loaded.outcome == mdlMain::LoadOutcome::Refused) {
     c.Error(loaded.reason);
-    return kDamaged;
+    return loaded.unreadable ? kUnreadable : kDamaged;
   }
   if (declined) {
     c.err << PaletteQuestion(c.env.catalog) << "\n";
