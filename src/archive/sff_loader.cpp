@@ -221,8 +221,8 @@ std::vector<SpriteRow> RowsOf(const std::vector<SpriteRecord>& table) {
   return sorted;
 }
 
-LoadResult Refused(const std::string& path, const std::string& fault) {
-  return {LoadOutcome::Refused, path + ": " + fault};
+LoadResult Refused(const std::string& path, const std::string& fault, bool unreadable = false) {
+  return {LoadOutcome::Refused, path + ": " + fault, unreadable};
 }
 
 }  // namespace
@@ -232,9 +232,10 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   SffArchive fresh;
   if (auto failure = platform::ReadWholeFile(path, fresh.SffBuffer, kLargestSffFile)) {
     if (failure->too_large) {
-      return Refused(path, "the file is larger than 2 GiB, more than its offsets can address");
+      // A file of exactly 2 GiB already has offsets that a signed 32-bit field cannot hold.
+      return Refused(path, "the file is 2 GiB or larger, more than its offsets can address");
     }
-    return Refused(path, "cannot be read: " + failure->reason);
+    return Refused(path, "cannot be read: " + failure->reason, true);
   }
   const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
   if (size < kHeaderSize) {
@@ -245,21 +246,24 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   // Everything before the moves into place, which allocate nothing, works on fresh values: running
   // out of memory on the way leaves the file listed before as it was.
   try {
-    std::string base = BaseNameOf(sffNameLabel);
+    // The whole file is checked before the palette-mode question: the answer changes nothing of
+    // how it is read, and a file that cannot be loaded either way is damaged, not a question.
+    if (Fault fault = ParseSff(BaseNameOf(sffNameLabel), fresh)) return Refused(path, *fault);
     if (fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
       archive.SffBuffer = std::move(fresh.SffBuffer);
-      archive.SffBaseName = std::move(base);
+      archive.SffBaseName = std::move(fresh.SffBaseName);
       rows.Clear();
       return {LoadOutcome::Declined, {}};
     }
-    if (Fault fault = ParseSff(base, fresh)) return Refused(path, *fault);
     std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
     std::string pcx_base = fresh.SffBaseName;
     archive = std::move(fresh);
     rows.Replace(std::move(sorted), std::move(pcx_base));
   } catch (const std::bad_alloc&) {
-    return Refused(path, "not enough memory for the table and rows of its " +
-                             std::to_string(count) + " images");
+    return Refused(path,
+                   "cannot be read: not enough memory for the table and rows of its " +
+                       std::to_string(count) + " images",
+                   true);
   }
   return {LoadOutcome::Loaded, {}};
 }

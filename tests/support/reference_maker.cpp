@@ -27,11 +27,17 @@ std::vector<std::uint8_t> ReferenceSff(const std::vector<ReferenceSprite>& sprit
   const std::size_t n = sprites.size();
   std::vector<std::size_t> link(n, 0);
   std::vector<std::size_t> stored(n, 0);
+  // Readers take the shared palette from the subfile just before the first change from an own
+  // palette to the palette in force (or the first): it is never a link.
+  std::size_t owner = 0;
+  for (std::size_t i = 1; i < n && owner == 0; ++i) {
+    if (sprites[i - 1].own_palette && !sprites[i].own_palette) owner = i - 1;
+  }
   std::map<std::string, std::size_t> first_of;
   for (std::size_t i = 0; i < n; ++i) {
     const bool shared = !sprites[i].own_palette;
     auto [first, inserted] = first_of.emplace(sprites[i].pcx, i);
-    if (!inserted && first->second != 0 && first->second <= 0xFFFF &&
+    if (!inserted && i != owner && first->second != 0 && first->second <= 0xFFFF &&
         !(!shared && !sprites[first->second].own_palette)) {
       link[i] = first->second;
     } else {

@@ -30,9 +30,20 @@ void Put32(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t value
   Put16(out, at + 2, value >> 16);
 }
 
+// The subfile whose data a reader takes the shared palette from: the one just before the first
+// change from flag 0 to flag 1, or else the first.
+std::size_t PaletteOwnerOf(const std::vector<SpriteEntry>& sprites) {
+  for (std::size_t i = 1; i < sprites.size(); ++i) {
+    if (sprites[i - 1].own_palette && !sprites[i].own_palette) return i - 1;
+  }
+  return 0;
+}
+
 // For each sprite the subfile it links to, or 0 when it stores data of its own.
 std::vector<std::uint32_t> Links(const std::vector<SpriteEntry>& sprites) {
   const std::size_t n = sprites.size();
+  // A linked owner would store no palette for the reader to take.
+  const std::size_t owner = PaletteOwnerOf(sprites);
   // The first naming of each file, found by sorting the sprites by file: four bytes a sprite,
   // where a map of the names would cost tens.
   std::vector<std::uint32_t> order(n);
@@ -49,7 +60,7 @@ std::vector<std::uint32_t> Links(const std::vector<SpriteEntry>& sprites) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t first = links[i];
-    const bool can_link = first != i && first != 0 && first <= 0xFFFF &&
+    const bool can_link = first != i && i != owner && first != 0 && first <= 0xFFFF &&
                           !(sprites[i].own_palette && !sprites[first].own_palette);
     links[i] = can_link ? first : 0;
   }
