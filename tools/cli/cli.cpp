@@ -182,10 +182,12 @@ class Session {
 
   int Check(const std::string& path) {
     const std::vector<SpriteRecord>& table = archive_.SpriteTable;
+    Say("file: " + path);
+    Say("version: " + mdlMain::SffVersionText(archive_.SffBuffer));
+    if (archive_.Version == 2) return CheckSff2();
     int linked = 0;
     for (const SpriteRecord& record : table) linked += record.LinkIndex != 0 ? 1 : 0;
     const std::uint8_t mode = archive_.SffBuffer.at(32);
-    Say("file: " + path);
     Say("images: " + std::to_string(archive_.SffImageCount));
     Say("palette mode: " + std::to_string(mode) + (mode == 1 ? " (shared)" : " (not shared)"));
     Say("palette owner: subfile " + std::to_string(archive_.PaletteOwner));
@@ -201,6 +203,23 @@ class Session {
           std::to_string(reached) + " of " + std::to_string(archive_.SffImageCount) +
           " subfiles reached");
     }
+    return kOk;
+  }
+
+  // A version-2 archive has no chain and no shared palette: its sprites, palettes and formats.
+  int CheckSff2() {
+    int linked = 0;
+    for (const SpriteRecord& record : archive_.SpriteTable) linked += record.DataLength == 0;
+    Say("images: " + std::to_string(archive_.SffImageCount));
+    std::string palettes = "palettes: " + std::to_string(archive_.Sff2Palettes.size());
+    if (archive_.DefaultPalette >= 0) {
+      const Sff2Palette& first =
+          archive_.Sff2Palettes[static_cast<std::size_t>(archive_.DefaultPalette)];
+      palettes += ", default " + std::to_string(archive_.DefaultPalette) + " (group " +
+                  std::to_string(first.GroupNo) + ", item " + std::to_string(first.ItemNo) + ")";
+    }
+    Say(palettes);
+    Say("linked: " + std::to_string(linked));
     return kOk;
   }
 
