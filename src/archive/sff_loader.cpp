@@ -236,8 +236,8 @@ Version VersionOf(Bytes header) {
   return Version::Other;
 }
 
-LoadResult Refused(const std::string& path, const std::string& fault) {
-  return {LoadOutcome::Refused, path + ": " + fault};
+LoadResult Refused(const std::string& path, const std::string& fault, bool unreadable = false) {
+  return {LoadOutcome::Refused, path + ": " + fault, unreadable};
 }
 
 }  // namespace
@@ -255,9 +255,10 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   SffArchive fresh;
   if (auto failure = platform::ReadWholeFile(path, fresh.SffBuffer, kLargestSffFile)) {
     if (failure->too_large) {
-      return Refused(path, "the file is larger than 2 GiB, more than its offsets can address");
+      // A file of exactly 2 GiB already has offsets that a signed 32-bit field cannot hold.
+      return Refused(path, "the file is 2 GiB or larger, more than its offsets can address");
     }
-    return Refused(path, "cannot be read: " + failure->reason);
+    return Refused(path, "cannot be read: " + failure->reason, true);
   }
   const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
   if (size < kHeaderSize) {
@@ -272,16 +273,18 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   // Everything before the moves into place, which allocate nothing, works on fresh values: running
   // out of memory on the way leaves the file listed before as it was.
   try {
-    std::string base = BaseNameOf(sffNameLabel);
+    // The whole file is checked before the palette-mode question: the answer changes nothing of
+    // how it is read, and a file that cannot be loaded either way is damaged, not a question.
+    const std::string base = BaseNameOf(sffNameLabel);
+    Fault fault = version == Version::V1 ? ParseSff(base, fresh) : ParseSff2(base, fresh);
+    if (fault) return Refused(path, *fault);
     // Version 2 has no palette mode: every sprite names its palette.
     if (version == Version::V1 && fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
       archive.SffBuffer = std::move(fresh.SffBuffer);
-      archive.SffBaseName = std::move(base);
+      archive.SffBaseName = std::move(fresh.SffBaseName);
       rows.Clear();
       return {LoadOutcome::Declined, {}};
     }
-    Fault fault = version == Version::V1 ? ParseSff(base, fresh) : ParseSff2(base, fresh);
-    if (fault) return Refused(path, *fault);
     std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
     std::string pcx_base = fresh.SffBaseName;
     archive = std::move(fresh);
@@ -289,8 +292,10 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   } catch (const std::bad_alloc&) {
     const std::int32_t declared =
         version == Version::V1 ? count : ReadI32(fresh.SffBuffer, kSff2SpriteCountAt);
-    return Refused(path, "not enough memory for the table and rows of its " +
-                             std::to_string(declared) + " images");
+    return Refused(path,
+                   "cannot be read: not enough memory for the table and rows of its " +
+                       std::to_string(declared) + " images",
+                   true);
   }
   return {LoadOutcome::Loaded, {}};
 }

@@ -31,6 +31,9 @@ enum class LoadOutcome {
 struct LoadResult {
   LoadOutcome outcome;
   std::string reason;  // Refused only: the file's path and what is wrong with it, in English
+  // Refused only: the file could not be read, or there was not enough memory to load it; false
+  // when its content was refused as damaged.
+  bool unreadable = false;
 };
 
 // The version in bytes 12 to 15 of a header of at least 16 bytes, as major.minor digits from the
@@ -43,7 +46,8 @@ std::string SffVersionText(std::span<const std::uint8_t> header);
 //
 // sffNameLabel is the file's name as the main window shows it (without its folder); SffBaseName
 // is that text without its last four characters. askContinue is asked, Yes being true, only when
-// the file is not in shared-palette mode (header byte 32 is not 1).
+// the file is not in shared-palette mode (header byte 32 is not 1), and only once the whole file
+// has been found loadable: a damaged file is refused without the question.
 LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
                    SpriteList& rows, const std::function<bool()>& askContinue);
 
