@@ -24,10 +24,15 @@ struct SpriteFacts {
   std::optional<std::int32_t> width;
   std::optional<std::int32_t> height;
   std::optional<std::int32_t> linkedTo;  // the subfile whose image it shares
-  bool sharedPalette = false;            // drawn with the shared palette (the owner included)
-  std::string format;                    // how the image is stored: "pcx"
-  std::int64_t dataOffset = 0;           // the first byte after the subfile's header
-  std::int64_t dataLength = 0;           // the data length its header gives
+  // Drawn with the shared palette (the owner included); in a version-2 archive, with the default
+  // palette.
+  bool sharedPalette = false;
+  std::optional<std::int32_t> paletteIndex;  // version 2: the palette its node names
+  // How the image is stored: "pcx" in version 1; "raw", "rle8", "rle5", "lz5", "png_indexed",
+  // "png_rgb" or "png_rgba" in version 2 (a linked sprite's is its target's).
+  std::string format;
+  std::int64_t dataOffset = 0;  // the first byte after the subfile's header; version 2: of its data
+  std::int64_t dataLength = 0;  // the data length its header (or node) gives
 };
 
 std::vector<SpriteFacts> SpriteFactsOf(const SffArchive& archive);

@@ -18,6 +18,8 @@ bool EndsWithPalette(const std::vector<std::uint8_t>& image) {
 }  // namespace
 
 bool SharedPaletteInFile(const SffArchive& archive) {
+  // Every sprite of a version-2 archive exports with the palette its node names.
+  if (archive.Version == 2) return true;
   const auto owner = static_cast<std::size_t>(archive.PaletteOwner);
   if (owner >= archive.SpriteTable.size()) return true;
   // The owner's data range already ends before the palette, with the marker as its last byte.

@@ -107,7 +107,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"export", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
       {{"make-text", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
       {{"build", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
-      {{"check", "ZEROS"}, kDamaged, "zeros.sff: the header declares no images"},
+      {{"check", "ZEROS"}, kDamaged, "zeros.sff: version 0.00 is not supported"},
       {{"export", "RANDOM", "OUT"}, kDamaged, "random.sff: "},
       {{"check", "NOWHERE/x.sff"}, kUnreadable, "cannot be read"},
       {{"list", "OUT"}, kUnreadable, "not a regular file"},
@@ -298,7 +298,8 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
   testing::WriteSff(folder_ / "early.sff", early);
   EXPECT_EQ(Run({"check", folder_ / "early.sff", "--format", "json"}).out,
             "{\"file\": \"" + folder_ / "early.sff" +
-                "\", \"images\": 5, \"palette_mode\": 1, \"shared_palette\": true, "
+                "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
+                "\"shared_palette\": true, "
                 "\"palette_owner\": 1, \"linked\": 0, \"chain_end_subfile\": 2, "
                 "\"chain_end_offset\": " +
                 std::to_string(testing::SubfileOffset(early, 2)) + ", \"subfiles_reached\": 3}\n");
@@ -324,56 +325,64 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   const std::string expected =
       "[\n"
       "  {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
-      "\"height\": 4, \"linked_to\": null, \"palette\": \"own\", \"format\": \"pcx\", "
+      "\"height\": 4, \"linked_to\": null, \"palette\": \"own\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(0) + ", \"data_length\": " + length(0) +
       "},\n"
       // The palette's owner is drawn with the shared palette it carries.
       "  {\"index\": 1, \"group\": 0, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 6, "
-      "\"height\": 5, \"linked_to\": null, \"palette\": \"shared\", \"format\": \"pcx\", "
+      "\"height\": 5, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(1) + ", \"data_length\": " + length(1) +
       "},\n"
       "  {\"index\": 2, \"group\": 0, \"item\": 1, \"axis_x\": -2, \"axis_y\": 0, \"width\": 7, "
-      "\"height\": 3, \"linked_to\": null, \"palette\": \"shared\", \"format\": \"pcx\", "
+      "\"height\": 3, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(2) + ", \"data_length\": " + length(2) +
       "},\n"
       "  {\"index\": 3, \"group\": 200, \"item\": 3, \"axis_x\": 0, \"axis_y\": 0, \"width\": 3, "
-      "\"height\": 3, \"linked_to\": null, \"palette\": \"own\", \"format\": \"pcx\", "
+      "\"height\": 3, \"linked_to\": null, \"palette\": \"own\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(3) + ", \"data_length\": " + length(3) +
       "},\n"
       // A link shows its target's size and stores nothing.
       "  {\"index\": 4, \"group\": 0, \"item\": 2, \"axis_x\": 0, \"axis_y\": 0, \"width\": 7, "
-      "\"height\": 3, \"linked_to\": 2, \"palette\": \"shared\", \"format\": \"pcx\", "
+      "\"height\": 3, \"linked_to\": 2, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(4) +
       ", \"data_length\": 0},\n"
       // Linked index 0 with no data of its own is a link to subfile 0.
       "  {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
-      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", \"format\": \"pcx\", "
+      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(5) +
       ", \"data_length\": 0},\n"
       "  {\"index\": 6, \"group\": 1, \"item\": 1, \"axis_x\": 0, \"axis_y\": 0, \"width\": 2, "
-      "\"height\": 2, \"linked_to\": null, \"palette\": \"shared\", \"format\": \"pcx\", "
+      "\"height\": 2, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(6) + ", \"data_length\": " + length(6) +
       "},\n"
       "  {\"index\": 7, \"group\": null, \"item\": null, \"axis_x\": null, \"axis_y\": null, "
       "\"width\": null, \"height\": null, \"linked_to\": null, \"palette\": null, "
-      "\"format\": null, \"data_offset\": null, \"data_length\": null}\n"
+      "\"palette_index\": null, \"format\": null, \"data_offset\": null, \"data_length\": null}\n"
       "]\n";
   EXPECT_EQ(json, expected);
 
   const std::string tsv = Run({"sprites", path, "--format", "tsv"}).out;
   EXPECT_EQ(tsv.substr(0, tsv.find('\n', tsv.find('\n') + 1) + 1),
-            "index\tgroup\titem\taxis_x\taxis_y\twidth\theight\tlinked_to\tpalette\tformat\t"
+            "index\tgroup\titem\taxis_x\taxis_y\twidth\theight\tlinked_to\tpalette\tpalette_index\t"
+            "format\t"
             "data_offset\tdata_length\n"
-            "0\t9000\t0\t0\t0\t4\t4\t\town\tpcx\t" +
+            "0\t9000\t0\t0\t0\t4\t4\t\town\t\tpcx\t" +
                 offset(0) + "\t" + length(0) + "\n");
-  EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
+  EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
 }
 
 TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {

@@ -312,8 +312,45 @@ int EachFile(const Context& c, Question question, const std::function<int(const 
   return worst;
 }
 
+// The formats of version-2 sprites, in the order check names them.
+struct FormatKey {
+  std::uint8_t format;
+  std::string_view key;   // of the count in check's JSON
+  std::string_view name;  // in check's lines
+};
+constexpr FormatKey kSff2Formats[] = {{0, "format_raw", "raw"},
+                                      {2, "format_rle8", "RLE8"},
+                                      {3, "format_rle5", "RLE5"},
+                                      {4, "format_lz5", "LZ5"},
+                                      {10, "format_png_indexed", "PNG indexed"},
+                                      {11, "format_png_rgb", "PNG RGB"},
+                                      {12, "format_png_rgba", "PNG RGBA"}};
+
+// A version-2 archive has no chain and no shared palette: its palettes, and how many sprites
+// (linked ones by their target's) are stored in each format.
+ScriptRecord Sff2HeaderFacts(const Opened& opened) {
+  const SffArchive& archive = opened.archive;
+  std::int64_t linked = 0;
+  for (const SpriteRecord& record : archive.SpriteTable) linked += record.DataLength == 0 ? 1 : 0;
+  ScriptValue default_palette = nullptr;
+  if (archive.DefaultPalette >= 0) default_palette = std::int64_t{archive.DefaultPalette};
+  ScriptRecord facts = {{"file", opened.path},
+                        {"version", mdlMain::SffVersionText(archive.SffBuffer)},
+                        {"images", std::int64_t{archive.SffImageCount}},
+                        {"palettes", static_cast<std::int64_t>(archive.Sff2Palettes.size())},
+                        {"default_palette", default_palette},
+                        {"linked", linked}};
+  for (const FormatKey& format : kSff2Formats) {
+    std::int64_t count = 0;
+    for (const Sff2Sprite& sprite : archive.Sff2Sprites) count += sprite.Format == format.format;
+    facts.push_back({format.key, count});
+  }
+  return facts;
+}
+
 ScriptRecord HeaderFacts(const Opened& opened) {
   const SffArchive& archive = opened.archive;
+  if (archive.Version == 2) return Sff2HeaderFacts(opened);
   const std::vector<SpriteRecord>& table = archive.SpriteTable;
   std::int64_t linked = 0;
   for (const SpriteRecord& record : table) linked += record.LinkIndex != 0 ? 1 : 0;
@@ -328,6 +365,7 @@ ScriptRecord HeaderFacts(const Opened& opened) {
         std::int64_t{reached == 1 ? 512 : table[static_cast<std::size_t>(reached - 2)].NextOffset};
   }
   return {{"file", opened.path},
+          {"version", mdlMain::SffVersionText(archive.SffBuffer)},
           {"images", std::int64_t{archive.SffImageCount}},
           {"palette_mode", mode},
           {"shared_palette", mode == 1},
@@ -346,9 +384,27 @@ std::string FactsText(const ScriptRecord& facts) {
     }
     return std::int64_t{0};
   };
-  const std::int64_t mode = number("palette_mode");
+  const std::string& version = std::get<std::string>(facts[1].value);
   std::string text = "file: " + std::get<std::string>(facts.front().value) + "\n";
+  text += "version: " + version + "\n";
   text += "images: " + std::to_string(number("images")) + "\n";
+  if (version.starts_with("2.")) {
+    text += "palettes: " + std::to_string(number("palettes"));
+    for (const ScriptField& field : facts) {
+      if (field.key != "default_palette" || !std::holds_alternative<std::int64_t>(field.value)) {
+        continue;
+      }
+      text += ", the default is palette " + std::to_string(std::get<std::int64_t>(field.value));
+    }
+    text += "\nlinked: " + std::to_string(number("linked")) + "\nformats:";
+    const char* separator = " ";
+    for (const FormatKey& format : kSff2Formats) {
+      text += separator + std::string(format.name) + " " + std::to_string(number(format.key));
+      separator = ", ";
+    }
+    return text + "\n";
+  }
+  const std::int64_t mode = number("palette_mode");
   text +=
       "palette mode: " + std::to_string(mode) + (mode == 1 ? " (shared)" : " (not shared)") + "\n";
   text += "palette owner: subfile " + std::to_string(number("palette_owner")) + "\n";
@@ -440,6 +496,7 @@ ScriptRecord SpriteRecordOf(const SpriteFacts& s) {
           {"height", optional(s.height)},
           {"linked_to", optional(s.linkedTo)},
           {"palette", palette},
+          {"palette_index", optional(s.paletteIndex)},
           {"format", format},
           {"data_offset", known(s.dataOffset)},
           {"data_length", known(s.dataLength)}};
