@@ -18,6 +18,8 @@ namespace tessaly {
 
 inline constexpr std::size_t kPaletteSize = 768;  // 256 entries of red, green, blue
 using Palette = std::array<std::uint8_t, kPaletteSize>;
+// The byte just before the palette at the end of a 256-colour PCX image.
+inline constexpr std::uint8_t kPaletteMarker = 0x0C;
 
 // One subfile of the chain, in the order of its fields.
 struct SpriteRecord {
@@ -42,6 +44,19 @@ struct SpriteRecord {
   std::int32_t DataLength = 0;
 };
 
+// Where SharedPalette comes from.
+enum class SharedPaletteSource : std::uint8_t {
+  // The end of the owner's data: its PCX data ends with the 0x0C marker and 768 palette bytes.
+  File,
+  // The owner's data holds no palette: the archive keeps its shared palette outside the file (its
+  // first subfile has flag 1 and none). SharedPalette is what the loader took as one all the
+  // same, the owner's last 768 bytes (black when it has no more than 768), so its colours are
+  // noise; the sprites that use it have no colours of their own.
+  Missing,
+  // A palette file standing in for the missing one (UseStandInPalette).
+  StandIn,
+};
+
 struct SffArchive {
   platform::FileBytes SffBuffer;          // the whole file, unchanged
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
@@ -52,6 +67,10 @@ struct SffArchive {
   // SffImageCount) and the subfile whose data carried SharedPalette.
   std::int32_t ChainLength = 0;
   std::int32_t PaletteOwner = 0;
+  SharedPaletteSource SharedPaletteFrom = SharedPaletteSource::File;
+  // The bytes taken off the end of the owner's data (and of the sprites linked to it) as
+  // SharedPalette: 768, or 0 for an owner of no more than 768 bytes whose palette is missing.
+  std::int32_t SharedPaletteCut = 0;
 };
 
 }  // namespace tessaly
