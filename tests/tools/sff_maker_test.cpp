@@ -115,6 +115,9 @@ TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
       {"the first subfile's file again is a copy",
        {{"a", true}, {"a", false}, {"a", true}},
        {{0, 0}, {0, 1}, {0, 0}}},
+      {"the palette's owner is a copy, never a link",
+       {{"p0", true}, {"p1", true}, {"p1", true}, {"s0", false}, {"p1", true}},
+       {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {1, 0}}},
   };
   for (const Case& c : cases) {
     std::vector<SpriteEntry> sprites;

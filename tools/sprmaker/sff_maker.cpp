@@ -29,16 +29,28 @@ struct Subfile {
   std::size_t stored = 0;  // bytes of its PCX data in the file
 };
 
+// The subfile whose data a reader takes the shared palette from: the one just before the first
+// change from flag 0 to flag 1, or else the first.
+std::size_t PaletteOwnerOf(const std::vector<Subfile>& plan) {
+  for (std::size_t i = 1; i < plan.size(); ++i) {
+    if (plan[i - 1].flag == 0 && plan[i].flag == 1) return i - 1;
+  }
+  return 0;
+}
+
 std::vector<Subfile> Plan(const std::vector<SpriteEntry>& sprites,
                           const std::vector<std::vector<std::uint8_t>>& images) {
   const std::size_t n = sprites.size();
   std::vector<Subfile> plan(n);
+  for (std::size_t i = 0; i < n; ++i) plan[i].flag = sprites[i].own_palette ? 0 : 1;
+  // A linked owner would store no palette for the reader to take.
+  const std::size_t owner = PaletteOwnerOf(plan);
   std::map<std::string, std::size_t> first_of;
   for (std::size_t i = 0; i < n; ++i) {
     Subfile& sub = plan[i];
-    sub.flag = sprites[i].own_palette ? 0 : 1;
     auto [first, inserted] = first_of.emplace(sprites[i].pcx, i);
-    const bool can_link = !inserted && first->second != 0 && first->second <= 0xFFFF &&
+    const bool can_link = !inserted && i != owner && first->second != 0 &&
+                          first->second <= 0xFFFF &&
                           !(sub.flag == 0 && plan[first->second].flag == 1);
     if (can_link) {
       sub.link = static_cast<int>(first->second);

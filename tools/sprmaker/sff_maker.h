@@ -27,7 +27,9 @@
 // cases are stored as a copy instead, following the same rule for their flag:
 // - a second naming of the first subfile's file, since a linked index of 0 makes no link;
 // - an entry asking for its own palette when the first naming was stored without one, since a
-//   link would have no palette of its own to show.
+//   link would have no palette of its own to show;
+// - the palette's owner: the subfile just before the first change from flag 0 to flag 1 (or the
+//   first subfile), since readers take the shared palette from the data stored in it.
 #pragma once
 
 #include <cstdint>
