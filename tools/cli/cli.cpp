@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "archive/pcx_export.h"
+#include "archive/png_image.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
 #include "build/build_sff.h"
-#include "cli/png_file.h"
 #include "platform/paths.h"
 #include "viewer/pcx_decoder.h"
 
@@ -353,8 +353,9 @@ class Session {
         viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
     const std::int32_t width =
         declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-    return WritePng(path, width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()),
-                    grid.Cells(), palette);
+    return WriteIndexedPng(
+        path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+               palette});
   }
 
   int MakeText(const std::string& folder) {
