@@ -7,6 +7,7 @@
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -194,6 +195,59 @@ TEST_F(LoadSffTest, NoToThePaletteQuestionKeepsOnlyTheNewBufferAndName) {
   EXPECT_EQ(rows_.RowCount(), 0);
 }
 
+TEST_F(LoadSffTest, SharedPaletteMissingFromTheFileIsFoundAndAStandInTakesItsPlace) {
+  const testing::PaletteBytes stand_in = testing::CharacterPalette(1);
+  auto with_stand_in = [&](std::vector<std::uint8_t> data) {
+    data.insert(data.end(), stand_in.begin(), stand_in.end());
+    return data;
+  };
+
+  // Subfile 0 has flag 1 and stores its image without a palette, and no subfile changes from
+  // flag 0 to 1: the 768 bytes taken as the palette are pixels, cut off as before.
+  const SffDescription hero = testing::HeroArchive();
+  ASSERT_EQ(Load(hero).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.PaletteOwner, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), hero.sprites[0].data);
+  const std::vector<std::uint8_t> portrait = ExportedBytes(archive_, rows_, 3);
+
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::StandIn);
+  EXPECT_EQ(archive_.SpriteTable[0].DataLength,
+            static_cast<std::int32_t>(hero.sprites[0].data.size()));
+  // The owner and the sprite linked to it get their pixels back, and each shared-palette sprite
+  // ends with the stand-in; the portrait keeps its own palette.
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 2), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), with_stand_in(hero.sprites[1].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 3), portrait);
+  // Another stand-in later only changes the palette.
+  UseStandInPalette(archive_, testing::CharacterPalette(2));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0).size(), hero.sprites[0].data.size() + 768);
+
+  // An owner of no more than 768 bytes cannot hold a palette: nothing is cut, the palette is
+  // black, and the file loads rather than being refused.
+  SffDescription small = hero;
+  small.sprites[0].data.resize(768);
+  ASSERT_EQ(Load(small).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.SharedPalette, Palette{});
+  std::vector<std::uint8_t> black = small.sprites[0].data;
+  black.resize(black.size() + 768, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), black);
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(small.sprites[0].data));
+
+  // With the palette in the file nothing changes.
+  ASSERT_EQ(Load(Mixed()).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  const SffArchive before = archive_;
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  EXPECT_EQ(Fields(archive_.SpriteTable[0]), Fields(before.SpriteTable[0]));
+}
+
 TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
   struct Case {
     std::vector<std::uint8_t> flags;
@@ -305,6 +359,7 @@ TEST_F(LoadSffTest, DataEndsWhereTheChainOrTheLastLengthSays) {
 }
 
 // Every damaged file is refused with its path and the fault, and what was loaded before stays.
+// The palette-mode question is not asked first: whatever the answer, the file cannot be loaded.
 TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
   struct Case {
     const char* what;
@@ -347,36 +402,39 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
          s.chain_end = 3;
        },
        "subfile 3 links to subfile 4, which the chain of subfiles never reaches"},
-      {"palette owner too short", [](SffDescription& s) { s.sprites[0].data.resize(768); },
-       "subfile 0 holds the shared palette but has only 768 bytes"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
-    rows_.SetText(1, Column::AxisX, "77");  // an edit, which must survive too
-    rows_.Select(2);
-    const SffArchive before = archive_;
-    const auto texts = Texts(rows_);
-    const auto generation = rows_.Generation();
+    for (std::uint8_t palette_mode : {1, 0}) {
+      SCOPED_TRACE(c.what + std::string(", palette mode ") + std::to_string(palette_mode));
+      ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+      rows_.SetText(1, Column::AxisX, "77");  // an edit, which must survive too
+      rows_.Select(2);
+      const SffArchive before = archive_;
+      const auto texts = Texts(rows_);
+      const auto generation = rows_.Generation();
 
-    SffDescription sff = Mixed();
-    c.damage(sff);
-    const LoadResult result = Load(sff, "damaged.sff");
-    EXPECT_EQ(result.outcome, LoadOutcome::Refused);
-    EXPECT_NE(result.reason.find(folder_ / "damaged.sff"), std::string::npos) << result.reason;
-    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+      SffDescription sff = Mixed();
+      sff.palette_mode = palette_mode;
+      c.damage(sff);
+      const LoadResult result = Load(sff, "damaged.sff");
+      EXPECT_EQ(result.outcome, LoadOutcome::Refused);
+      EXPECT_FALSE(result.unreadable);
+      EXPECT_EQ(questions_, 0);
+      EXPECT_NE(result.reason.find(folder_ / "damaged.sff"), std::string::npos) << result.reason;
+      EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
 
-    EXPECT_EQ(archive_.SffBuffer, before.SffBuffer);
-    EXPECT_EQ(archive_.SffBaseName, "old");
-    EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
-    EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
-    ASSERT_EQ(archive_.SpriteTable.size(), before.SpriteTable.size());
-    for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
-      EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
+      EXPECT_EQ(archive_.SffBuffer, before.SffBuffer);
+      EXPECT_EQ(archive_.SffBaseName, "old");
+      EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
+      EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+      ASSERT_EQ(archive_.SpriteTable.size(), before.SpriteTable.size());
+      for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
+        EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
+      }
+      EXPECT_EQ(Texts(rows_), texts);
+      EXPECT_EQ(rows_.Selected(), 2);
+      EXPECT_EQ(rows_.Generation(), generation);
     }
-    EXPECT_EQ(Texts(rows_), texts);
-    EXPECT_EQ(rows_.Selected(), 2);
-    EXPECT_EQ(rows_.Generation(), generation);
   }
 }
 
@@ -390,16 +448,18 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
   struct Case {
     std::string path;
     const char* reason;
+    bool unreadable;
   };
   const Case cases[] = {
-      {folder_ / "missing.sff", "cannot be read"},
-      {folder_.Path(), "cannot be read"},
-      {folder_ / "short.sff", "511 bytes long, shorter than the 512-byte header"}};
+      {folder_ / "missing.sff", "cannot be read", true},
+      {folder_.Path(), "cannot be read", true},
+      {folder_ / "short.sff", "511 bytes long, shorter than the 512-byte header", false}};
   for (const Case& c : cases) {
     const LoadResult result = LoadFile(c.path, "x.sff");
     EXPECT_EQ(result.outcome, LoadOutcome::Refused) << c.path;
     EXPECT_EQ(result.reason.rfind(c.path + ": ", 0), 0u) << result.reason;
     EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    EXPECT_EQ(result.unreadable, c.unreadable) << c.path;
     EXPECT_EQ(archive_.SffBuffer, buffer);
     EXPECT_EQ(Texts(rows_), texts);
   }
@@ -415,9 +475,9 @@ TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
     EXPECT_TRUE(testing::InBoundedChild([&] {
       const LoadResult result = LoadFile(c.path, "x.sff");
       std::fprintf(stderr, "%s\n", result.reason.c_str());
-      const std::string reason = c.too_large
-                                     ? "larger than 2 GiB, more than its offsets can address"
-                                     : "cannot be read: not a regular file";
+      // The first size over the limit is exactly 2 GiB.
+      const std::string reason = c.too_large ? "2 GiB or larger, more than its offsets can address"
+                                             : "cannot be read: not a regular file";
       return result.outcome == LoadOutcome::Refused &&
              result.reason == c.path + ": " + (c.too_large ? "the file is " : "") + reason &&
              archive_.SffBuffer == buffer && Texts(rows_) == texts && questions_ == 0;
@@ -453,7 +513,9 @@ TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore
       break;
     }
     ASSERT_EQ(result.outcome, LoadOutcome::Refused) << result.reason;
-    EXPECT_NE(result.reason.find(": not enough memory for "), std::string::npos) << result.reason;
+    EXPECT_NE(result.reason.find(": cannot be read: not enough memory for "), std::string::npos)
+        << result.reason;
+    EXPECT_TRUE(result.unreadable);
     EXPECT_EQ(archive_.SffBuffer, buffer);
     EXPECT_EQ(archive_.SffBaseName, "old");
     EXPECT_EQ(Texts(rows_), texts);
