@@ -20,9 +20,14 @@ bool EndsWithPalette(const std::vector<std::uint8_t>& image) {
 bool SharedPaletteInFile(const SffArchive& archive) {
   const auto owner = static_cast<std::size_t>(archive.PaletteOwner);
   if (owner >= archive.SpriteTable.size()) return true;
-  // The owner's data range already ends before the palette, with the marker as its last byte.
-  const auto last = static_cast<std::size_t>(archive.SpriteTable[owner].DataEnd);
-  return last < archive.SffBuffer.size() && archive.SffBuffer[last] == kPaletteMarker;
+  // The owner's own data range already ends before the palette, with the marker as its last
+  // byte; a linked owner's is its target's whole range, the palette included.
+  const SpriteRecord& record = archive.SpriteTable[owner];
+  const std::int64_t last =
+      static_cast<std::int64_t>(record.DataEnd) -
+      (record.ImageOf == archive.PaletteOwner ? 0 : static_cast<std::int64_t>(kPaletteSize));
+  return last >= 0 && static_cast<std::size_t>(last) < archive.SffBuffer.size() &&
+         archive.SffBuffer[static_cast<std::size_t>(last)] == kPaletteMarker;
 }
 
 std::optional<int> RowWithoutSharedPalette(const SffArchive& archive, const SpriteList& rows) {

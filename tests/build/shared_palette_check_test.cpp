@@ -50,5 +50,18 @@ TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
 }
 
+TEST(SharedPaletteCheck, ALinkedOwnerHasThePaletteOfItsTarget) {
+  // Flags 0 0 1: subfile 1 owns the palette, and it is a link to subfile 0.
+  testing::SffDescription sff;
+  sff.sprites = {testing::ImageSprite(9000, 0, testing::MixedImage(6, 4, 1, 5), 0),
+                 testing::LinkedSprite(0, 0, 0, 0),
+                 testing::ImageSprite(0, 1, testing::MixedImage(6, 4, 2), 1)};
+  SffArchive archive;
+  SpriteList rows;
+  Load(sff, archive, rows);
+  EXPECT_EQ(archive.PaletteOwner, 1);
+  EXPECT_TRUE(SharedPaletteInFile(archive));
+}
+
 }  // namespace
 }  // namespace tessaly::mdlMain

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "archive/duplicate_sprites.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
@@ -357,7 +358,18 @@ class Session {
                     grid.Cells(), palette);
   }
 
+  // The warning that the window asks with before Make Text and Build SFF; the command goes on.
+  void WarnOfSharedNumbers() {
+    const std::vector<mdlMain::SharedNumbers> shared = mdlMain::DuplicateSprites(rows_);
+    if (shared.empty()) return;
+    err_ << env_.catalog.Text(Msg::MSG_018_001) << "\n";
+    for (const mdlMain::SharedNumbers& numbers : shared) {
+      err_ << "  " << numbers.group << ", " << numbers.item << "\n";
+    }
+  }
+
   int MakeText(const std::string& folder) {
+    WarnOfSharedNumbers();
     mdlMain::BuildFileNames names =
         mdlMain::MakeTextFileNames(folder + archive_.SffBaseName + "_SFF.txt", env_.page);
     if (auto failure =
@@ -369,6 +381,7 @@ class Session {
   }
 
   int Build(const std::string& folder) {
+    WarnOfSharedNumbers();
     mdlMain::BuildRequest request{folder, sffName_, env_.programFolder, env_.page, 0};
     ProgressLine progress = Progress();
     // The export is over once the batch runs.
