@@ -215,17 +215,16 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
       [](testing::UserArchive& a) { a.portraits = 0; });
   add("a second image of a group and item, and a link to it",
       [](testing::UserArchive& a) { a.repeated_numbers = 3; });
-  add("sprites of flag 1 linked to effects, among the run's rows", [](testing::UserArchive& a) {
-    a.effects = 5;
-    a.effect_every = 7;
-    a.links_to_effects = true;
-  });
-  add("the same, the run going on with flag 1 after each effect", [](testing::UserArchive& a) {
-    a.effects = 5;
-    a.effect_every = 7;
-    a.links_to_effects = true;
-    a.reanchor_after_effect = false;
-  });
+  for (bool reanchor : {true, false}) {
+    add(reanchor ? "sprites of flag 1 linked to effects, among the run's rows"
+                 : "the same, the run going on with flag 1 after each effect",
+        [reanchor](testing::UserArchive& a) {
+          a.effects = 5;
+          a.effect_every = 7;
+          a.links_to_effects = true;
+          a.reanchor_after_effect = reanchor;
+        });
+  }
   add("the second portrait owns the palette and the third row links to it",
       [](testing::UserArchive& a) { a.portrait_owns_palette = true; });
   for (const Kind& kind : kinds) {
