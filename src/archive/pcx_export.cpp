@@ -37,6 +37,7 @@ std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const Spr
       static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
     return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
   }
+  if (archive.Version == 2) return "sprite " + posText + " is stored in a version-2 format";
   const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;

@@ -123,6 +123,9 @@ std::vector<SpriteRow> SortedRowsOf(const SffArchive& archive) {
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return a.order != b.order ? a.order < b.order : a.index < b.index;
   });
+  // A version-2 file takes no palette from a sprite's data: its shared palette is a palette of
+  // its own.
+  const std::int32_t palette_owner = archive.Version == 2 ? -1 : archive.PaletteOwner;
   // By the subfile whose image it is: the number its name carries, 0 until its first row.
   std::vector<std::int32_t> number_of(table.size(), 0);
   std::unordered_map<std::uint32_t, std::int32_t> images_named;  // by group and item
@@ -141,8 +144,8 @@ std::vector<SpriteRow> SortedRowsOf(const SffArchive& archive) {
       }
       number = own;
     }
-    sorted.push_back(SpriteRowOf(table, keyed[k].index, static_cast<int>(k) + 1, width,
-                                 archive.PaletteOwner, number));
+    sorted.push_back(
+        SpriteRowOf(table, keyed[k].index, static_cast<int>(k) + 1, width, palette_owner, number));
   }
   return sorted;
 }

@@ -7,6 +7,7 @@
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -196,6 +197,59 @@ TEST_F(LoadSffTest, NoToThePaletteQuestionKeepsOnlyTheNewBufferAndName) {
   EXPECT_EQ(rows_.RowCount(), 0);
 }
 
+TEST_F(LoadSffTest, SharedPaletteMissingFromTheFileIsFoundAndAStandInTakesItsPlace) {
+  const testing::PaletteBytes stand_in = testing::CharacterPalette(1);
+  auto with_stand_in = [&](std::vector<std::uint8_t> data) {
+    data.insert(data.end(), stand_in.begin(), stand_in.end());
+    return data;
+  };
+
+  // Subfile 0 has flag 1 and stores its image without a palette, and no subfile changes from
+  // flag 0 to 1: the 768 bytes taken as the palette are pixels, cut off as before.
+  const SffDescription hero = testing::HeroArchive();
+  ASSERT_EQ(Load(hero).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.PaletteOwner, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), hero.sprites[0].data);
+  const std::vector<std::uint8_t> portrait = ExportedBytes(archive_, rows_, 3);
+
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::StandIn);
+  EXPECT_EQ(archive_.SpriteTable[0].DataLength,
+            static_cast<std::int32_t>(hero.sprites[0].data.size()));
+  // The owner and the sprite linked to it get their pixels back, and each shared-palette sprite
+  // ends with the stand-in; the portrait keeps its own palette.
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 2), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), with_stand_in(hero.sprites[1].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 3), portrait);
+  // Another stand-in later only changes the palette.
+  UseStandInPalette(archive_, testing::CharacterPalette(2));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0).size(), hero.sprites[0].data.size() + 768);
+
+  // An owner of no more than 768 bytes cannot hold a palette: nothing is cut, the palette is
+  // black, and the file loads rather than being refused.
+  SffDescription small = hero;
+  small.sprites[0].data.resize(768);
+  ASSERT_EQ(Load(small).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.SharedPalette, Palette{});
+  std::vector<std::uint8_t> black = small.sprites[0].data;
+  black.resize(black.size() + 768, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), black);
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(small.sprites[0].data));
+
+  // With the palette in the file nothing changes.
+  ASSERT_EQ(Load(Mixed()).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  const SffArchive before = archive_;
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  EXPECT_EQ(Fields(archive_.SpriteTable[0]), Fields(before.SpriteTable[0]));
+}
+
 TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
   struct Case {
     std::vector<std::uint8_t> flags;
@@ -249,6 +303,8 @@ TEST_F(LoadSffTest, ALinkedPaletteOwnerTakesThePaletteFromTheDataItsLinkResolves
     const PcxImage target = Image(20 + static_cast<unsigned>(c.target));
     EXPECT_EQ(archive_.PaletteOwner, 2);
     EXPECT_EQ(archive_.SharedPalette, target.palette);
+    EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+    EXPECT_EQ(archive_.SharedPaletteCut, 0);
     EXPECT_EQ(ExportedBytes(archive_, rows_, c.target), testing::EncodePcx(target));
     EXPECT_EQ(ExportedBytes(archive_, rows_, 2), testing::EncodePcx(target));
     PcxImage shared = Image(23);
@@ -268,12 +324,10 @@ TEST_F(LoadSffTest, ALinkedPaletteOwnerTakesThePaletteFromTheDataItsLinkResolves
   short_target.sprites = {ImageSprite(9000, 0, Image(20), 0), ImageSprite(9000, 1, Image(21), 0),
                           LinkedSprite(0, 0, 1, 0), ImageSprite(0, 1, Image(23), 1)};
   short_target.sprites[1].data.resize(700);
-  const LoadResult refused = Load(short_target);
-  EXPECT_EQ(refused.outcome, LoadOutcome::Refused);
-  EXPECT_NE(refused.reason.find("subfile 2 holds the shared palette but has only 700 bytes of PCX "
-                                "data (those of subfile 1, its link)"),
-            std::string::npos)
-      << refused.reason;
+  // Too short to hold a palette: the palette is missing, and the target keeps its data.
+  ASSERT_EQ(Load(short_target).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), short_target.sprites[1].data);
 }
 
 // In list order the first image of a group and item keeps the plain PCX name and each later one
@@ -426,8 +480,6 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
          s.chain_end = 3;
        },
        "subfile 3 links to subfile 4, which the chain of subfiles never reaches"},
-      {"palette owner too short", [](SffDescription& s) { s.sprites[0].data.resize(768); },
-       "subfile 0 holds the shared palette but has only 768 bytes"},
   };
   for (const Case& c : cases) {
     for (std::uint8_t palette_mode : {1, 0}) {

@@ -208,7 +208,7 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
     a.palette_mode = 0;
     a.subfile_header_field = 512;
     a.identification = "OtherMaker";
-    a.version = {0, 2, 0, 1};
+    a.version = {0, 1, 0, 1};
   });
   add("one portrait", [](testing::UserArchive& a) { a.portraits = 1; });
   add("no portraits: the first rows of the run get their own palette",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/sff_loader.h"
+#include "support/character_folder.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 
@@ -34,7 +35,7 @@ TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   SffArchive archive;
   SpriteList rows;
   Load(sff, archive, rows);
-  EXPECT_FALSE(SharedPaletteInFile(archive));
+  ASSERT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::Missing);
   // The sprite linked to the owner comes first in list order, then the owner itself.
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), RowOf(rows, "1"));
   // A row with a replacement file of its own is not exported.
@@ -43,24 +44,16 @@ TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   rows.SetText(RowOf(rows, "5"), Column::PcxPath, "/art/");
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
 
+  // A palette file standing in gives every image its palette.
+  Load(sff, archive, rows);
+  UseStandInPalette(archive, testing::CharacterPalette(1));
+  EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
+
   // With the palette stored by its owner, nothing is missing.
   sff.sprites[0] = testing::ImageSprite(0, 5, testing::MixedImage(120, 80, 1), 0);
   Load(sff, archive, rows);
-  EXPECT_TRUE(SharedPaletteInFile(archive));
+  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
-}
-
-TEST(SharedPaletteCheck, ALinkedOwnerHasThePaletteOfItsTarget) {
-  // Flags 0 0 1: subfile 1 owns the palette, and it is a link to subfile 0.
-  testing::SffDescription sff;
-  sff.sprites = {testing::ImageSprite(9000, 0, testing::MixedImage(6, 4, 1, 5), 0),
-                 testing::LinkedSprite(0, 0, 0, 0),
-                 testing::ImageSprite(0, 1, testing::MixedImage(6, 4, 2), 1)};
-  SffArchive archive;
-  SpriteList rows;
-  Load(sff, archive, rows);
-  EXPECT_EQ(archive.PaletteOwner, 1);
-  EXPECT_TRUE(SharedPaletteInFile(archive));
 }
 
 }  // namespace

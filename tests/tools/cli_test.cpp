@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "archive/sff_loader.h"
+#include "mainwin/program_version.h"
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
@@ -105,32 +107,40 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"export", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
       {{"make-text", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
       {{"build", "DAMAGED", "OUT"}, kDamaged, "damaged.sff"},
-      {{"check", "ZEROS"}, kDamaged, "zeros.sff: the header declares no images"},
+      {{"check", "ZEROS"}, kDamaged, "zeros.sff: version 0.00 is not supported"},
       {{"export", "RANDOM", "OUT"}, kDamaged, "random.sff: "},
       {{"check", "NOWHERE/x.sff"}, kUnreadable, "cannot be read"},
       {{"list", "OUT"}, kUnreadable, "not a regular file"},
-      {{"check", "MODE"}, kDeclined, question},
+      {{"check", "MODE"}, kOk, "palette mode: 0 (not shared)"},
+      {{"sprites", "MODE"}, kOk, "\"palette\": \"own\""},
       {{"list", "MODE"}, kDeclined, "--yes"},
       {{"export", "MODE", "OUT"}, kDeclined, question},
       {{"make-text", "MODE", "OUT"}, kDeclined, question},
       {{"build", "MODE", "OUT"}, kDeclined, question},
-      {{"check", "MODE", "--yes"}, kOk, "palette mode: 0 (not shared)"},
+      {{"list", "MODE", "--yes"}, kOk, "mode_00000_00001.pcx"},
       {{"export", "-y", "MODE", "OUT"}, kOk, "5 sprites exported"},
       {{"export", "SOUND", "NOWHERE"}, kWriteFailed, "hero_09000_00000.pcx"},
       {{"export", "SOUND", "NOWHERE", "--png"}, kWriteFailed, "hero_09000_00000.png"},
       {{"make-text", "SOUND", "NOWHERE"}, kWriteFailed, "hero_SFF.txt"},
       {{"build", "SOUND", "NOWHERE"}, kWriteFailed, "hero_09000_00000.pcx"},
       {{}, kUsage, "no command"},
-      {{"check"}, kUsage, "check takes FILE.sff"},
+      {{"check"}, kUsage, "check takes FILE.sff..."},
+      {{"sprites", "SOUND", "SOUND"}, kUsage, "sprites takes FILE.sff"},
       {{"export", "SOUND"}, kUsage, "export takes FILE.sff DIR"},
-      {{"list", "SOUND", "--format", "xml"}, kUsage, "tsv or json"},
-      {{"list", "SOUND", "--format"}, kUsage, "--format needs"},
-      {{"check", "SOUND", "--png"}, kUsage, "--png belongs to export"},
-      {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format belongs to list"},
-      {{"frobnicate", "SOUND"}, kUsage, "unknown command"},
+      {{"list", "SOUND", "--format", "xml"},
+       kUsage,
+       "list --format takes tsv or json, not \"xml\""},
+      {{"check", "SOUND", "--format=tsv"}, kUsage, "check --format takes text or json"},
+      {{"list", "SOUND", "--format"}, kUsage, "--format needs a value"},
+      {{"list", "SOUND", "--quiet=1"}, kUsage, "--quiet takes no value"},
+      {{"check", "SOUND", "--png"}, kUsage, "--png is not an option of check"},
+      {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format is not an option of export"},
+      {{"frobnicate", "SOUND"}, kUsage, "unknown command frobnicate"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
-      {{"--help"}, kOk, "Exit codes:"},
-      {{"--version"}, kOk, "tessaly-cli "},
+      {{"--help"}, kOk, "Exit codes"},
+      {{"check", "--help"}, kOk, "usage: tessaly-cli check FILE.sff... [OPTIONS]"},
+      {{"--help", "export", "SOUND"}, kOk, "  --png "},
+      {{"--version"}, kOk, "tessaly-cli " + mdlGlobal::VersionText() + "\n"},
   };
   for (const Case& c : cases) {
     testing::TempFolder out;
@@ -154,6 +164,14 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
     EXPECT_NE(said.find(c.said), std::string::npos) << shown << ":\n" << said;
     if (c.code == kOk) {
       EXPECT_EQ(result.err, "") << shown;
+    }
+    // A usage error is one line that points to the help, not the help itself.
+    if (c.code == kUsage) {
+      EXPECT_TRUE(result.err.starts_with("tessaly-cli: ") &&
+                  result.err.ends_with("; see tessaly-cli --help\n") &&
+                  std::count(result.err.begin(), result.err.end(), '\n') == 1)
+          << shown << ":\n"
+          << result.err;
     }
   }
 }
@@ -264,6 +282,143 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
             "\"PCX Name\": \"a\\\"b\\\\c\\u0009d_00003_00004.pcx\", \"axisX\": \"-1\", "
             "\"axisY\": \"0\", \"PcxPath\": \"\"}\n]\n");
   EXPECT_NE(Run({"list", odd}).out.find("\ta\"b\\\\c\\td_00003_00004.pcx\t"), std::string::npos);
+}
+
+TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
+  const std::string sound = Run({"check", sound_}).out;
+  const std::string mode = Run({"check", mode_}).out;
+  Result three = Run({"check", sound_, damaged_, mode_});
+  EXPECT_EQ(three.code, kDamaged);
+  EXPECT_EQ(three.out, sound + "\n" + mode);
+  EXPECT_NE(three.err.find("damaged.sff"), std::string::npos) << three.err;
+
+  // The declined file is the worst, though the missing one comes first.
+  Result list = Run({"list", folder_ / "missing.sff", sound_, mode_});
+  EXPECT_EQ(list.code, kDeclined);
+  EXPECT_EQ(list.out, "file: " + sound_ + "\n" + Run({"list", sound_}).out);
+  EXPECT_NE(list.err.find("cannot be read"), std::string::npos) << list.err;
+
+  Result json = Run({"check", sound_, mode_, "--format", "json"});
+  EXPECT_EQ(json.code, kOk);
+  auto alone = [&](const std::string& path) {
+    std::string object = Run({"check", path, "--format=json"}).out;
+    object.pop_back();  // its line end
+    return object;
+  };
+  EXPECT_EQ(json.out, "[\n  " + alone(sound_) + ",\n  " + alone(mode_) + "\n]\n");
+  Result rows = Run({"list", sound_, mode_, "--yes", "--format", "json"});
+  EXPECT_EQ(rows.code, kOk);
+  EXPECT_EQ(rows.out.rfind("[\n  {\"file\": \"" + sound_ + "\", \"rows\": [\n    {\"SortNo\": ", 0),
+            0u)
+      << rows.out;
+  EXPECT_TRUE(rows.out.ends_with("\"PcxPath\": \"\"}\n  ]}\n]\n")) << rows.out;
+  EXPECT_EQ(Run({"check", sound_, mode_, "--quiet"}).out, "");
+}
+
+TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
+  SffDescription early = Hero();
+  early.chain_end = 2;
+  testing::WriteSff(folder_ / "early.sff", early);
+  EXPECT_EQ(Run({"check", folder_ / "early.sff", "--format", "json"}).out,
+            "{\"file\": \"" + folder_ / "early.sff" +
+                "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
+                "\"shared_palette\": true, "
+                "\"palette_owner\": 1, \"linked\": 0, \"chain_end_subfile\": 2, "
+                "\"chain_end_offset\": " +
+                std::to_string(testing::SubfileOffset(early, 2)) + ", \"subfiles_reached\": 3}\n");
+  EXPECT_NE(Run({"check", mode_, "--format", "json"})
+                .out.find("\"palette_mode\": 0, \"shared_palette\": false"),
+            std::string::npos);
+}
+
+TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
+  // The chain ends at subfile 6: the last subfile is never reached.
+  SffDescription sff = Hero();
+  sff.sprites.push_back(LinkedSprite(7, 8, 0));
+  sff.sprites.push_back(ImageSprite(1, 1, MixedImage(2, 2, 1), 1));
+  sff.sprites.push_back(ImageSprite(1, 2, MixedImage(2, 2, 1), 1));
+  sff.chain_end = 6;
+  const std::string path = folder_ / "typed.sff";
+  testing::WriteSff(path, sff);
+  auto offset = [&](int i) { return std::to_string(testing::SubfileOffset(sff, i) + 32); };
+  auto length = [&](int i) {
+    return std::to_string(sff.sprites[static_cast<std::size_t>(i)].data.size());
+  };
+  const std::string json = Run({"sprites", path}).out;
+  const std::string expected =
+      "[\n"
+      "  {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
+      "\"height\": 4, \"linked_to\": null, \"palette\": \"own\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(0) + ", \"data_length\": " + length(0) +
+      "},\n"
+      // The palette's owner is drawn with the shared palette it carries.
+      "  {\"index\": 1, \"group\": 0, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 6, "
+      "\"height\": 5, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(1) + ", \"data_length\": " + length(1) +
+      "},\n"
+      "  {\"index\": 2, \"group\": 0, \"item\": 1, \"axis_x\": -2, \"axis_y\": 0, \"width\": 7, "
+      "\"height\": 3, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(2) + ", \"data_length\": " + length(2) +
+      "},\n"
+      "  {\"index\": 3, \"group\": 200, \"item\": 3, \"axis_x\": 0, \"axis_y\": 0, \"width\": 3, "
+      "\"height\": 3, \"linked_to\": null, \"palette\": \"own\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(3) + ", \"data_length\": " + length(3) +
+      "},\n"
+      // A link shows its target's size and stores nothing.
+      "  {\"index\": 4, \"group\": 0, \"item\": 2, \"axis_x\": 0, \"axis_y\": 0, \"width\": 7, "
+      "\"height\": 3, \"linked_to\": 2, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(4) +
+      ", \"data_length\": 0},\n"
+      // Linked index 0 with no data of its own is a link to subfile 0.
+      "  {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
+      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(5) +
+      ", \"data_length\": 0},\n"
+      "  {\"index\": 6, \"group\": 1, \"item\": 1, \"axis_x\": 0, \"axis_y\": 0, \"width\": 2, "
+      "\"height\": 2, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"format\": \"pcx\", "
+      "\"data_offset\": " +
+      offset(6) + ", \"data_length\": " + length(6) +
+      "},\n"
+      "  {\"index\": 7, \"group\": null, \"item\": null, \"axis_x\": null, \"axis_y\": null, "
+      "\"width\": null, \"height\": null, \"linked_to\": null, \"palette\": null, "
+      "\"palette_index\": null, \"format\": null, \"data_offset\": null, \"data_length\": null}\n"
+      "]\n";
+  EXPECT_EQ(json, expected);
+
+  const std::string tsv = Run({"sprites", path, "--format", "tsv"}).out;
+  EXPECT_EQ(tsv.substr(0, tsv.find('\n', tsv.find('\n') + 1) + 1),
+            "index\tgroup\titem\taxis_x\taxis_y\twidth\theight\tlinked_to\tpalette\tpalette_index\t"
+            "format\t"
+            "data_offset\tdata_length\n"
+            "0\t9000\t0\t0\t0\t4\t4\t\town\t\tpcx\t" +
+                offset(0) + "\t" + length(0) + "\n");
+  EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
+}
+
+TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {
+  SffDescription one;
+  one.sprites = {ImageSprite(3, 4, MixedImage(2, 2, 1), 0)};
+  const std::string path = folder_ / "bad\xff\xc3name.sff";  // a stray byte and a cut sequence
+  testing::WriteSff(path, one);
+  const std::string shown = "bad\xEF\xBF\xBD\xEF\xBF\xBDname";
+  EXPECT_NE(Run({"list", path, "--format", "json"}).out.find("\"" + shown + "_00003_00004.pcx\""),
+            std::string::npos);
+  EXPECT_NE(Run({"list", path}).out.find("\t" + shown + "_00003_00004.pcx\t"), std::string::npos);
+  EXPECT_NE(Run({"check", path, "--format", "json"}).out.find(folder_ / shown + ".sff\""),
+            std::string::npos);
 }
 
 // The PNG file as libpng reads it: size, palette and indices.
