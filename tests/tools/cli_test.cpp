@@ -509,5 +509,45 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
             kUnreadable);
 }
 
+// The palette question in the user's language: the English file installed beside the command
+// unless the locale is Japanese (C counts as Japanese), and the user's own message file first.
+TEST(CliProgram, AsksThePaletteQuestionInTheUsersLanguage) {
+  testing::TempFolder folder;
+  SffDescription mode = Hero();
+  mode.palette_mode = 0;
+  testing::WriteSff(folder / "mode.sff", mode);
+  testing::TempFolder config;
+  std::filesystem::create_directories(config / "own/tessaly");
+  ASSERT_FALSE(platform::WriteWholeFile(config / "own/tessaly/tessaly.ini",
+                                        std::string_view("[MESSAGE]\nMSG_009_001=Own words\n")));
+  struct Case {
+    std::string lang;
+    std::string configHome;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", config / "none", "This SFF file is not in shared-palette mode.\n"},
+      {"ja_JP.UTF-8", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"C", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"ja_JP.UTF-8", config / "own", "Own words\n"},
+  };
+  for (const Case& c : cases) {
+    // The error output, into the file.
+    EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "exec \"$0\" list mode.sff 2>&1",
+                                testing::BuiltProgram("tessaly-cli")},
+                               folder.Path(), {}, folder / "out.txt",
+                               {"LANG=" + c.lang, "LC_ALL=", "LC_MESSAGES=",
+                                "XDG_CONFIG_HOME=" + c.configHome, "HOME=" + config.Path()}),
+              kDeclined);
+    // The command's own line after the question stays English.
+    const std::string said = testing::ReadText(folder / "out.txt");
+    EXPECT_TRUE(
+        said.starts_with(c.question) &&
+        said.ends_with("\ntessaly-cli: mode.sff: not in shared-palette mode; --yes goes on\n"))
+        << c.lang << ":\n"
+        << said;
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::cli
