@@ -7,11 +7,14 @@
 #include "archive/text_helpers.h"
 #include "cli/cli.h"
 #include "mainwin/message_file.h"
+#include "platform/end_signals.h"
 #include "platform/executable_path.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // Ctrl+C, a kill or a closed terminal ends a running build first and leaves no temporary file.
+  tessaly::platform::EndCleanlyOnEndSignals();
   tessaly::cli::Environment environment;
   environment.page = tessaly::platform::CodePage::System();
   environment.errorIsTerminal = isatty(STDERR_FILENO) == 1;
