@@ -185,6 +185,29 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   }
 }
 
+// Two sprites of group 0, item 1 with different images: both come back in the new file, and the
+// command says first what the window asks before it goes on.
+TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
+  SffDescription twice = Hero();
+  twice.sprites.push_back(ImageSprite(0, 1, MixedImage(5, 2, 9), 1));
+  testing::WriteSff(folder_ / "twice.sff", twice);
+  const std::string warning =
+      "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？\n  0, 1\n";
+  for (const char* command : {"make-text", "build"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder out;
+    Result result = Run({command, folder_ / "twice.sff", out.Path(), "--quiet"});
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.err, warning);
+  }
+  testing::TempFolder out;
+  ASSERT_EQ(Run({"build", folder_ / "twice.sff", out.Path()}).code, kOk);
+  EXPECT_TRUE(std::filesystem::exists(out / "twice_00000_00001_2.pcx"));
+  Result listed = Run({"list", out / "twice.sff"});
+  EXPECT_NE(listed.out.find("\t0\t1\t"), std::string::npos);
+  EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
+}
+
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
@@ -646,6 +669,46 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
   EXPECT_EQ(testing::RunTool({testing::BuiltProgram("tessaly-cli"), "check", "missing.sff"},
                              folder.Path(), {}, folder / "out.txt"),
             kUnreadable);
+}
+
+// The palette question in the user's language: the English file installed beside the command
+// unless the locale is Japanese (C counts as Japanese), and the user's own message file first.
+TEST(CliProgram, AsksThePaletteQuestionInTheUsersLanguage) {
+  testing::TempFolder folder;
+  SffDescription mode = Hero();
+  mode.palette_mode = 0;
+  testing::WriteSff(folder / "mode.sff", mode);
+  testing::TempFolder config;
+  std::filesystem::create_directories(config / "own/tessaly");
+  ASSERT_FALSE(platform::WriteWholeFile(config / "own/tessaly/tessaly.ini",
+                                        std::string_view("[MESSAGE]\nMSG_009_001=Own words\n")));
+  struct Case {
+    std::string lang;
+    std::string configHome;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", config / "none", "This SFF file is not in shared-palette mode.\n"},
+      {"ja_JP.UTF-8", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"C", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"ja_JP.UTF-8", config / "own", "Own words\n"},
+  };
+  for (const Case& c : cases) {
+    // The error output, into the file.
+    EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "exec \"$0\" list mode.sff 2>&1",
+                                testing::BuiltProgram("tessaly-cli")},
+                               folder.Path(), {}, folder / "out.txt",
+                               {"LANG=" + c.lang, "LC_ALL=", "LC_MESSAGES=",
+                                "XDG_CONFIG_HOME=" + c.configHome, "HOME=" + config.Path()}),
+              kDeclined);
+    // The command's own line after the question stays English.
+    const std::string said = testing::ReadText(folder / "out.txt");
+    EXPECT_TRUE(
+        said.starts_with(c.question) &&
+        said.ends_with("\ntessaly-cli: mode.sff: not in shared-palette mode; --yes goes on\n"))
+        << c.lang << ":\n"
+        << said;
+  }
 }
 
 // Where a started program and its files can be looked at while it runs.
