@@ -43,6 +43,7 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
+  bool opaque = false;
   std::optional<std::string> format;  // as given; the command's default when absent
   bool help = false;
   bool version = false;
@@ -65,6 +66,8 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.format = v; }},
     {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
+     [](Options& o, const std::string&) { o.opaque = true; }},
     {"--yes", "-y", "", "go on with a file that is not in shared-palette mode", true,
      [](Options& o, const std::string&) { o.yes = true; }},
     {"--quiet", "-q", "", "print nothing but errors", true,
@@ -559,8 +562,9 @@ int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& f
 }
 
 // The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder,
-                                             int r) {
+// Colour 0 is marked transparent, as the engine draws it, unless the PNG is to be opaque.
+std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
+                                             bool opaque) {
   const SpriteList& rows = opened.rows;
   const std::string& pcxName = rows.Text(r, Column::PcxName);
   if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
@@ -585,8 +589,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WriteIndexedPng(path, {width, grid.GridHeight(),
-                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
+  return WriteIndexedPng(
+      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+             palette, !opaque});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.
@@ -605,7 +610,8 @@ int ExportCommand(Context& c) {
   progress.End();
   if (c.options.png) {
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      if (auto failure = SavePng(opened, folder, r)) failures.push_back(std::move(*failure));
+      if (auto failure = SavePng(opened, folder, r, c.options.opaque))
+        failures.push_back(std::move(*failure));
     }
   }
   if (!failures.empty()) return ReportFailures(c, failures);
@@ -712,10 +718,11 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--png"},
+       {"--png", "--opaque"},
        "write every sprite as a PCX file into DIR (Save All PCX)",
        "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-       "8-bit indexed PNG file per sprite, named like its PCX file.\n",
+       "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
+       "transparent as the engine draws it (--opaque leaves it opaque).\n",
        ExportCommand},
       {"make-text",
        "FILE.sff DIR",
