@@ -183,6 +183,29 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   }
 }
 
+// Two sprites of group 0, item 1 with different images: both come back in the new file, and the
+// command says first what the window asks before it goes on.
+TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
+  SffDescription twice = Hero();
+  twice.sprites.push_back(ImageSprite(0, 1, MixedImage(5, 2, 9), 1));
+  testing::WriteSff(folder_ / "twice.sff", twice);
+  const std::string warning =
+      "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？\n  0, 1\n";
+  for (const char* command : {"make-text", "build"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder out;
+    Result result = Run({command, folder_ / "twice.sff", out.Path(), "--quiet"});
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.err, warning);
+  }
+  testing::TempFolder out;
+  ASSERT_EQ(Run({"build", folder_ / "twice.sff", out.Path()}).code, kOk);
+  EXPECT_TRUE(std::filesystem::exists(out / "twice_00000_00001_2.pcx"));
+  Result listed = Run({"list", out / "twice.sff"});
+  EXPECT_NE(listed.out.find("\t0\t1\t"), std::string::npos);
+  EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
+}
+
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "archive/duplicate_sprites.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
 #include "archive/sff_loader.h"
@@ -619,10 +620,21 @@ int ExportCommand(Context& c) {
   return kOk;
 }
 
+// The warning that the window asks with before Make Text and Build SFF; the command goes on.
+void WarnOfSharedNumbers(const Context& c, const SpriteList& rows) {
+  const std::vector<mdlMain::SharedNumbers> shared = mdlMain::DuplicateSprites(rows);
+  if (shared.empty()) return;
+  c.err << c.env.catalog.Text(Msg::MSG_018_001) << "\n";
+  for (const mdlMain::SharedNumbers& numbers : shared) {
+    c.err << "  " << numbers.group << ", " << numbers.item << "\n";
+  }
+}
+
 int MakeTextCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  WarnOfSharedNumbers(c, opened.rows);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
   if (auto failure = mdlMain::WriteBuildFiles(names, opened.rows, opened.name, c.env.programFolder,
@@ -638,6 +650,7 @@ int BuildCommand(Context& c) {
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
   const SpriteList& rows = opened.rows;
+  WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder, opened.name, c.env.programFolder, c.env.page, 0};
   ProgressLine progress(c, rows.RowCount());
   // The export is over once the batch runs.
