@@ -458,6 +458,7 @@ struct ReadPng {
   int bitDepth = 0;
   int colorType = 0;
   std::vector<std::uint8_t> palette;
+  std::vector<std::uint8_t> alphas;  // of the tRNS chunk, one per index from 0; none without one
   std::vector<std::uint8_t> indices;
 };
 
@@ -484,6 +485,11 @@ ReadPng Decode(const std::string& path) {
   for (int i = 0; i < count; ++i) {
     png.palette.insert(png.palette.end(), {colors[i].red, colors[i].green, colors[i].blue});
   }
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(reader, info, &alphas, &alphaCount, nullptr) != 0) {
+    png.alphas.assign(alphas, alphas + alphaCount);
+  }
   png.indices.resize(static_cast<std::size_t>(png.width) * png.height);
   for (png_uint_32 y = 0; y < png.height; ++y) {
     png_read_row(reader, png.indices.data() + static_cast<std::size_t>(y) * png.width, nullptr);
@@ -492,9 +498,13 @@ ReadPng Decode(const std::string& path) {
   return png;
 }
 
+// Colour 0 is transparent, as the engine draws it, unless --opaque; the pixels and the palette
+// are the same either way.
 TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   testing::TempFolder out;
+  testing::TempFolder opaque;
   ASSERT_EQ(Run({"export", sound_, out.Path(), "--png"}).code, kOk);
+  ASSERT_EQ(Run({"export", sound_, opaque.Path(), "--png", "--opaque"}).code, kOk);
   struct Case {
     std::string name;
     testing::PcxImage image;  // its palette is the one the sprite is shown with
@@ -513,6 +523,11 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
     EXPECT_TRUE(std::equal(png.palette.begin(), png.palette.end(), c.image.palette.begin(),
                            c.image.palette.end()))
         << c.name;
+    EXPECT_EQ(png.alphas, std::vector<std::uint8_t>{0}) << c.name;
+    ReadPng shown = Decode(opaque / c.name);
+    EXPECT_EQ(shown.alphas, std::vector<std::uint8_t>{}) << c.name;
+    EXPECT_EQ(shown.indices, png.indices) << c.name;
+    EXPECT_EQ(shown.palette, png.palette) << c.name;
   }
 }
 

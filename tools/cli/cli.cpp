@@ -40,6 +40,7 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
+  bool opaque = false;
   std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
   std::optional<std::string> format;   // as given; the command's default when absent
   bool help = false;
@@ -63,6 +64,8 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.format = v; }},
     {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
+     [](Options& o, const std::string&) { o.opaque = true; }},
     {"--palette", "", "FILE.act|N",
      "recolour the shared-palette sprites with FILE.act, or with palN of the definition file",
      false, [](Options& o, const std::string& v) { o.palette = v; }},
@@ -561,9 +564,10 @@ int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& f
 }
 
 // The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-// shared, when given, stands in for the shared palette of the sprites that take it.
+// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
+// marked transparent, as the engine draws it, unless the PNG is to be opaque.
 std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
-                                             const Palette* shared) {
+                                             const Palette* shared, bool opaque) {
   const SpriteList& rows = opened.rows;
   // The rows of the PCX export, under the same names.
   const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
@@ -591,8 +595,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WriteIndexedPng(path, {width, grid.GridHeight(),
-                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
+  return WriteIndexedPng(
+      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+             palette, !opaque});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.
@@ -672,7 +677,7 @@ int ExportCommand(Context& c) {
   progress.End();
   if (c.options.png) {
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      if (auto failure = SavePng(opened, folder, r, recolour)) {
+      if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
         failures.push_back(std::move(*failure));
       }
     }
@@ -793,10 +798,11 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--png", "--palette"},
+       {"--png", "--opaque", "--palette"},
        "write every sprite as a PCX file into DIR (Save All PCX)",
        "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-       "8-bit indexed PNG file per sprite, named like its PCX file.\n"
+       "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
+       "transparent as the engine draws it (--opaque leaves it opaque).\n"
        "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
        "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
        "definition file beside the archive. For an archive that keeps its shared palette\n"
