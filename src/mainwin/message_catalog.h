@@ -79,6 +79,9 @@ namespace tessaly::mdlGlobal {
   X(PCX_CHANGEPCX, "PCX_CHANGEPCX", "Change PCX") \
   X(PCX_BGDEL, "PCX_BGDEL", "Hide BackColor") \
   X(PCX_BGWHITE, "PCX_BGWHITE", "White BackColor") \
+  /* The picture's context menu: the palette of the shared-palette sprites. */ \
+  X(PCX_PALETTE_OWN, "PCX_PALETTE_OWN", "The archive's own palette") \
+  X(PCX_PALETTE_OTHER, "PCX_PALETTE_OTHER", "Other palette file…") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \

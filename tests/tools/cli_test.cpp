@@ -497,17 +497,6 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   }
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
-  return bytes;
-}
-
-bool EndsWith(const std::vector<std::uint8_t>& bytes, const testing::PaletteBytes& palette) {
-  return bytes.size() >= palette.size() &&
-         std::equal(palette.begin(), palette.end(), bytes.end() - palette.size());
-}
-
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -543,8 +532,10 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     const testing::PaletteBytes colours = testing::CharacterPalette(c.palette);
     EXPECT_TRUE(
         std::equal(owner.palette.begin(), owner.palette.end(), colours.begin(), colours.end()));
-    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00000.pcx"), colours));
-    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00001.pcx"), colours));
+    EXPECT_TRUE(
+        testing::EndsWithPalette(testing::ReadBytes(out / "hero_00000_00000.pcx"), colours));
+    EXPECT_TRUE(
+        testing::EndsWithPalette(testing::ReadBytes(out / "hero_00000_00001.pcx"), colours));
     const ReadPng portrait = Decode(out / "hero_09000_00000.png");
     const testing::PcxImage own = testing::HeroImage(3);
     EXPECT_TRUE(std::equal(portrait.palette.begin(), portrait.palette.end(), own.palette.begin(),
@@ -579,7 +570,8 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   for (int r = 0; r < rows.RowCount(); ++r) {
     if (rows.Text(r, Column::GroupNo) != "0") continue;
     ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
-    EXPECT_TRUE(EndsWith(image, testing::CharacterPalette(1))) << rows.Text(r, Column::ItemNo);
+    EXPECT_TRUE(testing::EndsWithPalette(image, testing::CharacterPalette(1)))
+        << rows.Text(r, Column::ItemNo);
   }
 }
 
@@ -611,7 +603,7 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   for (const auto& entry : std::filesystem::directory_iterator(plain.Path())) {
     const std::string name = entry.path().filename();
     if (entry.path().extension() == ".pcx") {
-      EXPECT_EQ(Bytes(plain / name), Bytes(recoloured / name)) << name;
+      EXPECT_EQ(testing::ReadBytes(plain / name), testing::ReadBytes(recoloured / name)) << name;
     }
   }
   const testing::PaletteBytes blue = testing::CharacterPalette(2);
