@@ -453,9 +453,16 @@ void frmMain::BuildSff() {
     return;
   }
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  const std::string sff_name = lblSffName->text().toStdString();
+  const std::string new_sff = program_.WorkFolder + sff_name;
+  const bool replaces_opened = mdlMain::IsOpenedArchive(program_.archive, new_sff);
+  if (replaces_opened && Ask(Lines({Text(Msg::MSG_022_001), Q(new_sff)}), MessageIcon::Warning,
+                             MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   Busy([&] {
-    mdlMain::BuildRequest request{program_.WorkFolder, lblSffName->text().toStdString(),
-                                  program_.programFolder, program_.codePage, 1};
+    mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
+                                  program_.codePage,   1,        replaces_opened};
     auto yield = [this] { Yield(); };
     ShowBuildReport(mdlMain::BuildSff(program_.archive, program_.rows, request, yield, yield));
   });
@@ -470,6 +477,10 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   switch (report.stop) {
     case mdlMain::BuildStop::SharedPaletteOutside:
       ShowSharedPaletteOutside(report.rowWithoutPalette);
+      return;
+    case mdlMain::BuildStop::WouldReplaceOpened:  // the file became the opened one since asked
+      Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_002_002)}), MessageIcon::Critical,
+          MessageButtons::Ok);
       return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,

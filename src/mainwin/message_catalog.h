@@ -56,7 +56,10 @@ namespace tessaly::mdlGlobal {
   X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \
   X(MSG_020_002, "MSG_020_002", "画像数：") \
   X(MSG_021_001, "MSG_021_001", "SFF ファイルは作成されませんでした。") \
-  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：")
+  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：") \
+  /* Asked before Build SFF writes anything when the new file would replace the opened one, */ \
+  /* followed by its path. */ \
+  X(MSG_022_001, "MSG_022_001", "作成するSFFファイルは、現在開いているSFFファイルを上書きします。続行しますか？")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

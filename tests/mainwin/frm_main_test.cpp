@@ -704,6 +704,39 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   }
 }
 
+// With the archive's own folder as the work folder the new file would replace the opened one:
+// asked first, No the default; No writes nothing, Yes builds.
+TEST_F(MainWindowTest, BuildSffAsksBeforeTheNewFileReplacesTheOpenedOne) {
+  NoTerminal();
+  const std::string path = WriteHero();
+  Open(path);
+  const std::string original = testing::ReadText(path);
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+    prompts_.messages.clear();
+    prompts_.Answer(MessageAnswer::Ok);
+    AnswerFolderDialog(folder_.Path(), true);
+    prompts_.Answer(answer);
+    if (answer == MessageAnswer::Yes) prompts_.Answer(MessageAnswer::Ok);  // the file was made
+    window_->BuildSff();
+    ASSERT_GE(prompts_.messages.size(), 2u);
+    const MessageRequest& asked = prompts_.messages[1];
+    EXPECT_EQ(asked.text, Q("作成するSFFファイルは、現在開いているSFFファイルを上書きします。"
+                            "続行しますか？\n" +
+                            path));
+    EXPECT_EQ(asked.icon, MessageIcon::Warning);
+    EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(asked.default_answer, MessageAnswer::No);
+    EXPECT_EQ(std::filesystem::exists(folder_ / "hero_SFF.txt"), answer == MessageAnswer::Yes);
+    EXPECT_EQ(testing::ReadText(path) == original, answer == MessageAnswer::No);
+  }
+  // Into another folder nothing is asked.
+  std::string out = ReadyBuildFolder("build/");
+  prompts_.Answer(MessageAnswer::Ok);  // the file was made
+  window_->BuildSff();
+  EXPECT_TRUE(std::filesystem::exists(out + "hero.sff"));
+}
+
 TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   NoTerminal();
   SffDescription hero = Hero();

@@ -206,6 +206,36 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
   EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
 }
 
+// A build into the archive's own folder would replace the archive itself: refused unless asked
+// for, whatever name the folder is given.
+TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
+  for (bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "the folder through a link" : "the archive's own folder");
+    testing::TempFolder top;
+    const std::string folder = top / "hero/";
+    std::filesystem::create_directory(folder);
+    testing::WriteSff(folder + "hero.sff", Hero());
+    const std::string original = testing::ReadText(folder + "hero.sff");
+    std::string work = folder;
+    if (through_link) {
+      std::filesystem::create_directory_symlink(folder, top / "other");
+      work = top / "other";
+    }
+    Result refused = Run({"build", folder + "hero.sff", work});
+    EXPECT_EQ(refused.code, kWriteFailed);
+    EXPECT_NE(refused.err.find("would replace " + folder + "hero.sff"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(testing::ReadText(folder + "hero.sff"), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    Result replaced = Run({"build", folder + "hero.sff", work, "--replace"});
+    EXPECT_EQ(replaced.code, kOk) << replaced.err;
+    EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
+  }
+}
+
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
