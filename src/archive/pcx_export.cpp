@@ -25,18 +25,34 @@ std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const Sp
   return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
+// The sprite table index that the row's P.Pos names, or -1 when it names none.
+int PositionOf(const SffArchive& archive, const std::string& posText) {
+  int pos = -1;
+  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
+  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
+      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
+    return -1;
+  }
+  return pos;
+}
+
 }  // namespace
+
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (archive.Version == 2) return false;
+  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
+  if (pos < 0) return false;
+  const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
+  return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
+         archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;
+}
 
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
   image.clear();
   const std::string posText = rows.Text(row, Column::PPos);
-  int pos = -1;
-  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
-  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
-      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
-    return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  }
+  const int pos = PositionOf(archive, posText);
+  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
   if (archive.Version == 2) return "sprite " + posText + " is stored in a version-2 format";
   const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.

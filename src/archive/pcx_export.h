@@ -27,6 +27,10 @@ namespace tessaly::mdlMain {
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image);
 
+// Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
+// palette chosen in place of the shared one recolours.
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
+
 // Fills PcxBuffer with the sprite image of row and PcxPalette with its last 768 bytes, then calls
 // PalletSet. A row without an image leaves PcxBuffer empty, and PcxPalette black when there are
 // fewer than 768 bytes to take it from. Returns whether the row had an image.

@@ -59,7 +59,13 @@ namespace tessaly::mdlGlobal {
   X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：") \
   /* Asked before Build SFF writes anything when the new file would replace the opened one, */ \
   /* followed by its path. */ \
-  X(MSG_022_001, "MSG_022_001", "作成するSFFファイルは、現在開いているSFFファイルを上書きします。続行しますか？")
+  X(MSG_022_001, "MSG_022_001", "作成するSFFファイルは、現在開いているSFFファイルを上書きします。続行しますか？") \
+  /* An archive that keeps its shared palette outside the file: said once when it is opened, */ \
+  /* followed by the palette file that stands in; the warning of Save All PCX when none does; */ \
+  /* a palette file chosen in the viewer that cannot be read, followed by the path and reason. */ \
+  X(MSG_030_001, "MSG_030_001", "このSFFファイルは共有パレットをファイルの外に持っています。次のパレットファイルを共有パレットとして使います：") \
+  X(MSG_031_001, "MSG_031_001", "このSFFファイルは共有パレットをファイルの外に持っていますが、パレットファイルが見つかりません。共有パレットを使う画像には色がありません。") \
+  X(MSG_032_001, "MSG_032_001", "パレットファイルを読み込めませんでした。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

@@ -20,10 +20,12 @@
 #include <sstream>
 #include <thread>
 
+#include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "mainwin/program_version.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -266,7 +268,8 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   };
   const Case cases[] = {
       {sound_,
-       "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\nlinked: 1\n"
+       "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\n"
+       "shared palette: in the file\nlinked: 1\n"
        "chain end: subfile 4 at offset 0x" +
            [&] {
              char hex[16];
@@ -360,7 +363,8 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
             "{\"file\": \"" + folder_ / "early.sff" +
                 "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
                 "\"shared_palette\": true, "
-                "\"palette_owner\": 1, \"linked\": 0, \"chain_end_subfile\": 2, "
+                "\"palette_owner\": 1, \"shared_palette_from\": \"in the file\", \"linked\": 0, "
+                "\"chain_end_subfile\": 2, "
                 "\"chain_end_offset\": " +
                 std::to_string(testing::SubfileOffset(early, 2)) + ", \"subfiles_reached\": 3}\n");
   EXPECT_NE(Run({"check", mode_, "--format", "json"})
@@ -465,6 +469,7 @@ struct ReadPng {
   int bitDepth = 0;
   int colorType = 0;
   std::vector<std::uint8_t> palette;
+  std::vector<std::uint8_t> alphas;  // of the tRNS chunk, one per index from 0; none without one
   std::vector<std::uint8_t> indices;
 };
 
@@ -491,6 +496,11 @@ ReadPng Decode(const std::string& path) {
   for (int i = 0; i < count; ++i) {
     png.palette.insert(png.palette.end(), {colors[i].red, colors[i].green, colors[i].blue});
   }
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(reader, info, &alphas, &alphaCount, nullptr) != 0) {
+    png.alphas.assign(alphas, alphas + alphaCount);
+  }
   png.indices.resize(static_cast<std::size_t>(png.width) * png.height);
   for (png_uint_32 y = 0; y < png.height; ++y) {
     png_read_row(reader, png.indices.data() + static_cast<std::size_t>(y) * png.width, nullptr);
@@ -499,9 +509,13 @@ ReadPng Decode(const std::string& path) {
   return png;
 }
 
+// Colour 0 is transparent, as the engine draws it, unless --opaque; the pixels and the palette
+// are the same either way.
 TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   testing::TempFolder out;
+  testing::TempFolder opaque;
   ASSERT_EQ(Run({"export", sound_, out.Path(), "--png"}).code, kOk);
+  ASSERT_EQ(Run({"export", sound_, opaque.Path(), "--png", "--opaque"}).code, kOk);
   struct Case {
     std::string name;
     testing::PcxImage image;  // its palette is the one the sprite is shown with
@@ -520,7 +534,140 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
     EXPECT_TRUE(std::equal(png.palette.begin(), png.palette.end(), c.image.palette.begin(),
                            c.image.palette.end()))
         << c.name;
+    EXPECT_EQ(png.alphas, std::vector<std::uint8_t>{0}) << c.name;
+    ReadPng shown = Decode(opaque / c.name);
+    EXPECT_EQ(shown.alphas, std::vector<std::uint8_t>{}) << c.name;
+    EXPECT_EQ(shown.indices, png.indices) << c.name;
+    EXPECT_EQ(shown.palette, png.palette) << c.name;
   }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
+  return bytes;
+}
+
+bool EndsWith(const std::vector<std::uint8_t>& bytes, const testing::PaletteBytes& palette) {
+  return bytes.size() >= palette.size() &&
+         std::equal(palette.begin(), palette.end(), bytes.end() - palette.size());
+}
+
+TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
+  testing::TempFolder character;
+  const std::string hero = testing::WriteCharacterFolder(character.Path());
+  Result check = Run({"check", hero});
+  EXPECT_EQ(check.code, kOk) << check.err;
+  EXPECT_NE(check.out.find("palette owner: subfile 0\nshared palette: pal1 of hero.def: "
+                           "hero1.act\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_TRUE(check.out.ends_with(
+      "palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
+      "palette file: pal3: missing.act (cannot be read: No such file or directory)\n"
+      "palette file: pal4: green.act\n"))
+      << check.out;
+
+  // The archive has no shared palette of its own: the one chosen (pal1 when none is) colours the
+  // PNG files and goes into the PCX files; the portrait keeps its own.
+  struct Case {
+    std::vector<std::string> options;
+    unsigned palette;
+  };
+  const Case cases[] = {
+      {{}, 1}, {{"--palette", "2"}, 2}, {{"--palette=" + character / "sub/green.act"}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.palette);
+    testing::TempFolder out;
+    std::vector<std::string> arguments = {"export", hero, out.Path(), "--png"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    Result exported = Run(arguments);
+    ASSERT_EQ(exported.code, kOk) << exported.err;
+    const ReadPng owner = Decode(out / "hero_00000_00000.png");
+    EXPECT_EQ(owner.indices, testing::HeroImage(0).pixels);
+    const testing::PaletteBytes colours = testing::CharacterPalette(c.palette);
+    EXPECT_TRUE(
+        std::equal(owner.palette.begin(), owner.palette.end(), colours.begin(), colours.end()));
+    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00000.pcx"), colours));
+    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00001.pcx"), colours));
+    const ReadPng portrait = Decode(out / "hero_09000_00000.png");
+    const testing::PcxImage own = testing::HeroImage(3);
+    EXPECT_TRUE(std::equal(portrait.palette.begin(), portrait.palette.end(), own.palette.begin(),
+                           own.palette.end()));
+  }
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"3", character / "missing.act: cannot be read: No such file"},
+      {"5", "hero.def names no pal5"},
+      {"13", "--palette 13: the definition file names pal1 to pal12"},
+      {character.Path(), "cannot be read: not a regular file"},
+      {character / "hero.def", "a palette file is exactly 768 bytes"},
+  };
+  for (const auto& [palette, said] : refused) {
+    testing::TempFolder out;
+    Result result = Run({"export", hero, out.Path(), "--png", "--palette", palette});
+    EXPECT_EQ(result.code, kUnreadable) << palette;
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+  }
+
+  // The build takes the stand-in, and the new archive holds it.
+  testing::TempFolder work;
+  Result built = Run({"build", hero, work.Path()});
+  ASSERT_EQ(built.code, kOk) << built.err;
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work / "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.Text(r, Column::GroupNo) != "0") continue;
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    EXPECT_TRUE(EndsWith(image, testing::CharacterPalette(1))) << rows.Text(r, Column::ItemNo);
+  }
+}
+
+TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
+  testing::TempFolder bare;
+  testing::WriteSff(bare / "hero.sff", testing::HeroArchive());
+  EXPECT_NE(Run({"check", bare / "hero.sff"}).out.find("shared palette: missing\n"),
+            std::string::npos);
+  testing::TempFolder out;
+  Result warned = Run({"export", bare / "hero.sff", out.Path()});
+  EXPECT_EQ(warned.code, kDeclined);
+  EXPECT_NE(warned.err.find("パレットファイルが見つかりません。"), std::string::npos) << warned.err;
+  EXPECT_NE(warned.err.find("--yes goes on"), std::string::npos) << warned.err;
+  EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+  EXPECT_EQ(Run({"export", bare / "hero.sff", out.Path(), "--yes"}).code, kOk);
+  EXPECT_EQ(Run({"build", bare / "hero.sff", out.Path()}).code, kNoSffMade);
+
+  // An archive with a shared palette of its own: --palette recolours the shared-palette sprites
+  // of the PNG files only.
+  testing::TempFolder palettes;
+  ASSERT_FALSE(platform::WriteWholeFile(palettes / "blue.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(2))));
+  testing::TempFolder plain;
+  testing::TempFolder recoloured;
+  ASSERT_EQ(Run({"export", sound_, plain.Path(), "--png"}).code, kOk);
+  ASSERT_EQ(
+      Run({"export", sound_, recoloured.Path(), "--png", "--palette", palettes / "blue.act"}).code,
+      kOk);
+  for (const auto& entry : std::filesystem::directory_iterator(plain.Path())) {
+    const std::string name = entry.path().filename();
+    if (entry.path().extension() == ".pcx") {
+      EXPECT_EQ(Bytes(plain / name), Bytes(recoloured / name)) << name;
+    }
+  }
+  const testing::PaletteBytes blue = testing::CharacterPalette(2);
+  const ReadPng shared = Decode(recoloured / "hero_00000_00001.png");
+  EXPECT_TRUE(std::equal(shared.palette.begin(), shared.palette.end(), blue.begin(), blue.end()));
+  EXPECT_EQ(shared.indices, Decode(plain / "hero_00000_00001.png").indices);
+  EXPECT_EQ(Decode(recoloured / "hero_09000_00000.png").palette,
+            Decode(plain / "hero_09000_00000.png").palette);
+  Result noPng = Run({"export", sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
+  EXPECT_EQ(noPng.code, kUsage);
+  EXPECT_TRUE(noPng.err.ends_with("; see tessaly-cli --help\n")) << noPng.err;
 }
 
 TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {

@@ -12,8 +12,10 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "archive/duplicate_sprites.h"
+#include "archive/palette_file.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
 #include "archive/sff_loader.h"
@@ -22,6 +24,7 @@
 #include "build/build_batch.h"
 #include "build/build_sff.h"
 #include "cli/script_text.h"
+#include "mainwin/character_palettes.h"
 #include "mainwin/program_version.h"
 #include "platform/paths.h"
 #include "viewer/pcx_decoder.h"
@@ -45,7 +48,9 @@ struct Options {
   bool quiet = false;
   bool png = false;
   bool replace = false;
-  std::optional<std::string> format;  // as given; the command's default when absent
+  bool opaque = false;
+  std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
+  std::optional<std::string> format;   // as given; the command's default when absent
   bool help = false;
   bool version = false;
   std::vector<std::string_view> given;  // the long names of the options given, for the check
@@ -69,6 +74,11 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&) { o.png = true; }},
     {"--replace", "", "", "let the new SFF file replace FILE.sff when DIR is its folder", false,
      [](Options& o, const std::string&) { o.replace = true; }},
+    {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
+     [](Options& o, const std::string&) { o.opaque = true; }},
+    {"--palette", "", "FILE.act|N",
+     "recolour the shared-palette sprites with FILE.act, or with palN of the definition file",
+     false, [](Options& o, const std::string& v) { o.palette = v; }},
     {"--yes", "-y", "", "go on with a file that is not in shared-palette mode", true,
      [](Options& o, const std::string&) { o.yes = true; }},
     {"--quiet", "-q", "", "print nothing but errors", true,
@@ -229,6 +239,8 @@ struct Opened {
   std::string name;  // the file's name as the main window shows it
   SffArchive archive;
   SpriteList rows;
+  // The character's palette files; one of them stands in for a missing shared palette.
+  mdlGlobal::CharacterPalettes palettes;
 };
 
 std::string PaletteQuestion(const mdlGlobal::MessageCatalog& c) {
@@ -264,6 +276,7 @@ int Open(const Context& c, const std::string& path, Question question, Opened& o
     c.Error(path + ": not in shared-palette mode; --yes goes on");
     return kDeclined;
   }
+  opened.palettes = mdlGlobal::TakeCharacterPalettes(path, opened.archive);
   return kOk;
 }
 
@@ -374,6 +387,7 @@ ScriptRecord HeaderFacts(const Opened& opened) {
           {"palette_mode", mode},
           {"shared_palette", mode == 1},
           {"palette_owner", std::int64_t{archive.PaletteOwner}},
+          {"shared_palette_from", opened.palettes.SharedPaletteText(archive)},
           {"linked", linked},
           {"chain_end_subfile", endSubfile},
           {"chain_end_offset", endOffset},
@@ -412,6 +426,11 @@ std::string FactsText(const ScriptRecord& facts) {
   text +=
       "palette mode: " + std::to_string(mode) + (mode == 1 ? " (shared)" : " (not shared)") + "\n";
   text += "palette owner: subfile " + std::to_string(number("palette_owner")) + "\n";
+  for (const ScriptField& field : facts) {
+    if (field.key == "shared_palette_from") {
+      text += "shared palette: " + std::get<std::string>(field.value) + "\n";
+    }
+  }
   text += "linked: " + std::to_string(number("linked")) + "\n";
   const std::int64_t reached = number("subfiles_reached");
   if (reached == 0) return text + "chain end: no subfile\n";
@@ -420,13 +439,25 @@ std::string FactsText(const ScriptRecord& facts) {
          std::to_string(number("images")) + " subfiles reached\n";
 }
 
+// The character's palette files found beside the archive, and the definition files passed over.
+std::string PaletteFilesText(const Opened& opened) {
+  const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
+  std::string text;
+  for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
+    text += "palette file: " + entry.Caption();
+    text += entry.palette ? "\n" : " (cannot be read: " + entry.failure + ")\n";
+  }
+  for (const std::string& note : palettes.notes) text += "note: " + note + "\n";
+  return text;
+}
+
 int CheckCommand(Context& c) {
   const bool json = c.Format() == "json";
   Blocks blocks(c, json);
   return EachFile(c, Question::Skip, [&](const Opened& opened) {
     const ScriptRecord facts = HeaderFacts(opened);
     const std::string indent = c.options.operands.size() > 1 ? "  " : "";
-    blocks.Add(json ? indent + JsonObject(facts) : FactsText(facts));
+    blocks.Add(json ? indent + JsonObject(facts) : FactsText(facts) + PaletteFilesText(opened));
     return kOk;
   });
 }
@@ -563,8 +594,10 @@ int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& f
 }
 
 // The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder,
-                                             int r) {
+// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
+// marked transparent, as the engine draws it, unless the PNG is to be opaque.
+std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
+                                             const Palette* shared, bool opaque) {
   const SpriteList& rows = opened.rows;
   const std::string& pcxName = rows.Text(r, Column::PcxName);
   if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
@@ -581,7 +614,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   viewer::PixelGrid grid;
   viewer::PcxRle(image, header, grid);
   Palette palette{};
-  if (image.size() >= kPaletteSize) {
+  if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
+    palette = *shared;
+  } else if (image.size() >= kPaletteSize) {
     std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
   }
   // The grid may carry the padding byte of an odd line as a column; the picture does not.
@@ -589,8 +624,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WriteIndexedPng(path, {width, grid.GridHeight(),
-                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
+  return WriteIndexedPng(
+      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+             palette, !opaque});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.
@@ -599,17 +635,80 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   return Open(c, c.options.operands[0], Question::Ask, opened);
 }
 
+// The palette --palette names: a file, or palN of the definition file. Says why not and returns
+// nothing when it cannot be read.
+std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
+  const std::string& value = *c.options.palette;
+  const bool number =
+      !value.empty() && value.size() <= 2 &&
+      std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
+  if (number) {
+    const int n = std::stoi(value);
+    if (n < 1 || n > mdlGlobal::kCharacterPaletteKeys) {
+      c.Error("--palette " + value + ": the definition file names pal1 to pal12");
+      return std::nullopt;
+    }
+    const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
+    if (const mdlGlobal::PaletteFileEntry* entry = palettes.Key(n)) return entry->palette;
+    if (palettes.definitionName.empty()) {
+      c.Error(opened.path + ": no definition file beside it names it, so it has no pal" + value);
+      return std::nullopt;
+    }
+    for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
+      if (entry.key == "pal" + std::to_string(n)) {
+        c.Error(entry.path + ": cannot be read: " + entry.failure);
+        return std::nullopt;
+      }
+    }
+    c.Error(palettes.definitionName + " names no pal" + std::to_string(n));
+    return std::nullopt;
+  }
+  auto read = mdlMain::ReadPaletteFile(value);
+  if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
+    c.Error(failure->path + ": cannot be read: " + failure->reason);
+    return std::nullopt;
+  }
+  return std::get<Palette>(read);
+}
+
 int ExportCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  std::optional<Palette> chosen;
+  if (c.options.palette) {
+    chosen = ChosenPalette(c, opened);
+    if (!chosen) return kUnreadable;
+  }
+  // Without a shared palette of its own, the palette chosen is the archive's everywhere, in the
+  // PCX files too; with one, it recolours only the PNG files.
+  SffArchive& archive = opened.archive;
+  if (chosen && archive.SharedPaletteFrom != SharedPaletteSource::File) {
+    mdlMain::UseStandInPalette(archive, *chosen);
+  } else if (chosen && !c.options.png) {
+    c.Error(
+        "--palette recolours only the PNG files of an archive with a shared palette of its "
+        "own; add --png; see tessaly-cli --help");
+    return kUsage;
+  }
+  if (archive.SharedPaletteFrom == SharedPaletteSource::Missing && !c.options.yes) {
+    c.err << c.env.catalog.Text(Msg::MSG_031_001) << "\n";
+    c.Error(opened.path +
+            ": the archive keeps its shared palette outside the file and no palette file stands "
+            "in for it; --palette FILE.act gives one, --yes goes on");
+    return kDeclined;
+  }
+  const Palette* recolour =
+      chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
   ProgressLine progress(c, opened.rows.RowCount());
   std::vector<platform::FileFailure> failures =
       mdlMain::SaveAllPcx(opened.archive, opened.rows, folder, [&] { progress.Step(); });
   progress.End();
   if (c.options.png) {
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      if (auto failure = SavePng(opened, folder, r)) failures.push_back(std::move(*failure));
+      if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
+        failures.push_back(std::move(*failure));
+      }
     }
   }
   if (!failures.empty()) return ReportFailures(c, failures);
@@ -733,10 +832,18 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--png"},
+       {"--png", "--opaque", "--palette"},
        "write every sprite as a PCX file into DIR (Save All PCX)",
        "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-       "8-bit indexed PNG file per sprite, named like its PCX file.\n",
+       "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
+       "transparent as the engine draws it (--opaque leaves it opaque).\n"
+       "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
+       "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
+       "definition file beside the archive. For an archive that keeps its shared palette\n"
+       "outside the file, the palette chosen goes into the PCX files too. Such an archive\n"
+       "uses pal1 of its definition file, or NAME.act beside it, when there is one; without\n"
+       "any, export warns that its shared-palette sprites have no colours of their own and\n"
+       "ends with code 4 unless --yes is given.\n",
        ExportCommand},
       {"make-text",
        "FILE.sff DIR",
@@ -788,7 +895,8 @@ std::string OptionHelp(const OptionSpec& option, const CommandSpec* command) {
 constexpr std::string_view kExitCodes =
     "Exit codes (for several files, the worst one's):\n"
     "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
-    "  4 palette-mode question declined (no --yes)   5 a write failed\n"
+    "  4 palette-mode question declined, or export without a shared palette (no --yes)\n"
+    "  5 a write failed\n"
     "  6 the build made no SFF file\n";
 
 std::string CommandHelp(const CommandSpec& command) {
