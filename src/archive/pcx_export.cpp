@@ -25,18 +25,35 @@ std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const Sp
   return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
+// The sprite table index that the row's P.Pos names, or -1 when it names none.
+int PositionOf(const SffArchive& archive, const std::string& posText) {
+  int pos = -1;
+  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
+  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
+      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
+    return -1;
+  }
+  return pos;
+}
+
 }  // namespace
+
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (archive.Version == 2) return false;
+  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
+  if (pos < 0) return false;
+  const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
+  return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
+         archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;
+}
 
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
   image.clear();
   const std::string posText = rows.Text(row, Column::PPos);
-  int pos = -1;
-  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
-  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
-      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
-    return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  }
+  const int pos = PositionOf(archive, posText);
+  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
+  if (archive.Version == 2) return "sprite " + posText + " is stored in a version-2 format";
   const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;
@@ -84,11 +101,14 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   std::vector<std::uint8_t> image;  // one buffer for every file, grown to the largest
   const std::uint64_t generation = rows.Generation();
   const int n = rows.RowCount();
+  bool written = false;
   for (int row = 0; row < n; ++row) {
     const std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path) continue;
     if (auto failure = SaveRow(archive, rows, *path, row, image)) {
       failures.push_back(std::move(*failure));
+    } else {
+      written = true;
     }
     yield();
     // The window may have replaced or removed rows meanwhile: the rows counted above are gone.
@@ -100,6 +120,11 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
       }
       break;
     }
+  }
+  // One flush of the file system for the whole export, as the files are swapped into place
+  // without one of their own.
+  if (written) {
+    if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
   }
   return failures;
 }

@@ -27,6 +27,10 @@ namespace tessaly::mdlMain {
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image);
 
+// Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
+// palette chosen in place of the shared one recolours.
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
+
 // Fills PcxBuffer with the sprite image of row and PcxPalette with its last 768 bytes, then calls
 // PalletSet. A row without an image leaves PcxBuffer empty, and PcxPalette black when there are
 // fewer than 768 bytes to take it from. Returns whether the row had an image.
@@ -43,7 +47,8 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
 // SavePcxFile for every row in list order, calling yield after each file so that the window
 // stays alive. A failing row does not stop the others; the failures come back for the window to
 // show once. When the rows are replaced or removed during a yield, the export stops there, and
-// that is reported as a failure too.
+// that is reported as a failure too. At the end the folder's file system is flushed to the disk
+// once, so that a crash of the system after the export keeps the files.
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield);

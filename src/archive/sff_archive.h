@@ -5,6 +5,10 @@
 // sprite's PCX bytes lie in it and holds the values as loaded. The user's edits live in the rows
 // of the sprite list (sprite_list.h), never here. A record's PCX name is not stored: it follows
 // from SffBaseName and the group and item of the subfile named by ImageOf (sprite_rows.h).
+//
+// A version-2 archive (sff2_reader.h) fills the same table, one record per sprite node, with
+// DataStart and DataEnd the range of the pixel data its node (or its link's target) names; what
+// its pixels need beyond that lies in Sff2Sprites and Sff2Palettes, nothing decoded is kept.
 #pragma once
 
 #include <array>
@@ -18,6 +22,8 @@ namespace tessaly {
 
 inline constexpr std::size_t kPaletteSize = 768;  // 256 entries of red, green, blue
 using Palette = std::array<std::uint8_t, kPaletteSize>;
+// The byte just before the palette at the end of a 256-colour PCX image.
+inline constexpr std::uint8_t kPaletteMarker = 0x0C;
 
 // One subfile of the chain, in the order of its fields.
 struct SpriteRecord {
@@ -42,6 +48,39 @@ struct SpriteRecord {
   std::int32_t DataLength = 0;
 };
 
+// Where SharedPalette comes from.
+enum class SharedPaletteSource : std::uint8_t {
+  // The end of the owner's data: its PCX data ends with the 0x0C marker and 768 palette bytes.
+  File,
+  // The owner's data holds no palette: the archive keeps its shared palette outside the file (its
+  // first subfile has flag 1 and none). SharedPalette is what the loader took as one all the
+  // same, the owner's last 768 bytes (black when it has no more than 768), so its colours are
+  // noise; the sprites that use it have no colours of their own.
+  Missing,
+  // A palette file standing in for the missing one (UseStandInPalette).
+  StandIn,
+};
+
+// Version 2: what a sprite's pixels need beyond its record, after links: the format, the size and
+// the resolved palette of the sprite whose data it takes, except the palette, which is its own.
+struct Sff2Sprite {
+  std::uint16_t Width = 0;
+  std::uint16_t Height = 0;
+  std::uint16_t Palette = 0;  // index into Sff2Palettes, after palette links
+  std::uint8_t Format = 0;    // SpriteFormat (sprite_decoder.h)
+};
+
+// Version 2: a palette node with its own numbers and, after links, the palette whose colours it
+// takes: where they lie (4 bytes each, red, green, blue and an unused byte) and how many there
+// are, at most 256.
+struct Sff2Palette {
+  std::uint16_t GroupNo = 0;
+  std::uint16_t ItemNo = 0;
+  std::uint16_t Colors = 0;
+  std::uint16_t Target = 0;     // the palette its links end at; its own index when it has data
+  std::uint32_t DataStart = 0;  // offset in SffBuffer
+};
+
 struct SffArchive {
   platform::FileBytes SffBuffer;          // the whole file, unchanged
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
@@ -49,9 +88,21 @@ struct SffArchive {
   std::string SffBaseName;  // the file's name without its last four characters
   std::int32_t SffImageCount = 0;
   // Facts of the chain as loaded, for a report on the file: the subfiles it reached (at most
-  // SffImageCount) and the subfile whose data carried SharedPalette.
+  // SffImageCount) and the palette's owner, the subfile whose data (or, for a linked one, the data
+  // its link resolves to) carried SharedPalette.
   std::int32_t ChainLength = 0;
   std::int32_t PaletteOwner = 0;
+  SharedPaletteSource SharedPaletteFrom = SharedPaletteSource::File;
+  // The bytes taken off the end of the owner's data (and of the sprites linked to it) as
+  // SharedPalette: 768, or 0 for an owner of no more than 768 bytes whose palette is missing.
+  std::int32_t SharedPaletteCut = 0;
+  // 1 or 2: the major version of the file. Version 2 only: one entry per SpriteTable record, the
+  // palette table in file order, and the default palette (group 1, item 1, or else the first;
+  // -1 when there is none).
+  std::uint8_t Version = 1;
+  std::vector<Sff2Sprite> Sff2Sprites;
+  std::vector<Sff2Palette> Sff2Palettes;
+  std::int32_t DefaultPalette = -1;
 };
 
 }  // namespace tessaly

@@ -10,6 +10,7 @@
 
 #include "archive/little_endian.h"
 #include "archive/number_helpers.h"
+#include "archive/sff2_reader.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
 
@@ -20,6 +21,7 @@ constexpr std::int64_t kHeaderSize = 512;
 constexpr std::int64_t kSubfileHeaderSize = 32;
 constexpr std::size_t kImageCountAt = 20;
 constexpr std::size_t kPaletteModeAt = 32;
+constexpr std::size_t kSff2SpriteCountAt = 40;
 // Every subfile has at least its 32-byte header, so a count above one image per 32 bytes of
 // file is a damaged field; the bound keeps such a field from allocating a huge table. A chain
 // that ends early still gets every declared row, as long as the count stays within it.
@@ -112,38 +114,50 @@ std::size_t PaletteOwnerOf(const std::vector<SpriteRecord>& table) {
   return 0;
 }
 
-// Takes the shared palette from the end of the owner's data, which from then on ends before it.
-// The table is never empty: a file that declares no images is refused before.
-Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& palette,
-                        std::int32_t& paletteOwner) {
-  const std::size_t owner = PaletteOwnerOf(table);
-  paletteOwner = static_cast<std::int32_t>(owner);
-  SpriteRecord& record = table[owner];
-  if (DataBytes(record) <= static_cast<std::int64_t>(kPaletteSize)) {
-    return "subfile " + std::to_string(owner) + " holds the shared palette but has only " +
-           std::to_string(std::max<std::int64_t>(DataBytes(record), 0)) +
-           " bytes of PCX data, not more than the 768 of the palette";
-  }
+// Whether subfile i takes the data of another: it has a linked index, or it is not subfile 0 and
+// has linked index 0 and no data of its own, which can only mean subfile 0.
+bool FollowsLink(const SpriteRecord& record, std::size_t i) {
+  return record.LinkIndex != 0 || (i != 0 && record.ImageOf >= 0 && DataBytes(record) < 1);
+}
+
+// Takes the shared palette from the end of the owner's data (fresh.PaletteOwner). The owner's own
+// data ends before it from then on; a linked owner's data is its target's, whose image stays
+// whole, so its palette is taken once the links are resolved. Data that does not end with a
+// palette (the 0x0C marker just before the last 768 bytes) means that the archive keeps its
+// shared palette outside the file; its last 768 bytes are taken and cut off all the same, as the
+// owner's export then gives back its stored bytes, and a stand-in palette gives them back to it
+// (UseStandInPalette). The table is never empty: a file that declares no images is refused
+// before.
+void TakeSharedPalette(Bytes file, SffArchive& fresh) {
+  const auto owner = static_cast<std::size_t>(fresh.PaletteOwner);
+  SpriteRecord& record = fresh.SpriteTable[owner];
+  record.PalType = 1;
+  const std::int64_t bytes = DataBytes(record);
+  const bool holds =
+      bytes > static_cast<std::int64_t>(kPaletteSize) &&
+      file[static_cast<std::size_t>(record.DataEnd) - kPaletteSize] == kPaletteMarker;
+  fresh.SharedPaletteFrom = holds ? SharedPaletteSource::File : SharedPaletteSource::Missing;
+  if (bytes <= static_cast<std::int64_t>(kPaletteSize)) return;  // black, nothing cut
   const std::size_t from = static_cast<std::size_t>(record.DataEnd) + 1 - kPaletteSize;
-  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), kPaletteSize, palette.begin());
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), kPaletteSize,
+              fresh.SharedPalette.begin());
+  if (record.ImageOf != fresh.PaletteOwner) return;
+  fresh.SharedPaletteCut = static_cast<std::int32_t>(kPaletteSize);
   record.DataEnd -= static_cast<std::int32_t>(kPaletteSize);
   // The length field is kept as read and may hold anything; wrap rather than overflow.
   record.DataLength = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.DataLength) -
                                                 static_cast<std::uint32_t>(kPaletteSize));
-  record.PalType = 1;
-  return std::nullopt;
 }
 
 // In table order, so a link to an earlier linked sprite carries that sprite's resolved image.
-// Runs after the palette is taken: a sprite linked to the palette's owner takes the owner's range
-// without the palette and, through ImageOf, the owner's palette handling, so it exports the
-// owner's stored bytes. A subfile with linked index 0 and no data of its own can only mean
-// subfile 0, and is linked to it.
+// Runs after the owner's own palette is taken: a sprite linked to the palette's owner takes the
+// owner's range without the palette and, through ImageOf, the owner's palette handling, so it
+// exports the owner's stored bytes.
 Fault ResolveLinks(std::vector<SpriteRecord>& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     SpriteRecord& record = table[i];
+    if (!FollowsLink(record, i)) continue;
     const auto link = static_cast<std::size_t>(record.LinkIndex);
-    if (link == 0 && (i == 0 || record.ImageOf < 0 || DataBytes(record) >= 1)) continue;
     if (link >= table.size()) {
       return "subfile " + std::to_string(i) + " links to subfile " + std::to_string(link) +
              ", beyond the " + std::to_string(table.size()) + " images of the file";
@@ -191,77 +205,108 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
   std::int32_t reached = 0;
   if (Fault fault = WalkChain(file, fresh.SpriteTable, reached)) return fault;
   fresh.ChainLength = reached;
-  if (Fault fault =
-          TakeSharedPalette(file, fresh.SpriteTable, fresh.SharedPalette, fresh.PaletteOwner)) {
-    return fault;
-  }
+  const std::size_t owner = PaletteOwnerOf(fresh.SpriteTable);
+  fresh.PaletteOwner = static_cast<std::int32_t>(owner);
+  const bool linked_owner = FollowsLink(fresh.SpriteTable[owner], owner);
+  if (!linked_owner) TakeSharedPalette(file, fresh);
   if (Fault fault = ResolveLinks(fresh.SpriteTable)) return fault;
-  return CheckDataRanges(fresh.SpriteTable, reached);
+  if (Fault fault = CheckDataRanges(fresh.SpriteTable, reached)) return fault;
+  if (linked_owner) TakeSharedPalette(file, fresh);
+  return std::nullopt;
 }
 
-// One row per record, in SortKey order (equal keys keep table order), numbered by position.
-std::vector<SpriteRow> RowsOf(const std::vector<SpriteRecord>& table) {
-  struct Keyed {
-    std::uint64_t order;
-    std::size_t index;
-  };
-  std::vector<Keyed> keyed(table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    keyed[i] = {SortOrderOf(table[i].PalType, table[i].GroupNo, table[i].ItemNo), i};
+// The versions read, by bytes 12 to 15 of the header.
+enum class Version { V1, V2, Other };
+
+Version VersionOf(Bytes header) {
+  const std::array<std::uint8_t, 4> bytes{header[12], header[13], header[14], header[15]};
+  if (bytes == std::array<std::uint8_t, 4>{0, 1, 0, 1}) return Version::V1;
+  if (bytes == std::array<std::uint8_t, 4>{0, 0, 0, 2} ||
+      bytes == std::array<std::uint8_t, 4>{0, 1, 0, 2}) {
+    return Version::V2;
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return a.order != b.order ? a.order < b.order : a.index < b.index;
-  });
-  const int width = SortNoWidthOf(static_cast<int>(table.size()));
-  std::vector<SpriteRow> sorted;
-  sorted.reserve(table.size());
-  for (std::size_t k = 0; k < keyed.size(); ++k) {
-    sorted.push_back(SpriteRowOf(table, keyed[k].index, static_cast<int>(k) + 1, width));
-  }
-  return sorted;
+  return Version::Other;
 }
 
-LoadResult Refused(const std::string& path, const std::string& fault) {
-  return {LoadOutcome::Refused, path + ": " + fault};
+LoadResult Refused(const std::string& path, const std::string& fault, bool unreadable = false) {
+  return {LoadOutcome::Refused, path + ": " + fault, unreadable};
 }
 
 }  // namespace
+
+std::string SffVersionText(std::span<const std::uint8_t> header) {
+  std::string text =
+      std::to_string(header[15]) + "." + std::to_string(header[14]) + std::to_string(header[13]);
+  // The lowest byte is 0 in every known version; a file that sets it is told apart by it.
+  if (header[12] != 0) text += "." + std::to_string(header[12]);
+  return text;
+}
 
 LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
                    SpriteList& rows, const std::function<bool()>& askContinue) {
   SffArchive fresh;
   if (auto failure = platform::ReadWholeFile(path, fresh.SffBuffer, kLargestSffFile)) {
     if (failure->too_large) {
-      return Refused(path, "the file is larger than 2 GiB, more than its offsets can address");
+      // A file of exactly 2 GiB already has offsets that a signed 32-bit field cannot hold.
+      return Refused(path, "the file is 2 GiB or larger, more than its offsets can address");
     }
-    return Refused(path, "cannot be read: " + failure->reason);
+    return Refused(path, "cannot be read: " + failure->reason, true);
   }
   const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
   if (size < kHeaderSize) {
     return Refused(path, "the file is " + std::to_string(size) +
                              " bytes long, shorter than the 512-byte header");
   }
+  const Version version = VersionOf(fresh.SffBuffer);
+  if (version == Version::Other) {
+    return Refused(path, "version " + SffVersionText(fresh.SffBuffer) + " is not supported");
+  }
   const std::int32_t count = ReadI32(fresh.SffBuffer, kImageCountAt);
   // Everything before the moves into place, which allocate nothing, works on fresh values: running
   // out of memory on the way leaves the file listed before as it was.
   try {
-    std::string base = BaseNameOf(sffNameLabel);
-    if (fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
+    // The whole file is checked before the palette-mode question: the answer changes nothing of
+    // how it is read, and a file that cannot be loaded either way is damaged, not a question.
+    const std::string base = BaseNameOf(sffNameLabel);
+    Fault fault = version == Version::V1 ? ParseSff(base, fresh) : ParseSff2(base, fresh);
+    if (fault) return Refused(path, *fault);
+    // Version 2 has no palette mode: every sprite names its palette.
+    if (version == Version::V1 && fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
       archive.SffBuffer = std::move(fresh.SffBuffer);
-      archive.SffBaseName = std::move(base);
+      archive.SffBaseName = std::move(fresh.SffBaseName);
       rows.Clear();
       return {LoadOutcome::Declined, {}};
     }
-    if (Fault fault = ParseSff(base, fresh)) return Refused(path, *fault);
-    std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
+    std::vector<SpriteRow> sorted = SortedRowsOf(fresh);
     std::string pcx_base = fresh.SffBaseName;
     archive = std::move(fresh);
     rows.Replace(std::move(sorted), std::move(pcx_base));
   } catch (const std::bad_alloc&) {
-    return Refused(path, "not enough memory for the table and rows of its " +
-                             std::to_string(count) + " images");
+    const std::int32_t declared =
+        version == Version::V1 ? count : ReadI32(fresh.SffBuffer, kSff2SpriteCountAt);
+    return Refused(path,
+                   "cannot be read: not enough memory for the table and rows of its " +
+                       std::to_string(declared) + " images",
+                   true);
   }
   return {LoadOutcome::Loaded, {}};
+}
+
+void UseStandInPalette(SffArchive& archive, const Palette& palette) {
+  if (archive.SharedPaletteFrom == SharedPaletteSource::File) return;
+  if (archive.SharedPaletteFrom == SharedPaletteSource::Missing) {
+    const std::int32_t owner = archive.PaletteOwner;
+    for (SpriteRecord& record : archive.SpriteTable) {
+      if (record.ImageOf == owner) record.DataEnd += archive.SharedPaletteCut;
+    }
+    SpriteRecord& record = archive.SpriteTable.at(static_cast<std::size_t>(owner));
+    record.DataLength =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(record.DataLength) +
+                                  static_cast<std::uint32_t>(archive.SharedPaletteCut));
+    archive.SharedPaletteCut = 0;
+  }
+  archive.SharedPalette = palette;
+  archive.SharedPaletteFrom = SharedPaletteSource::StandIn;
 }
 
 }  // namespace tessaly::mdlMain

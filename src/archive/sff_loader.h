@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,30 @@ enum class LoadOutcome {
 struct LoadResult {
   LoadOutcome outcome;
   std::string reason;  // Refused only: the file's path and what is wrong with it, in English
+  // Refused only: the file could not be read, or there was not enough memory to load it; false
+  // when its content was refused as damaged.
+  bool unreadable = false;
 };
 
+// The version in bytes 12 to 15 of a header of at least 16 bytes, as major.minor digits from the
+// highest byte down: 00 01 00 01 gives 1.01, 00 00 00 02 gives 2.00.
+std::string SffVersionText(std::span<const std::uint8_t> header);
+
+// Version 1.01 is read as the chain of subfiles below, versions 2.00 and 2.01 by the version-2
+// reader (sff2_reader.h) into the same archive and rows; any other version is refused, before the
+// palette-mode question, which only version 1 has.
+//
 // sffNameLabel is the file's name as the main window shows it (without its folder); SffBaseName
 // is that text without its last four characters. askContinue is asked, Yes being true, only when
-// the file is not in shared-palette mode (header byte 32 is not 1).
+// the file is not in shared-palette mode (header byte 32 is not 1), and only once the whole file
+// has been found loadable: a damaged file is refused without the question.
 LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
                    SpriteList& rows, const std::function<bool()>& askContinue);
+
+// Makes palette the shared palette of an archive whose own is missing (or stood in for before):
+// the owner and the sprites linked to it get back the bytes the loader took as the palette, and
+// every sprite that uses the shared palette, the owner included, then ends with this one. An
+// archive with its shared palette in the file is left as it is.
+void UseStandInPalette(SffArchive& archive, const Palette& palette);
 
 }  // namespace tessaly::mdlMain

@@ -1,5 +1,8 @@
 #include "build/build_environment.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tessaly::mdlMain {
 namespace {
 
@@ -17,8 +20,15 @@ int HexValue(char c) {
 std::vector<std::string> BuildEnvironment(const SffArchive& archive) {
   if (archive.SffBuffer.size() < kSffHeaderStartSize) return {};
   std::string entry = std::string(kSffHeaderVariable) + "=";
-  for (std::size_t k = 0; k < kSffHeaderStartSize; ++k) {
-    const std::uint8_t byte = archive.SffBuffer[k];
+  // What is built is always a version-1 file: a version-2 archive hands its identification on,
+  // with version 1.01.
+  SffHeaderStart start{};
+  std::copy_n(archive.SffBuffer.begin(), kSffHeaderStartSize, start.begin());
+  if (archive.Version != 1) {
+    constexpr std::uint8_t kVersion101[] = {0, 1, 0, 1};
+    std::copy(std::begin(kVersion101), std::end(kVersion101), start.begin() + 12);
+  }
+  for (const std::uint8_t byte : start) {
     entry += kHexDigits[byte >> 4];
     entry += kHexDigits[byte & 0x0F];
   }

@@ -21,7 +21,8 @@ inline constexpr std::size_t kSffHeaderStartSize = 16;
 using SffHeaderStart = std::array<std::uint8_t, kSffHeaderStartSize>;
 
 // The NAME=VALUE entries for the run that rebuilds archive: kSffHeaderVariable with the first 16
-// bytes of SffBuffer as 32 upper-case hex digits, in file order. None when no file is open.
+// bytes of SffBuffer as 32 upper-case hex digits, in file order; for a version-2 archive, bytes 12
+// to 15 are those of version 1.01, the version that is built. None when no file is open.
 std::vector<std::string> BuildEnvironment(const SffArchive& archive);
 
 // The bytes of a kSffHeaderVariable value, when it is 32 hex digits (either case) and byte 15 is

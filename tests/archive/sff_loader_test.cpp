@@ -7,6 +7,7 @@
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -132,7 +133,9 @@ TEST_F(LoadSffTest, FillsTableAndSortedNumberedRows) {
       {"01", "9000", "0", "1", " 0000000000", "5", "hero_09000_00000.pcx", "0", "0", ""},
       {"02", "9000", "1", "0", " 0000000001", "3", "hero_09000_00001.pcx", "0", "0", ""},
       {"03", "0", "5", "1", "00000000005", "2", "hero_00000_00005.pcx", "0", "0", ""},
-      {"04", "0", "5", "1", "00000000005", "4", "hero_00000_00005.pcx", "0", "0", ""},
+      // A second image of group 0, item 5 gets a name of its own, so neither export replaces
+      // the other.
+      {"04", "0", "5", "1", "00000000005", "4", "hero_00000_00005_2.pcx", "0", "0", ""},
       // Subfile 0 owns the shared palette and so counts as a shared-palette sprite.
       {"05", "200", "3", "1", "00020000003", "0", "hero_00200_00003.pcx", "0", "0", ""},
       {"06", "9000", "2", "1", "00900000002", "6", "hero_09000_00002.pcx", "0", "0", ""},
@@ -194,6 +197,59 @@ TEST_F(LoadSffTest, NoToThePaletteQuestionKeepsOnlyTheNewBufferAndName) {
   EXPECT_EQ(rows_.RowCount(), 0);
 }
 
+TEST_F(LoadSffTest, SharedPaletteMissingFromTheFileIsFoundAndAStandInTakesItsPlace) {
+  const testing::PaletteBytes stand_in = testing::CharacterPalette(1);
+  auto with_stand_in = [&](std::vector<std::uint8_t> data) {
+    data.insert(data.end(), stand_in.begin(), stand_in.end());
+    return data;
+  };
+
+  // Subfile 0 has flag 1 and stores its image without a palette, and no subfile changes from
+  // flag 0 to 1: the 768 bytes taken as the palette are pixels, cut off as before.
+  const SffDescription hero = testing::HeroArchive();
+  ASSERT_EQ(Load(hero).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.PaletteOwner, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), hero.sprites[0].data);
+  const std::vector<std::uint8_t> portrait = ExportedBytes(archive_, rows_, 3);
+
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::StandIn);
+  EXPECT_EQ(archive_.SpriteTable[0].DataLength,
+            static_cast<std::int32_t>(hero.sprites[0].data.size()));
+  // The owner and the sprite linked to it get their pixels back, and each shared-palette sprite
+  // ends with the stand-in; the portrait keeps its own palette.
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 2), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), with_stand_in(hero.sprites[1].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 3), portrait);
+  // Another stand-in later only changes the palette.
+  UseStandInPalette(archive_, testing::CharacterPalette(2));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0).size(), hero.sprites[0].data.size() + 768);
+
+  // An owner of no more than 768 bytes cannot hold a palette: nothing is cut, the palette is
+  // black, and the file loads rather than being refused.
+  SffDescription small = hero;
+  small.sprites[0].data.resize(768);
+  ASSERT_EQ(Load(small).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.SharedPalette, Palette{});
+  std::vector<std::uint8_t> black = small.sprites[0].data;
+  black.resize(black.size() + 768, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), black);
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(small.sprites[0].data));
+
+  // With the palette in the file nothing changes.
+  ASSERT_EQ(Load(Mixed()).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  const SffArchive before = archive_;
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  EXPECT_EQ(Fields(archive_.SpriteTable[0]), Fields(before.SpriteTable[0]));
+}
+
 TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
   struct Case {
     std::vector<std::uint8_t> flags;
@@ -224,6 +280,82 @@ TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
       const int flag = is_owner ? 1 : c.flags[std::stoul(rows_.Text(r, Column::PPos))];
       EXPECT_EQ(rows_.Text(r, Column::PalType), std::to_string(flag));
     }
+  }
+}
+
+// The owner found by its flag may be a linked sprite, as the third row of a rebuilt archive is
+// when it repeats a portrait: the palette is the end of the data its link resolves to, and that
+// data stays whole.
+TEST_F(LoadSffTest, ALinkedPaletteOwnerTakesThePaletteFromTheDataItsLinkResolvesTo) {
+  struct Case {
+    const char* what;
+    SffSprite owner;
+    std::size_t target;
+  };
+  const Case cases[] = {{"linked index 1", LinkedSprite(0, 0, 1, 0), 1},
+                        {"linked index 0 and no data", LinkedSprite(0, 0, 0, 0), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SffDescription sff;
+    sff.sprites = {ImageSprite(9000, 0, Image(20), 0), ImageSprite(9000, 1, Image(21), 0), c.owner,
+                   ImageSprite(0, 1, Image(23), 1)};
+    ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+    const PcxImage target = Image(20 + static_cast<unsigned>(c.target));
+    EXPECT_EQ(archive_.PaletteOwner, 2);
+    EXPECT_EQ(archive_.SharedPalette, target.palette);
+    EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+    EXPECT_EQ(archive_.SharedPaletteCut, 0);
+    EXPECT_EQ(ExportedBytes(archive_, rows_, c.target), testing::EncodePcx(target));
+    EXPECT_EQ(ExportedBytes(archive_, rows_, 2), testing::EncodePcx(target));
+    PcxImage shared = Image(23);
+    shared.palette = target.palette;
+    EXPECT_EQ(ExportedBytes(archive_, rows_, 3), testing::EncodePcx(shared));
+    for (int r = 0; r < rows_.RowCount(); ++r) {
+      const std::size_t subfile = std::stoul(rows_.Text(r, Column::PPos));
+      const ImagePalette expected = subfile == 3                          ? ImagePalette::Appended
+                                    : subfile == 2 || subfile == c.target ? ImagePalette::Shared
+                                                                          : ImagePalette::Own;
+      EXPECT_EQ(rows_.ExportedPalette(r), expected) << "subfile " << subfile;
+      EXPECT_EQ(rows_.Text(r, Column::PalType), subfile == 2 || subfile == 3 ? "1" : "0");
+    }
+  }
+
+  SffDescription short_target;
+  short_target.sprites = {ImageSprite(9000, 0, Image(20), 0), ImageSprite(9000, 1, Image(21), 0),
+                          LinkedSprite(0, 0, 1, 0), ImageSprite(0, 1, Image(23), 1)};
+  short_target.sprites[1].data.resize(700);
+  // Too short to hold a palette: the palette is missing, and the target keeps its data.
+  ASSERT_EQ(Load(short_target).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), short_target.sprites[1].data);
+}
+
+// In list order the first image of a group and item keeps the plain PCX name and each later one
+// is numbered, so that the export keeps every image; a link names its target's file.
+TEST_F(LoadSffTest, ImagesThatRepeatAGroupAndItemGetNumberedNames) {
+  SffDescription sff;
+  sff.sprites = {ImageSprite(0, 0, Image(1), 0), ImageSprite(1, 1, Image(2), 1),
+                 ImageSprite(1, 1, Image(3), 1), ImageSprite(1, 1, Image(4), 0),
+                 LinkedSprite(2, 0, 2)};
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+  const std::pair<const char*, const char*> expected[] = {
+      {"0", "hero_00000_00000.pcx"},   {"1", "hero_00001_00001.pcx"},
+      {"2", "hero_00001_00001_2.pcx"}, {"4", "hero_00001_00001_2.pcx"},
+      {"3", "hero_00001_00001_3.pcx"},
+  };
+  ASSERT_EQ(rows_.RowCount(), 5);
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(rows_.Text(r, Column::PPos), expected[r].first) << "row " << r;
+    EXPECT_EQ(rows_.Text(r, Column::PcxName), expected[r].second) << "row " << r;
+  }
+
+  TempFolder out;
+  EXPECT_TRUE(SaveAllPcx(archive_, rows_, out.Path(), [] {}).empty());
+  for (int r = 0; r < 5; ++r) {
+    std::vector<std::uint8_t> written;
+    ASSERT_FALSE(platform::ReadWholeFile(out / rows_.Text(r, Column::PcxName), written, 1 << 20));
+    EXPECT_EQ(written, ExportedBytes(archive_, rows_, std::stoul(rows_.Text(r, Column::PPos))))
+        << "row " << r;
   }
 }
 
@@ -305,6 +437,7 @@ TEST_F(LoadSffTest, DataEndsWhereTheChainOrTheLastLengthSays) {
 }
 
 // Every damaged file is refused with its path and the fault, and what was loaded before stays.
+// The palette-mode question is not asked first: whatever the answer, the file cannot be loaded.
 TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
   struct Case {
     const char* what;
@@ -347,36 +480,39 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
          s.chain_end = 3;
        },
        "subfile 3 links to subfile 4, which the chain of subfiles never reaches"},
-      {"palette owner too short", [](SffDescription& s) { s.sprites[0].data.resize(768); },
-       "subfile 0 holds the shared palette but has only 768 bytes"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
-    rows_.SetText(1, Column::AxisX, "77");  // an edit, which must survive too
-    rows_.Select(2);
-    const SffArchive before = archive_;
-    const auto texts = Texts(rows_);
-    const auto generation = rows_.Generation();
+    for (std::uint8_t palette_mode : {1, 0}) {
+      SCOPED_TRACE(c.what + std::string(", palette mode ") + std::to_string(palette_mode));
+      ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
+      rows_.SetText(1, Column::AxisX, "77");  // an edit, which must survive too
+      rows_.Select(2);
+      const SffArchive before = archive_;
+      const auto texts = Texts(rows_);
+      const auto generation = rows_.Generation();
 
-    SffDescription sff = Mixed();
-    c.damage(sff);
-    const LoadResult result = Load(sff, "damaged.sff");
-    EXPECT_EQ(result.outcome, LoadOutcome::Refused);
-    EXPECT_NE(result.reason.find(folder_ / "damaged.sff"), std::string::npos) << result.reason;
-    EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+      SffDescription sff = Mixed();
+      sff.palette_mode = palette_mode;
+      c.damage(sff);
+      const LoadResult result = Load(sff, "damaged.sff");
+      EXPECT_EQ(result.outcome, LoadOutcome::Refused);
+      EXPECT_FALSE(result.unreadable);
+      EXPECT_EQ(questions_, 0);
+      EXPECT_NE(result.reason.find(folder_ / "damaged.sff"), std::string::npos) << result.reason;
+      EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
 
-    EXPECT_EQ(archive_.SffBuffer, before.SffBuffer);
-    EXPECT_EQ(archive_.SffBaseName, "old");
-    EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
-    EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
-    ASSERT_EQ(archive_.SpriteTable.size(), before.SpriteTable.size());
-    for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
-      EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
+      EXPECT_EQ(archive_.SffBuffer, before.SffBuffer);
+      EXPECT_EQ(archive_.SffBaseName, "old");
+      EXPECT_EQ(archive_.SffImageCount, before.SffImageCount);
+      EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+      ASSERT_EQ(archive_.SpriteTable.size(), before.SpriteTable.size());
+      for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
+        EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
+      }
+      EXPECT_EQ(Texts(rows_), texts);
+      EXPECT_EQ(rows_.Selected(), 2);
+      EXPECT_EQ(rows_.Generation(), generation);
     }
-    EXPECT_EQ(Texts(rows_), texts);
-    EXPECT_EQ(rows_.Selected(), 2);
-    EXPECT_EQ(rows_.Generation(), generation);
   }
 }
 
@@ -390,16 +526,18 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
   struct Case {
     std::string path;
     const char* reason;
+    bool unreadable;
   };
   const Case cases[] = {
-      {folder_ / "missing.sff", "cannot be read"},
-      {folder_.Path(), "cannot be read"},
-      {folder_ / "short.sff", "511 bytes long, shorter than the 512-byte header"}};
+      {folder_ / "missing.sff", "cannot be read", true},
+      {folder_.Path(), "cannot be read", true},
+      {folder_ / "short.sff", "511 bytes long, shorter than the 512-byte header", false}};
   for (const Case& c : cases) {
     const LoadResult result = LoadFile(c.path, "x.sff");
     EXPECT_EQ(result.outcome, LoadOutcome::Refused) << c.path;
     EXPECT_EQ(result.reason.rfind(c.path + ": ", 0), 0u) << result.reason;
     EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+    EXPECT_EQ(result.unreadable, c.unreadable) << c.path;
     EXPECT_EQ(archive_.SffBuffer, buffer);
     EXPECT_EQ(Texts(rows_), texts);
   }
@@ -415,9 +553,9 @@ TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
     EXPECT_TRUE(testing::InBoundedChild([&] {
       const LoadResult result = LoadFile(c.path, "x.sff");
       std::fprintf(stderr, "%s\n", result.reason.c_str());
-      const std::string reason = c.too_large
-                                     ? "larger than 2 GiB, more than its offsets can address"
-                                     : "cannot be read: not a regular file";
+      // The first size over the limit is exactly 2 GiB.
+      const std::string reason = c.too_large ? "2 GiB or larger, more than its offsets can address"
+                                             : "cannot be read: not a regular file";
       return result.outcome == LoadOutcome::Refused &&
              result.reason == c.path + ": " + (c.too_large ? "the file is " : "") + reason &&
              archive_.SffBuffer == buffer && Texts(rows_) == texts && questions_ == 0;
@@ -453,7 +591,9 @@ TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore
       break;
     }
     ASSERT_EQ(result.outcome, LoadOutcome::Refused) << result.reason;
-    EXPECT_NE(result.reason.find(": not enough memory for "), std::string::npos) << result.reason;
+    EXPECT_NE(result.reason.find(": cannot be read: not enough memory for "), std::string::npos)
+        << result.reason;
+    EXPECT_TRUE(result.unreadable);
     EXPECT_EQ(archive_.SffBuffer, buffer);
     EXPECT_EQ(archive_.SffBaseName, "old");
     EXPECT_EQ(Texts(rows_), texts);

@@ -19,6 +19,15 @@ TEST(BuildEnvironment, HandsOverTheFirstSixteenBytesAsHexDigits) {
   std::optional<SffHeaderStart> start = ReadSffHeaderStart(environment[0].substr(19));
   ASSERT_TRUE(start);
   EXPECT_TRUE(std::equal(start->begin(), start->end(), archive.SffBuffer.begin()));
+
+  // A version-2 archive is rebuilt as version 1.01, its identification kept.
+  archive.Version = 2;
+  archive.SffBuffer[12] = 0;
+  archive.SffBuffer[13] = 1;
+  archive.SffBuffer[14] = 0;
+  archive.SffBuffer[15] = 2;
+  EXPECT_EQ(BuildEnvironment(archive),
+            std::vector<std::string>{"TESSALY_SFF_HEADER=00112233445566778899AABB00010001"});
 }
 
 }  // namespace

@@ -4,18 +4,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <string_view>
+#include <variant>
 
+#include "archive/duplicate_sprites.h"
+#include "archive/palette_file.h"
 #include "archive/pcx_export.h"
+#include "archive/png_image.h"
 #include "archive/sff_loader.h"
+#include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
 #include "build/build_sff.h"
-#include "cli/png_file.h"
+#include "cli/script_text.h"
+#include "mainwin/character_palettes.h"
+#include "mainwin/program_version.h"
 #include "platform/paths.h"
 #include "viewer/pcx_decoder.h"
 
@@ -30,30 +40,112 @@ constexpr int kProgressAbove = 1000;
 constexpr const char* kKeys[kColumnCount] = {"SortNo", "GroupNo",  "ItemNo", "PalType", "SortKey",
                                              "P.Pos",  "PCX Name", "axisX",  "axisY",   "PcxPath"};
 
+// The command line as parsed; each option of kOptions sets its own field.
 struct Options {
   std::string command;
   std::vector<std::string> operands;
   bool yes = false;
   bool quiet = false;
   bool png = false;
-  std::string format = "tsv";
-  bool formatGiven = false;
+  bool opaque = false;
+  std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
+  std::optional<std::string> format;   // as given; the command's default when absent
   bool help = false;
   bool version = false;
+  std::vector<std::string_view> given;  // the long names of the options given, for the check
 };
 
-// Which operands each command takes, and its own options.
-struct CommandShape {
-  const char* name;
-  std::size_t operands;
-  bool takesPng;
-  bool takesFormat;
+// One option. A command takes the general ones and those its entry in Commands() names. Adding
+// an option is a field in Options, an entry here and its name in the commands that take it.
+struct OptionSpec {
+  std::string_view name;    // "--format"
+  std::string_view letter;  // "-y", or empty
+  std::string_view value;   // the value it takes as the help shows it; empty for a switch
+  std::string_view help;
+  bool general;  // taken by every command
+  void (*take)(Options&, const std::string& value);
 };
-constexpr CommandShape kCommands[] = {{"check", 1, false, false},
-                                      {"list", 1, false, true},
-                                      {"export", 2, true, false},
-                                      {"make-text", 2, false, false},
-                                      {"build", 2, false, false}};
+
+const OptionSpec kOptions[] = {
+    {"--format", "", "FORMAT", "the form of the output", false,
+     [](Options& o, const std::string& v) { o.format = v; }},
+    {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
+     [](Options& o, const std::string&) { o.png = true; }},
+    {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
+     [](Options& o, const std::string&) { o.opaque = true; }},
+    {"--palette", "", "FILE.act|N",
+     "recolour the shared-palette sprites with FILE.act, or with palN of the definition file",
+     false, [](Options& o, const std::string& v) { o.palette = v; }},
+    {"--yes", "-y", "", "go on with a file that is not in shared-palette mode", true,
+     [](Options& o, const std::string&) { o.yes = true; }},
+    {"--quiet", "-q", "", "print nothing but errors", true,
+     [](Options& o, const std::string&) { o.quiet = true; }},
+    {"--help", "-h", "", "print the help; after a command, the command's own", true,
+     [](Options& o, const std::string&) { o.help = true; }},
+    {"--version", "", "", "print the version", true,
+     [](Options& o, const std::string&) { o.version = true; }},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name || (!option.letter.empty() && name == option.letter)) return &option;
+  }
+  return nullptr;
+}
+
+// What a command works with while it runs.
+struct Context {
+  const Options& options;
+  const Environment& env;
+  std::ostream& out;
+  std::ostream& err;
+
+  void Error(const std::string& text) const { err << "tessaly-cli: " << text << "\n"; }
+  void Say(const std::string& text) const {
+    if (!options.quiet) out << text << "\n";
+  }
+  std::string Format() const;
+};
+
+using Handler = int (*)(Context&);
+
+// One command: how it is called, what it takes and what runs it.
+struct CommandSpec {
+  std::string_view name;
+  std::string_view operands;  // as the usage line shows them
+  std::size_t least;          // operands
+  std::size_t most;
+  // The values --format takes, the default first; empty when the command takes no --format.
+  std::vector<std::string_view> formats;
+  std::vector<std::string_view> options;  // its own options, besides the general ones
+  std::string_view summary;               // its line in the general help
+  std::string_view help;                  // its own help, below its usage line
+  Handler run;
+};
+
+constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
+
+const std::vector<CommandSpec>& Commands();
+
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::string Context::Format() const {
+  return options.format.value_or(std::string(FindCommand(options.command)->formats.front()));
+}
+
+std::string Joined(const std::vector<std::string_view>& words, std::string_view between) {
+  std::string joined;
+  for (std::string_view word : words) {
+    if (!joined.empty()) joined += between;
+    joined += word;
+  }
+  return joined;
+}
 
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
   bool optionsEnd = false;
@@ -65,45 +157,52 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
       } else {
         options.operands.push_back(a);
       }
-    } else if (a == "--") {
+      continue;
+    }
+    if (a == "--") {
       optionsEnd = true;
-    } else if (a == "--yes" || a == "-y") {
-      options.yes = true;
-    } else if (a == "--quiet" || a == "-q") {
-      options.quiet = true;
-    } else if (a == "--png") {
-      options.png = true;
-    } else if (a == "--format" || a.starts_with("--format=")) {
-      options.formatGiven = true;
-      if (a == "--format") {
-        if (++i == arguments.size()) return "--format needs tsv or json";
-        options.format = arguments[i];
-      } else {
-        options.format = a.substr(9);
-      }
-      if (options.format != "tsv" && options.format != "json") {
-        return "--format takes tsv or json, not \"" + options.format + "\"";
-      }
-    } else if (a == "--help" || a == "-h") {
-      options.help = true;
-    } else if (a == "--version") {
-      options.version = true;
+      continue;
+    }
+    const std::size_t equals = a.starts_with("--") ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, equals);
+    const OptionSpec* option = FindOption(name);
+    if (option == nullptr) return "unknown option " + name;
+    std::string value;
+    if (option->value.empty()) {
+      if (equals != std::string::npos) return name + " takes no value";
+    } else if (equals != std::string::npos) {
+      value = a.substr(equals + 1);
+    } else if (++i < arguments.size()) {
+      value = arguments[i];
     } else {
-      return "unknown option " + a;
+      return name + " needs a value";
     }
+    option->take(options, value);
+    options.given.push_back(option->name);
   }
-  if (options.help || options.version) return std::nullopt;
+  if (options.help && options.command.empty()) return std::nullopt;
+  if (options.version) return std::nullopt;
   if (options.command.empty()) return "no command given";
-  for (const CommandShape& shape : kCommands) {
-    if (options.command != shape.name) continue;
-    if (options.operands.size() != shape.operands) {
-      return options.command + " takes " + (shape.operands == 1 ? "FILE.sff" : "FILE.sff DIR");
+  const CommandSpec* command = FindCommand(options.command);
+  if (command == nullptr) return "unknown command " + options.command;
+  if (options.help) return std::nullopt;
+  for (std::string_view name : options.given) {
+    const OptionSpec* option = FindOption(name);
+    if (!option->general && std::find(command->options.begin(), command->options.end(), name) ==
+                                command->options.end()) {
+      return std::string(name) + " is not an option of " + options.command;
     }
-    if (options.png && !shape.takesPng) return "--png belongs to export";
-    if (options.formatGiven && !shape.takesFormat) return "--format belongs to list";
-    return std::nullopt;
   }
-  return "unknown command " + options.command;
+  const std::size_t count = options.operands.size();
+  if (count < command->least || count > command->most) {
+    return options.command + " takes " + std::string(command->operands);
+  }
+  if (options.format && std::find(command->formats.begin(), command->formats.end(),
+                                  *options.format) == command->formats.end()) {
+    return options.command + " --format takes " + Joined(command->formats, " or ") + ", not \"" +
+           *options.format + "\"";
+  }
+  return std::nullopt;
 }
 
 // A folder given on the command line, ending with the separator as the work folder does.
@@ -131,330 +230,713 @@ std::optional<std::string> Unreadable(const std::string& path) {
   return std::nullopt;
 }
 
-class Session {
- public:
-  Session(const Options& options, const Environment& environment, std::ostream& out,
-          std::ostream& err)
-      : options_(options), env_(environment), out_(out), err_(err) {}
+// An SFF file loaded as Open SFF loads it.
+struct Opened {
+  std::string path;
+  std::string name;  // the file's name as the main window shows it
+  SffArchive archive;
+  SpriteList rows;
+  // The character's palette files; one of them stands in for a missing shared palette.
+  mdlGlobal::CharacterPalettes palettes;
+};
 
-  int Run() {
-    const std::string& path = options_.operands[0];
-    if (auto why = Unreadable(path)) {
-      Error(path + ": cannot be read: " + *why);
-      return kUnreadable;
+std::string PaletteQuestion(const mdlGlobal::MessageCatalog& c) {
+  return c.Text(Msg::MSG_009_001) + "\n" + c.Text(Msg::MSG_009_002) + "\n\n" +
+         c.Text(Msg::MSG_009_003) + "\n" + c.Text(Msg::MSG_009_004);
+}
+
+// Whether a file that is not in shared-palette mode is taken only after the palette question
+// (answered by --yes), or at once, by a command that only reads it.
+enum class Question { Ask, Skip };
+
+// Loads path into opened and returns kOk, or says why not and returns the exit code.
+int Open(const Context& c, const std::string& path, Question question, Opened& opened) {
+  opened.path = path;
+  if (auto why = Unreadable(path)) {
+    c.Error(path + ": cannot be read: " + *why);
+    return kUnreadable;
+  }
+  opened.name = mdlGlobal::FileNameOf(path);
+  bool declined = false;
+  mdlMain::LoadResult loaded =
+      mdlMain::LoadSff(path, opened.name, opened.archive, opened.rows, [&] {
+        if (question == Question::Skip || c.options.yes) return true;
+        declined = true;
+        return false;
+      });
+  if (loaded.outcome == mdlMain::LoadOutcome::Refused) {
+    c.Error(loaded.reason);
+    return loaded.unreadable ? kUnreadable : kDamaged;
+  }
+  if (declined) {
+    c.err << PaletteQuestion(c.env.catalog) << "\n";
+    c.Error(path + ": not in shared-palette mode; --yes goes on");
+    return kDeclined;
+  }
+  opened.palettes = mdlGlobal::TakeCharacterPalettes(path, opened.archive);
+  return kOk;
+}
+
+// The output of a command over several files: one block a file, set apart by a blank line; in
+// JSON the blocks are the values of one array, so that the output stays one document. One file
+// gives its block alone.
+class Blocks {
+ public:
+  Blocks(const Context& c, bool json)
+      : out_(c.out),
+        json_(json),
+        several_(c.options.operands.size() > 1),
+        shown_(!c.options.quiet) {
+    if (shown_ && json_ && several_) out_ << "[";
+  }
+  ~Blocks() {
+    if (shown_ && json_ && several_) out_ << (count_ == 0 ? "]\n" : "\n]\n");
+  }
+  Blocks(const Blocks&) = delete;
+  Blocks& operator=(const Blocks&) = delete;
+
+  // block is written whole, with its last line end; JSON blocks come without it.
+  void Add(const std::string& block) {
+    if (!shown_) return;
+    if (json_ && several_) {
+      out_ << (count_ == 0 ? "\n" : ",\n") << block;
+    } else {
+      out_ << (count_ == 0 ? "" : "\n") << block << (json_ ? "\n" : "");
     }
-    sffName_ = mdlGlobal::FileNameOf(path);
-    bool declined = false;
-    mdlMain::LoadResult loaded = mdlMain::LoadSff(path, sffName_, archive_, rows_, [&] {
-      if (options_.yes) return true;
-      declined = true;
-      return false;
-    });
-    if (loaded.outcome == mdlMain::LoadOutcome::Refused) {
-      Error(loaded.reason);
-      return kDamaged;
-    }
-    if (declined) {
-      err_ << PaletteQuestion() << "\n"
-           << "tessaly-cli: " << path << ": not in shared-palette mode; --yes goes on\n";
-      return kDeclined;
-    }
-    const std::string& command = options_.command;
-    if (command == "check") return Check(path);
-    if (command == "list") return List();
-    const std::string folder = AsFolder(options_.operands[1]);
-    if (command == "export") return Export(folder);
-    if (command == "make-text") return MakeText(folder);
-    return Build(folder);
+    ++count_;
   }
 
  private:
-  void Error(const std::string& text) { err_ << "tessaly-cli: " << text << "\n"; }
-  void Say(const std::string& text) {
-    if (!options_.quiet) out_ << text << "\n";
+  std::ostream& out_;
+  bool json_;
+  bool several_;
+  bool shown_;
+  int count_ = 0;
+};
+
+// Runs each on every file operand that loads, and returns the worst (highest) exit code.
+int EachFile(const Context& c, Question question, const std::function<int(const Opened&)>& each) {
+  int worst = kOk;
+  for (const std::string& path : c.options.operands) {
+    Opened opened;
+    int code = Open(c, path, question, opened);
+    if (code == kOk) code = each(opened);
+    worst = std::max(worst, code);
   }
+  return worst;
+}
 
-  std::string PaletteQuestion() const {
-    const mdlGlobal::MessageCatalog& c = env_.catalog;
-    return c.Text(Msg::MSG_009_001) + "\n" + c.Text(Msg::MSG_009_002) + "\n\n" +
-           c.Text(Msg::MSG_009_003) + "\n" + c.Text(Msg::MSG_009_004);
+// The formats of version-2 sprites, in the order check names them.
+struct FormatKey {
+  std::uint8_t format;
+  std::string_view key;   // of the count in check's JSON
+  std::string_view name;  // in check's lines
+};
+constexpr FormatKey kSff2Formats[] = {{0, "format_raw", "raw"},
+                                      {2, "format_rle8", "RLE8"},
+                                      {3, "format_rle5", "RLE5"},
+                                      {4, "format_lz5", "LZ5"},
+                                      {10, "format_png_indexed", "PNG indexed"},
+                                      {11, "format_png_rgb", "PNG RGB"},
+                                      {12, "format_png_rgba", "PNG RGBA"}};
+
+// A version-2 archive has no chain and no shared palette: its palettes, and how many sprites
+// (linked ones by their target's) are stored in each format.
+ScriptRecord Sff2HeaderFacts(const Opened& opened) {
+  const SffArchive& archive = opened.archive;
+  std::int64_t linked = 0;
+  for (const SpriteRecord& record : archive.SpriteTable) linked += record.DataLength == 0 ? 1 : 0;
+  ScriptValue default_palette = nullptr;
+  if (archive.DefaultPalette >= 0) default_palette = std::int64_t{archive.DefaultPalette};
+  ScriptRecord facts = {{"file", opened.path},
+                        {"version", mdlMain::SffVersionText(archive.SffBuffer)},
+                        {"images", std::int64_t{archive.SffImageCount}},
+                        {"palettes", static_cast<std::int64_t>(archive.Sff2Palettes.size())},
+                        {"default_palette", default_palette},
+                        {"linked", linked}};
+  for (const FormatKey& format : kSff2Formats) {
+    std::int64_t count = 0;
+    for (const Sff2Sprite& sprite : archive.Sff2Sprites) count += sprite.Format == format.format;
+    facts.push_back({format.key, count});
   }
+  return facts;
+}
 
-  int Check(const std::string& path) {
-    const std::vector<SpriteRecord>& table = archive_.SpriteTable;
-    int linked = 0;
-    for (const SpriteRecord& record : table) linked += record.LinkIndex != 0 ? 1 : 0;
-    const std::uint8_t mode = archive_.SffBuffer.at(32);
-    Say("file: " + path);
-    Say("images: " + std::to_string(archive_.SffImageCount));
-    Say("palette mode: " + std::to_string(mode) + (mode == 1 ? " (shared)" : " (not shared)"));
-    Say("palette owner: subfile " + std::to_string(archive_.PaletteOwner));
-    Say("linked: " + std::to_string(linked));
-    const std::int32_t reached = archive_.ChainLength;
-    if (reached == 0) {
-      Say("chain end: no subfile");
-    } else {
-      // Subfile 0 lies at 512, every later one where its predecessor points.
-      const std::int64_t at =
-          reached == 1 ? 512 : table[static_cast<std::size_t>(reached - 2)].NextOffset;
-      Say("chain end: subfile " + std::to_string(reached - 1) + " at offset " + Hex(at) + ", " +
-          std::to_string(reached) + " of " + std::to_string(archive_.SffImageCount) +
-          " subfiles reached");
-    }
-    return kOk;
+ScriptRecord HeaderFacts(const Opened& opened) {
+  const SffArchive& archive = opened.archive;
+  if (archive.Version == 2) return Sff2HeaderFacts(opened);
+  const std::vector<SpriteRecord>& table = archive.SpriteTable;
+  std::int64_t linked = 0;
+  for (const SpriteRecord& record : table) linked += record.LinkIndex != 0 ? 1 : 0;
+  const std::int64_t mode = archive.SffBuffer.at(32);
+  ScriptValue endSubfile = nullptr;
+  ScriptValue endOffset = nullptr;
+  const std::int32_t reached = archive.ChainLength;
+  if (reached > 0) {
+    // Subfile 0 lies at 512, every later one where its predecessor points.
+    endSubfile = std::int64_t{reached - 1};
+    endOffset =
+        std::int64_t{reached == 1 ? 512 : table[static_cast<std::size_t>(reached - 2)].NextOffset};
   }
+  return {{"file", opened.path},
+          {"version", mdlMain::SffVersionText(archive.SffBuffer)},
+          {"images", std::int64_t{archive.SffImageCount}},
+          {"palette_mode", mode},
+          {"shared_palette", mode == 1},
+          {"palette_owner", std::int64_t{archive.PaletteOwner}},
+          {"shared_palette_from", opened.palettes.SharedPaletteText(archive)},
+          {"linked", linked},
+          {"chain_end_subfile", endSubfile},
+          {"chain_end_offset", endOffset},
+          {"subfiles_reached", std::int64_t{reached}}};
+}
 
-  int List() {
-    if (options_.quiet) return kOk;
-    const int n = rows_.RowCount();
-    if (options_.format == "json") {
-      out_ << "[";
-      for (int r = 0; r < n; ++r) {
-        out_ << (r == 0 ? "\n" : ",\n") << "  {";
-        for (int c = 0; c < kColumnCount; ++c) {
-          out_ << (c == 0 ? "" : ", ") << Json(kKeys[c]) << ": "
-               << Json(rows_.Text(r, static_cast<Column>(c)));
-        }
-        out_ << "}";
-      }
-      out_ << (n == 0 ? "]\n" : "\n]\n");
-      return kOk;
+// The header facts as lines for a person to read.
+std::string FactsText(const ScriptRecord& facts) {
+  auto number = [&](std::string_view key) {
+    for (const ScriptField& field : facts) {
+      if (field.key == key) return std::get<std::int64_t>(field.value);
     }
-    for (int c = 0; c < kColumnCount; ++c) out_ << (c == 0 ? "" : "\t") << kKeys[c];
-    out_ << "\n";
-    for (int r = 0; r < n; ++r) {
-      for (int c = 0; c < kColumnCount; ++c) {
-        out_ << (c == 0 ? "" : "\t") << Tsv(rows_.Text(r, static_cast<Column>(c)));
-      }
-      out_ << "\n";
-    }
-    return kOk;
-  }
-
-  static std::string Json(std::string_view text) {
-    std::string quoted = "\"";
-    for (char ch : text) {
-      const auto byte = static_cast<unsigned char>(ch);
-      if (ch == '"' || ch == '\\') {
-        quoted += '\\';
-        quoted += ch;
-      } else if (byte < 0x20) {
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-        quoted += escape;
-      } else {
-        quoted += ch;
-      }
-    }
-    return quoted + '"';
-  }
-
-  // A tab or a line break in a value (a file name may hold one) would break the table.
-  static std::string Tsv(std::string_view text) {
-    std::string escaped;
-    for (char ch : text) {
-      switch (ch) {
-        case '\t':
-          escaped += "\\t";
-          break;
-        case '\n':
-          escaped += "\\n";
-          break;
-        case '\r':
-          escaped += "\\r";
-          break;
-        case '\\':
-          escaped += "\\\\";
-          break;
-        default:
-          escaped += ch;
-      }
-    }
-    return escaped;
-  }
-
-  // The progress line of an export, on a terminal and for a large file only: Step after each
-  // exported file, End once the export is over (a row without a file of its own takes no step).
-  class ProgressLine {
-   public:
-    ProgressLine(std::ostream& err, bool shown, int total)
-        : err_(err), shown_(shown), total_(total) {}
-    void Step() {
-      if (!shown_) return;
-      ++done_;
-      if (done_ % 100 == 0) Show();
-    }
-    void End() {
-      if (!shown_) return;
-      if (done_ % 100 != 0) Show();
-      err_ << "\n";
-      shown_ = false;
-    }
-
-   private:
-    void Show() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
-
-    std::ostream& err_;
-    bool shown_;
-    int total_;
-    int done_ = 0;
+    return std::int64_t{0};
   };
-
-  ProgressLine Progress() {
-    const int total = rows_.RowCount();
-    return ProgressLine(err_, !options_.quiet && env_.errorIsTerminal && total > kProgressAbove,
-                        total);
-  }
-
-  int ReportFailures(const std::vector<platform::FileFailure>& failures) {
-    for (const platform::FileFailure& failure : failures) {
-      Error(failure.path + ": " + failure.reason);
+  const std::string& version = std::get<std::string>(facts[1].value);
+  std::string text = "file: " + std::get<std::string>(facts.front().value) + "\n";
+  text += "version: " + version + "\n";
+  text += "images: " + std::to_string(number("images")) + "\n";
+  if (version.starts_with("2.")) {
+    text += "palettes: " + std::to_string(number("palettes"));
+    for (const ScriptField& field : facts) {
+      if (field.key != "default_palette" || !std::holds_alternative<std::int64_t>(field.value)) {
+        continue;
+      }
+      text += ", the default is palette " + std::to_string(std::get<std::int64_t>(field.value));
     }
-    return kWriteFailed;
+    text += "\nlinked: " + std::to_string(number("linked")) + "\nformats:";
+    const char* separator = " ";
+    for (const FormatKey& format : kSff2Formats) {
+      text += separator + std::string(format.name) + " " + std::to_string(number(format.key));
+      separator = ", ";
+    }
+    return text + "\n";
+  }
+  const std::int64_t mode = number("palette_mode");
+  text +=
+      "palette mode: " + std::to_string(mode) + (mode == 1 ? " (shared)" : " (not shared)") + "\n";
+  text += "palette owner: subfile " + std::to_string(number("palette_owner")) + "\n";
+  for (const ScriptField& field : facts) {
+    if (field.key == "shared_palette_from") {
+      text += "shared palette: " + std::get<std::string>(field.value) + "\n";
+    }
+  }
+  text += "linked: " + std::to_string(number("linked")) + "\n";
+  const std::int64_t reached = number("subfiles_reached");
+  if (reached == 0) return text + "chain end: no subfile\n";
+  return text + "chain end: subfile " + std::to_string(number("chain_end_subfile")) +
+         " at offset " + Hex(number("chain_end_offset")) + ", " + std::to_string(reached) + " of " +
+         std::to_string(number("images")) + " subfiles reached\n";
+}
+
+// The character's palette files found beside the archive, and the definition files passed over.
+std::string PaletteFilesText(const Opened& opened) {
+  const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
+  std::string text;
+  for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
+    text += "palette file: " + entry.Caption();
+    text += entry.palette ? "\n" : " (cannot be read: " + entry.failure + ")\n";
+  }
+  for (const std::string& note : palettes.notes) text += "note: " + note + "\n";
+  return text;
+}
+
+int CheckCommand(Context& c) {
+  const bool json = c.Format() == "json";
+  Blocks blocks(c, json);
+  return EachFile(c, Question::Skip, [&](const Opened& opened) {
+    const ScriptRecord facts = HeaderFacts(opened);
+    const std::string indent = c.options.operands.size() > 1 ? "  " : "";
+    blocks.Add(json ? indent + JsonObject(facts) : FactsText(facts) + PaletteFilesText(opened));
+    return kOk;
+  });
+}
+
+std::string RowsJson(const SpriteList& rows, std::string_view indent) {
+  const int n = rows.RowCount();
+  std::string json = "[";
+  for (int r = 0; r < n; ++r) {
+    json += (r == 0 ? "\n" : ",\n") + std::string(indent) + "  {";
+    for (int col = 0; col < kColumnCount; ++col) {
+      json += (col == 0 ? "" : ", ") + JsonString(kKeys[col]) + ": " +
+              JsonString(rows.Text(r, static_cast<Column>(col)));
+    }
+    json += "}";
+  }
+  return json + (n == 0 ? "]" : "\n" + std::string(indent) + "]");
+}
+
+std::string RowsTsv(const SpriteList& rows) {
+  std::string tsv;
+  for (int col = 0; col < kColumnCount; ++col) tsv += (col == 0 ? "" : "\t") + TsvField(kKeys[col]);
+  tsv += "\n";
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    for (int col = 0; col < kColumnCount; ++col) {
+      tsv += (col == 0 ? "" : "\t") + TsvField(rows.Text(r, static_cast<Column>(col)));
+    }
+    tsv += "\n";
+  }
+  return tsv;
+}
+
+int ListCommand(Context& c) {
+  const bool json = c.Format() == "json";
+  const bool several = c.options.operands.size() > 1;
+  Blocks blocks(c, json);
+  return EachFile(c, Question::Ask, [&](const Opened& opened) {
+    if (c.options.quiet) return kOk;
+    if (!json) {
+      blocks.Add((several ? "file: " + TsvField(opened.path) + "\n" : "") + RowsTsv(opened.rows));
+    } else if (several) {
+      blocks.Add("  {\"file\": " + JsonString(opened.path) +
+                 ", \"rows\": " + RowsJson(opened.rows, "  ") + "}");
+    } else {
+      blocks.Add(RowsJson(opened.rows, ""));
+    }
+    return kOk;
+  });
+}
+
+ScriptRecord SpriteRecordOf(const SpriteFacts& s) {
+  auto known = [&](std::int64_t value) -> ScriptValue {
+    if (!s.reached) return nullptr;
+    return value;
+  };
+  auto optional = [&](const std::optional<std::int32_t>& value) -> ScriptValue {
+    if (!value) return nullptr;
+    return std::int64_t{*value};
+  };
+  ScriptValue palette = nullptr;
+  ScriptValue format = nullptr;
+  if (s.reached) {
+    palette = std::string(s.sharedPalette ? "shared" : "own");
+    format = s.format;
+  }
+  return {{"index", std::int64_t{s.index}},
+          {"group", known(s.group)},
+          {"item", known(s.item)},
+          {"axis_x", known(s.axisX)},
+          {"axis_y", known(s.axisY)},
+          {"width", optional(s.width)},
+          {"height", optional(s.height)},
+          {"linked_to", optional(s.linkedTo)},
+          {"palette", palette},
+          {"palette_index", optional(s.paletteIndex)},
+          {"format", format},
+          {"data_offset", known(s.dataOffset)},
+          {"data_length", known(s.dataLength)}};
+}
+
+int SpritesCommand(Context& c) {
+  Opened opened;
+  if (const int code = Open(c, c.options.operands[0], Question::Skip, opened); code != kOk) {
+    return code;
+  }
+  if (c.options.quiet) return kOk;
+  const std::vector<SpriteFacts> all = SpriteFactsOf(opened.archive);
+  if (c.Format() == "tsv") {
+    c.out << TsvKeys(SpriteRecordOf(SpriteFacts{})) << "\n";
+    for (const SpriteFacts& facts : all) c.out << TsvValues(SpriteRecordOf(facts)) << "\n";
+    return kOk;
+  }
+  c.out << "[";
+  for (const SpriteFacts& facts : all) {
+    c.out << (&facts == &all.front() ? "\n  " : ",\n  ") << JsonObject(SpriteRecordOf(facts));
+  }
+  c.out << (all.empty() ? "]\n" : "\n]\n");
+  return kOk;
+}
+
+// The progress line of an export, on a terminal and for a large file only: Step after each
+// exported file, End once the export is over (a row without a file of its own takes no step).
+class ProgressLine {
+ public:
+  ProgressLine(const Context& c, int total)
+      : err_(c.err),
+        shown_(!c.options.quiet && c.env.errorIsTerminal && total > kProgressAbove),
+        total_(total) {}
+  void Step() {
+    if (!shown_) return;
+    ++done_;
+    if (done_ % 100 == 0) Show();
+  }
+  void End() {
+    if (!shown_) return;
+    if (done_ % 100 != 0) Show();
+    err_ << "\n";
+    shown_ = false;
   }
 
-  int Export(const std::string& folder) {
-    ProgressLine progress = Progress();
-    std::vector<platform::FileFailure> failures =
-        mdlMain::SaveAllPcx(archive_, rows_, folder, [&] { progress.Step(); });
-    progress.End();
-    if (options_.png) {
-      for (int r = 0; r < rows_.RowCount(); ++r) {
-        if (auto failure = SavePng(folder, r)) failures.push_back(std::move(*failure));
+ private:
+  void Show() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
+
+  std::ostream& err_;
+  bool shown_;
+  int total_;
+  int done_ = 0;
+};
+
+int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& failures) {
+  for (const platform::FileFailure& failure : failures) {
+    c.Error(failure.path + ": " + failure.reason);
+  }
+  return kWriteFailed;
+}
+
+// The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
+// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
+// marked transparent, as the engine draws it, unless the PNG is to be opaque.
+std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
+                                             const Palette* shared, bool opaque) {
+  const SpriteList& rows = opened.rows;
+  const std::string& pcxName = rows.Text(r, Column::PcxName);
+  if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
+  const std::string path = folder + pcxName.substr(0, pcxName.size() - 4) + ".png";
+  std::vector<std::uint8_t> image;
+  if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
+    return platform::FileFailure{path, *why, true};
+  }
+  viewer::PcxHeader header;
+  viewer::PcxHeaderCopy copy;
+  if (viewer::SetPcx(image, header, copy)) {
+    return platform::FileFailure{path, "the sprite is not an 8-bit run-length PCX image", true};
+  }
+  viewer::PixelGrid grid;
+  viewer::PcxRle(image, header, grid);
+  Palette palette{};
+  if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
+    palette = *shared;
+  } else if (image.size() >= kPaletteSize) {
+    std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
+  }
+  // The grid may carry the padding byte of an odd line as a column; the picture does not.
+  const std::int32_t declared =
+      viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
+  const std::int32_t width =
+      declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
+  return WriteIndexedPng(
+      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+             palette, !opaque});
+}
+
+// The file and the folder of export, make-text and build, or the exit code of a failed load.
+int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
+  folder = AsFolder(c.options.operands[1]);
+  return Open(c, c.options.operands[0], Question::Ask, opened);
+}
+
+// The palette --palette names: a file, or palN of the definition file. Says why not and returns
+// nothing when it cannot be read.
+std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
+  const std::string& value = *c.options.palette;
+  const bool number =
+      !value.empty() && value.size() <= 2 &&
+      std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
+  if (number) {
+    const int n = std::stoi(value);
+    if (n < 1 || n > mdlGlobal::kCharacterPaletteKeys) {
+      c.Error("--palette " + value + ": the definition file names pal1 to pal12");
+      return std::nullopt;
+    }
+    const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
+    if (const mdlGlobal::PaletteFileEntry* entry = palettes.Key(n)) return entry->palette;
+    if (palettes.definitionName.empty()) {
+      c.Error(opened.path + ": no definition file beside it names it, so it has no pal" + value);
+      return std::nullopt;
+    }
+    for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
+      if (entry.key == "pal" + std::to_string(n)) {
+        c.Error(entry.path + ": cannot be read: " + entry.failure);
+        return std::nullopt;
       }
     }
-    if (!failures.empty()) return ReportFailures(failures);
-    Say(std::to_string(rows_.RowCount()) + " sprites exported into " + folder);
-    return kOk;
+    c.Error(palettes.definitionName + " names no pal" + std::to_string(n));
+    return std::nullopt;
   }
-
-  // The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-  std::optional<platform::FileFailure> SavePng(const std::string& folder, int r) {
-    const std::string& pcxName = rows_.Text(r, Column::PcxName);
-    if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
-    const std::string path = folder + pcxName.substr(0, pcxName.size() - 4) + ".png";
-    std::vector<std::uint8_t> image;
-    if (auto why = mdlMain::BuildSpriteImage(archive_, rows_, r, image)) {
-      return platform::FileFailure{path, *why, true};
-    }
-    viewer::PcxHeader header;
-    viewer::PcxHeaderCopy copy;
-    if (viewer::SetPcx(image, header, copy)) {
-      return platform::FileFailure{path, "the sprite is not an 8-bit run-length PCX image", true};
-    }
-    viewer::PixelGrid grid;
-    viewer::PcxRle(image, header, grid);
-    Palette palette{};
-    if (image.size() >= kPaletteSize) {
-      std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
-    }
-    // The grid may carry the padding byte of an odd line as a column; the picture does not.
-    const std::int32_t declared =
-        viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
-    const std::int32_t width =
-        declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-    return WritePng(path, width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()),
-                    grid.Cells(), palette);
+  auto read = mdlMain::ReadPaletteFile(value);
+  if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
+    c.Error(failure->path + ": cannot be read: " + failure->reason);
+    return std::nullopt;
   }
+  return std::get<Palette>(read);
+}
 
-  int MakeText(const std::string& folder) {
-    mdlMain::BuildFileNames names =
-        mdlMain::MakeTextFileNames(folder + archive_.SffBaseName + "_SFF.txt", env_.page);
-    if (auto failure =
-            mdlMain::WriteBuildFiles(names, rows_, sffName_, env_.programFolder, env_.page)) {
-      return ReportFailures({*failure});
-    }
-    Say("wrote " + names.parameterPath + " and " + names.BatchPath());
-    return kOk;
+int ExportCommand(Context& c) {
+  Opened opened;
+  std::string folder;
+  if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  std::optional<Palette> chosen;
+  if (c.options.palette) {
+    chosen = ChosenPalette(c, opened);
+    if (!chosen) return kUnreadable;
   }
+  // Without a shared palette of its own, the palette chosen is the archive's everywhere, in the
+  // PCX files too; with one, it recolours only the PNG files.
+  SffArchive& archive = opened.archive;
+  if (chosen && archive.SharedPaletteFrom != SharedPaletteSource::File) {
+    mdlMain::UseStandInPalette(archive, *chosen);
+  } else if (chosen && !c.options.png) {
+    c.Error(
+        "--palette recolours only the PNG files of an archive with a shared palette of its "
+        "own; add --png; see tessaly-cli --help");
+    return kUsage;
+  }
+  if (archive.SharedPaletteFrom == SharedPaletteSource::Missing && !c.options.yes) {
+    c.err << c.env.catalog.Text(Msg::MSG_031_001) << "\n";
+    c.Error(opened.path +
+            ": the archive keeps its shared palette outside the file and no palette file stands "
+            "in for it; --palette FILE.act gives one, --yes goes on");
+    return kDeclined;
+  }
+  const Palette* recolour =
+      chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
+  ProgressLine progress(c, opened.rows.RowCount());
+  std::vector<platform::FileFailure> failures =
+      mdlMain::SaveAllPcx(opened.archive, opened.rows, folder, [&] { progress.Step(); });
+  progress.End();
+  if (c.options.png) {
+    for (int r = 0; r < opened.rows.RowCount(); ++r) {
+      if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
+        failures.push_back(std::move(*failure));
+      }
+    }
+  }
+  if (!failures.empty()) return ReportFailures(c, failures);
+  c.Say(std::to_string(opened.rows.RowCount()) + " sprites exported into " + folder);
+  return kOk;
+}
 
-  int Build(const std::string& folder) {
-    mdlMain::BuildRequest request{folder, sffName_, env_.programFolder, env_.page, 0};
-    ProgressLine progress = Progress();
-    // The export is over once the batch runs.
-    mdlMain::BuildReport report = mdlMain::BuildSff(
-        archive_, rows_, request, [&] { progress.Step(); }, [&] { progress.End(); });
-    progress.End();
-    switch (report.stop) {
-      case mdlMain::BuildStop::MissingCompanion:
-        Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
-        return kNoSffMade;
-      case mdlMain::BuildStop::SharedPaletteOutside:
-        Error(rows_.Text(report.rowWithoutPalette, Column::PcxName) +
+// The warning that the window asks with before Make Text and Build SFF; the command goes on.
+void WarnOfSharedNumbers(const Context& c, const SpriteList& rows) {
+  const std::vector<mdlMain::SharedNumbers> shared = mdlMain::DuplicateSprites(rows);
+  if (shared.empty()) return;
+  c.err << c.env.catalog.Text(Msg::MSG_018_001) << "\n";
+  for (const mdlMain::SharedNumbers& numbers : shared) {
+    c.err << "  " << numbers.group << ", " << numbers.item << "\n";
+  }
+}
+
+int MakeTextCommand(Context& c) {
+  Opened opened;
+  std::string folder;
+  if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  WarnOfSharedNumbers(c, opened.rows);
+  mdlMain::BuildFileNames names =
+      mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
+  if (auto failure = mdlMain::WriteBuildFiles(names, opened.rows, opened.name, c.env.programFolder,
+                                              c.env.page)) {
+    return ReportFailures(c, {*failure});
+  }
+  c.Say("wrote " + names.parameterPath + " and " + names.BatchPath());
+  return kOk;
+}
+
+int BuildCommand(Context& c) {
+  Opened opened;
+  std::string folder;
+  if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  const SpriteList& rows = opened.rows;
+  WarnOfSharedNumbers(c, rows);
+  mdlMain::BuildRequest request{folder, opened.name, c.env.programFolder, c.env.page, 0};
+  ProgressLine progress(c, rows.RowCount());
+  // The export is over once the batch runs.
+  mdlMain::BuildReport report = mdlMain::BuildSff(
+      opened.archive, rows, request, [&] { progress.Step(); }, [&] { progress.End(); });
+  progress.End();
+  switch (report.stop) {
+    case mdlMain::BuildStop::MissingCompanion:
+      c.Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
+      return kNoSffMade;
+    case mdlMain::BuildStop::SharedPaletteOutside:
+      c.Error(rows.Text(report.rowWithoutPalette, Column::PcxName) +
               ": this sprite has no palette, since the archive keeps its shared palette outside "
               "the file; no SFF file can be built from it");
-        return kNoSffMade;
-      case mdlMain::BuildStop::Export:
-      case mdlMain::BuildStop::BuildFiles:
-        return ReportFailures(report.failures);
-      case mdlMain::BuildStop::RunFailed:
-        Error("the build batch in " + folder + " could not be run");
-        return kNoSffMade;
-      case mdlMain::BuildStop::Ended:
-        break;
-    }
-    const mdlMain::BuildOutcome& outcome = report.outcome;
-    if (!outcome.made) {
-      Error("no SFF file was made; the last lines of " + folder +
-            std::string(mdlMain::kBuildLogName) + ":");
-      for (const std::string& line : outcome.logTail) err_ << "  " << line << "\n";
       return kNoSffMade;
-    }
-    Say(outcome.sffPath + ": " + std::to_string(outcome.imageCount) + " images");
-    return kOk;
+    case mdlMain::BuildStop::Export:
+    case mdlMain::BuildStop::BuildFiles:
+      return ReportFailures(c, report.failures);
+    case mdlMain::BuildStop::RunFailed:
+      c.Error("the build batch in " + folder + " could not be run");
+      return kNoSffMade;
+    case mdlMain::BuildStop::Ended:
+      break;
   }
+  const mdlMain::BuildOutcome& outcome = report.outcome;
+  if (!outcome.made) {
+    c.Error("no SFF file was made; the last lines of " + folder +
+            std::string(mdlMain::kBuildLogName) + ":");
+    for (const std::string& line : outcome.logTail) c.err << "  " << line << "\n";
+    return kNoSffMade;
+  }
+  c.Say(outcome.sffPath + ": " + std::to_string(outcome.imageCount) + " images");
+  return kOk;
+}
 
-  const Options& options_;
-  const Environment& env_;
-  std::ostream& out_;
-  std::ostream& err_;
-  SffArchive archive_;
-  SpriteList rows_;
-  std::string sffName_;
-};
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"check",
+       "FILE.sff...",
+       1,
+       kAnyNumber,
+       {"text", "json"},
+       {"--format"},
+       "load each file and print its header facts",
+       "Loads each file as Open SFF does and prints its header facts, or why it is refused.\n"
+       "It only reads: a file that is not in shared-palette mode is loaded without the\n"
+       "palette question, and its palette mode is reported. --format json gives the facts\n"
+       "as one object of typed values a file (an array of them for several files).\n",
+       CheckCommand},
+      {"list",
+       "FILE.sff...",
+       1,
+       kAnyNumber,
+       {"tsv", "json"},
+       {"--format"},
+       "print the sprite rows in list order, with the texts the list shows",
+       "Prints each file's rows in list order with all ten columns, as the list shows their\n"
+       "texts: tab-separated under a header line (a tab, line break or backslash written\n"
+       "\\t, \\n, \\r, \\\\), or a JSON array of objects whose values are all strings. For\n"
+       "several files each block starts with a line \"file: PATH\"; in JSON they are an\n"
+       "array of objects {\"file\": PATH, \"rows\": [...]}.\n",
+       ListCommand},
+      {"sprites",
+       "FILE.sff",
+       1,
+       1,
+       {"json", "tsv"},
+       {"--format"},
+       "print each sprite's facts as typed values, in the file's own order",
+       "Prints one record a sprite, in the file's order, with typed values: index, group,\n"
+       "item, axis_x, axis_y, width, height, linked_to (null or an index), palette\n"
+       "(\"shared\" or \"own\"), format, data_offset and data_length (the subfile's data as its\n"
+       "header gives it). A subfile the chain never reaches has null for all but its index.\n"
+       "In TSV a null is an empty field. It only reads, like check.\n",
+       SpritesCommand},
+      {"export",
+       "FILE.sff DIR",
+       2,
+       2,
+       {},
+       {"--png", "--opaque", "--palette"},
+       "write every sprite as a PCX file into DIR (Save All PCX)",
+       "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
+       "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
+       "transparent as the engine draws it (--opaque leaves it opaque).\n"
+       "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
+       "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
+       "definition file beside the archive. For an archive that keeps its shared palette\n"
+       "outside the file, the palette chosen goes into the PCX files too. Such an archive\n"
+       "uses pal1 of its definition file, or NAME.act beside it, when there is one; without\n"
+       "any, export warns that its shared-palette sprites have no colours of their own and\n"
+       "ends with code 4 unless --yes is given.\n",
+       ExportCommand},
+      {"make-text",
+       "FILE.sff DIR",
+       2,
+       2,
+       {},
+       {},
+       "write NAME_SFF.txt and NAME_SFFBuild.bat into DIR (Make Text)",
+       "Writes the parameter file NAME_SFF.txt and the batch NAME_SFFBuild.bat into DIR,\n"
+       "as Make Text does with its default name.\n",
+       MakeTextCommand},
+      {"build",
+       "FILE.sff DIR",
+       2,
+       2,
+       {},
+       {},
+       "export, write both files and run the batch in DIR (Build SFF)",
+       "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
+       "and prints the new SFF file and its image count, or the last lines of\n"
+       "CreateLog.txt.\n",
+       BuildCommand},
+  };
+  return commands;
+}
+
+constexpr std::size_t kHelpColumn = 28;
+
+std::string HelpLine(std::string left, std::string_view text) {
+  left = "  " + left;
+  left += left.size() + 1 < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : " ";
+  return left + std::string(text) + "\n";
+}
+
+std::string OptionHelp(const OptionSpec& option, const CommandSpec* command) {
+  std::string left = option.letter.empty() ? "" : std::string(option.letter) + ", ";
+  left += option.name;
+  std::string text(option.help);
+  if (command != nullptr && option.name == "--format") {
+    left += " " + Joined(command->formats, "|");
+    text += "; " + std::string(command->formats.front()) + " by default";
+  } else if (!option.value.empty()) {
+    left += " " + std::string(option.value);
+  }
+  return HelpLine(left, text);
+}
+
+constexpr std::string_view kExitCodes =
+    "Exit codes (for several files, the worst one's):\n"
+    "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
+    "  4 palette-mode question declined, or export without a shared palette (no --yes)\n"
+    "  5 a write failed\n"
+    "  6 the build made no SFF file\n";
+
+std::string CommandHelp(const CommandSpec& command) {
+  std::string help = "usage: tessaly-cli " + std::string(command.name) + " " +
+                     std::string(command.operands) + " [OPTIONS]\n\n" + std::string(command.help) +
+                     "\nOptions:\n";
+  for (const OptionSpec& option : kOptions) {
+    if (option.general || std::find(command.options.begin(), command.options.end(), option.name) !=
+                              command.options.end()) {
+      help += OptionHelp(option, &command);
+    }
+  }
+  return help + "\n" + std::string(kExitCodes);
+}
 
 }  // namespace
 
 std::string HelpText() {
-  return "usage: tessaly-cli COMMAND FILE.sff [DIR] [OPTIONS]\n"
-         "\n"
-         "Commands:\n"
-         "  check FILE.sff            load the file and print its header facts\n"
-         "  list FILE.sff             print the sprite rows, in list order, with all ten columns\n"
-         "  export FILE.sff DIR       write every sprite as a PCX file into DIR (Save All PCX)\n"
-         "  make-text FILE.sff DIR    write NAME_SFF.txt and NAME_SFFBuild.bat into DIR\n"
-         "  build FILE.sff DIR        export, write both files and run the batch in DIR\n"
-         "\n"
-         "Options:\n"
-         "  --format tsv|json         list: tab-separated with a header line (default), or JSON\n"
-         "  --png                     export: also an indexed PNG file per sprite\n"
-         "  -y, --yes                 go on with a file that is not in shared-palette mode\n"
-         "  -q, --quiet               print nothing but errors\n"
-         "  -h, --help                print this help\n"
-         "  --version                 print the version\n"
-         "\n"
-         "Exit codes:\n"
-         "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
-         "  4 palette-mode question declined (no --yes)   5 a write failed\n"
-         "  6 the build made no SFF file\n";
+  std::string help = "usage: tessaly-cli COMMAND OPERANDS [OPTIONS]\n\nCommands:\n";
+  for (const CommandSpec& command : Commands()) {
+    help +=
+        HelpLine(std::string(command.name) + " " + std::string(command.operands), command.summary);
+  }
+  help += "\nOptions of every command:\n";
+  for (const OptionSpec& option : kOptions) {
+    if (option.general) help += OptionHelp(option, nullptr);
+  }
+  help += "\n`tessaly-cli COMMAND --help` tells a command's operands and its own options.\n\n";
+  return help + std::string(kExitCodes);
 }
 
 int Run(const std::vector<std::string>& arguments, const Environment& environment,
         std::ostream& out, std::ostream& err) {
   Options options;
   if (auto problem = Parse(arguments, options)) {
-    err << "tessaly-cli: " << *problem << "\n" << HelpText();
+    err << "tessaly-cli: " << *problem << "; see tessaly-cli --help\n";
     return kUsage;
   }
   if (options.help) {
-    out << HelpText();
+    const CommandSpec* command = FindCommand(options.command);
+    out << (command != nullptr ? CommandHelp(*command) : HelpText());
     return kOk;
   }
   if (options.version) {
-    out << "tessaly-cli " << TESSALY_VERSION << "\n";
+    out << "tessaly-cli " << mdlGlobal::VersionText() << "\n";
     return kOk;
   }
-  return Session(options, environment, out, err).Run();
+  Context context{options, environment, out, err};
+  return FindCommand(options.command)->run(context);
 }
 
 }  // namespace tessaly::cli

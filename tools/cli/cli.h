@@ -1,13 +1,15 @@
 // tessaly-cli: the commands of the main window for scripts, over the same core, without Qt.
 //
-//   tessaly-cli check FILE.sff
-//   tessaly-cli list FILE.sff [--format tsv|json]
+//   tessaly-cli check FILE.sff... [--format text|json]
+//   tessaly-cli list FILE.sff... [--format tsv|json]
+//   tessaly-cli sprites FILE.sff [--format json|tsv]
 //   tessaly-cli export FILE.sff DIR [--png]
 //   tessaly-cli make-text FILE.sff DIR
 //   tessaly-cli build FILE.sff DIR
 //
-// with --yes (go on with a file that is not in shared-palette mode), --quiet, --help and
-// --version. The exit code says how it ended (ExitCode).
+// with --yes (go on with a file that is not in shared-palette mode), --quiet, --help (after a
+// command, its own) and --version. The commands and their options are tables in cli.cpp. The
+// exit code says how it ended (ExitCode); over several files, the worst (highest) one's.
 #pragma once
 
 #include <ostream>

@@ -1,0 +1,220 @@
+#include "support/sff2_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/file_io.h"
+
+namespace tessaly::testing {
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
+  out[at] = static_cast<std::uint8_t>(value & 0xFF);
+  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+std::vector<std::uint8_t> WithLength(std::size_t decoded, std::vector<std::uint8_t> body) {
+  std::vector<std::uint8_t> data(4);
+  Put32(data, 0, static_cast<std::uint32_t>(decoded));
+  data.insert(data.end(), body.begin(), body.end());
+  return data;
+}
+
+// Runs of up to 63 pixels; a single pixel whose top bits are not 01 stands for itself.
+std::vector<std::uint8_t> Rle8(const std::vector<std::uint8_t>& pixels) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t k = 0; k < pixels.size();) {
+    std::size_t run = 1;
+    while (k + run < pixels.size() && run < 63 && pixels[k + run] == pixels[k]) ++run;
+    if (run == 1 && (pixels[k] & 0xC0) != 0x40) {
+      out.push_back(pixels[k]);
+    } else {
+      out.push_back(static_cast<std::uint8_t>(0x40 | run));
+      out.push_back(pixels[k]);
+    }
+    k += run;
+  }
+  return out;
+}
+
+// Run packets only, short (1 to 7) and long (8 to 263), eight to a control byte of zeros.
+std::vector<std::uint8_t> Lz5Runs(const std::vector<std::uint8_t>& pixels) {
+  std::vector<std::uint8_t> out;
+  int packets = 0;
+  for (std::size_t k = 0; k < pixels.size();) {
+    if (packets++ % 8 == 0) out.push_back(0);
+    std::size_t run = 1;
+    while (k + run < pixels.size() && run < 263 && pixels[k + run] == pixels[k]) ++run;
+    const auto color = static_cast<std::uint8_t>(pixels[k] & 0x1F);
+    if (run < 8) {
+      out.push_back(static_cast<std::uint8_t>(run << 5 | color));
+    } else {
+      out.push_back(color);
+      out.push_back(static_cast<std::uint8_t>(run - 8));
+    }
+    k += run;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Sff2SpriteData(std::uint8_t format, int width, int height,
+                                         const std::vector<std::uint8_t>& pixels) {
+  const auto cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  switch (format) {
+    case format::kRaw:
+      return pixels;
+    case format::kRle8:
+      return WithLength(cells, Rle8(pixels));
+    case format::kRle5:
+      return WithLength(cells, {0x01, 0x02, 0x03, 0x04});
+    case format::kLz5:
+      return WithLength(cells, Lz5Runs(pixels));
+    default:
+      ADD_FAILURE() << "no encoder for format " << int{format};
+      return {};
+  }
+}
+
+Sff2SpriteNode Sff2Image(int group, int item, std::uint8_t format, int width, int height,
+                         const std::vector<std::uint8_t>& pixels, int palette) {
+  Sff2SpriteNode node;
+  node.group = group;
+  node.item = item;
+  node.width = width;
+  node.height = height;
+  node.format = format;
+  node.depth = format == format::kPngRgb ? 24 : format == format::kPngRgba ? 32 : 8;
+  node.palette = palette;
+  node.data = Sff2SpriteData(format, width, height, pixels);
+  return node;
+}
+
+Sff2SpriteNode Sff2Link(int group, int item, int link, int palette) {
+  Sff2SpriteNode node;
+  node.group = group;
+  node.item = item;
+  node.link = link;
+  node.format = 1;  // what linked nodes of real files may carry; the target's counts
+  node.palette = palette;
+  return node;
+}
+
+Sff2PaletteNode Sff2Colors(int group, int item,
+                           const std::vector<std::array<std::uint8_t, 3>>& colors) {
+  Sff2PaletteNode node;
+  node.group = group;
+  node.item = item;
+  node.colors = static_cast<int>(colors.size());
+  for (std::size_t k = 0; k < colors.size(); ++k) {
+    node.data.insert(node.data.end(), colors[k].begin(), colors[k].end());
+    node.data.push_back(k == 0 ? 0 : 255);  // the unused byte as real files hold it
+  }
+  return node;
+}
+
+Sff2PaletteNode Sff2PaletteLink(int group, int item, int link) {
+  Sff2PaletteNode node;
+  node.group = group;
+  node.item = item;
+  node.link = link;
+  return node;
+}
+
+std::vector<std::array<std::uint8_t, 3>> Sff2Ramp(int count, int step, int shift) {
+  std::vector<std::array<std::uint8_t, 3>> colors(static_cast<std::size_t>(count));
+  for (int n = 0; n < count; ++n) {
+    colors[static_cast<std::size_t>(n)] = {static_cast<std::uint8_t>(n * step + shift),
+                                           static_cast<std::uint8_t>(255 - n),
+                                           static_cast<std::uint8_t>(n / 2 + shift)};
+  }
+  return colors;
+}
+
+std::vector<std::uint8_t> BuildSff2(const Sff2Description& sff) {
+  std::vector<std::uint8_t> ldata, tdata;
+  std::vector<std::uint32_t> sprite_at(sff.sprites.size()), palette_at(sff.palettes.size());
+  for (std::size_t p = 0; p < sff.palettes.size(); ++p) {
+    palette_at[p] = static_cast<std::uint32_t>(ldata.size());
+    ldata.insert(ldata.end(), sff.palettes[p].data.begin(), sff.palettes[p].data.end());
+  }
+  for (std::size_t i = 0; i < sff.sprites.size(); ++i) {
+    std::vector<std::uint8_t>& block = sff.sprites[i].in_tdata ? tdata : ldata;
+    sprite_at[i] = static_cast<std::uint32_t>(block.size());
+    block.insert(block.end(), sff.sprites[i].data.begin(), sff.sprites[i].data.end());
+  }
+
+  std::vector<std::uint8_t> out(512, 0);
+  std::copy_n(sff.identification.begin(), std::min<std::size_t>(sff.identification.size(), 12),
+              out.begin());
+  std::copy(sff.version.begin(), sff.version.end(), out.begin() + 12);
+  std::copy(sff.version.begin(), sff.version.end(), out.begin() + 24);
+  for (Sff2Piece piece : sff.order) {
+    const auto at = static_cast<std::uint32_t>(out.size());
+    switch (piece) {
+      case Sff2Piece::PaletteTable:
+        Put32(out, 44, at);
+        Put32(out, 48, sff.palette_count.value_or(static_cast<std::uint32_t>(sff.palettes.size())));
+        for (std::size_t p = 0; p < sff.palettes.size(); ++p) {
+          const Sff2PaletteNode& node = sff.palettes[p];
+          const std::size_t n = out.size();
+          out.resize(n + 16, 0);
+          Put16(out, n, node.group);
+          Put16(out, n + 2, node.item);
+          Put16(out, n + 4, node.colors);
+          Put16(out, n + 6, node.link);
+          Put32(out, n + 8, node.offset.value_or(node.data.empty() ? 0 : palette_at[p]));
+          Put32(out, n + 12, node.length.value_or(static_cast<std::uint32_t>(node.data.size())));
+        }
+        break;
+      case Sff2Piece::SpriteTable:
+        Put32(out, 36, at);
+        Put32(out, 40, sff.sprite_count.value_or(static_cast<std::uint32_t>(sff.sprites.size())));
+        for (std::size_t i = 0; i < sff.sprites.size(); ++i) {
+          const Sff2SpriteNode& node = sff.sprites[i];
+          const std::size_t n = out.size();
+          out.resize(n + 28, 0);
+          Put16(out, n, node.group);
+          Put16(out, n + 2, node.item);
+          Put16(out, n + 4, node.width);
+          Put16(out, n + 6, node.height);
+          Put16(out, n + 8, node.axis_x);
+          Put16(out, n + 10, node.axis_y);
+          Put16(out, n + 12, node.link);
+          out[n + 14] = node.format;
+          out[n + 15] = node.depth;
+          Put32(out, n + 16, node.offset.value_or(node.data.empty() ? 0 : sprite_at[i]));
+          Put32(out, n + 20, node.length.value_or(static_cast<std::uint32_t>(node.data.size())));
+          Put16(out, n + 24, node.palette);
+          Put16(out, n + 26, node.in_tdata ? 1 : 0);
+        }
+        break;
+      case Sff2Piece::Ldata:
+        Put32(out, 52, at);
+        Put32(out, 56, sff.ldata_length.value_or(static_cast<std::uint32_t>(ldata.size())));
+        out.insert(out.end(), ldata.begin(), ldata.end());
+        break;
+      case Sff2Piece::Tdata:
+        Put32(out, 60, sff.tdata_offset.value_or(at));
+        Put32(out, 64, static_cast<std::uint32_t>(tdata.size()));
+        out.insert(out.end(), tdata.begin(), tdata.end());
+        break;
+    }
+  }
+  return out;
+}
+
+void WriteSff2(const std::string& path, const Sff2Description& sff) {
+  const std::vector<std::uint8_t> bytes = BuildSff2(sff);
+  if (auto failure = platform::WriteWholeFile(path, bytes)) {
+    ADD_FAILURE() << failure->path << ": " << failure->reason;
+  }
+}
+
+}  // namespace tessaly::testing
