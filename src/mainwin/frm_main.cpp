@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 
 #include "archive/duplicate_sprites.h"
@@ -210,6 +211,20 @@ void frmMain::Connect() {
   connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
   // The viewer's own close box hides it; Show Screen follows.
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
+  // Each key presses its button, so it asks what the button asks. They work in the viewer too,
+  // and not while a dialog or message box waits for an answer.
+  const std::pair<QKeySequence, QPushButton*> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), cmdSffOpen},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), cmdPCX},
+      {QKeySequence(Qt::CTRL | Qt::Key_T), cmdText},
+      {QKeySequence(Qt::CTRL | Qt::Key_B), cmdBuildSFF},
+      {QKeySequence(Qt::CTRL | Qt::Key_Q), cmdEnd},
+      {QKeySequence(Qt::Key_F1), cmdAbout}};
+  for (const auto& [key, button] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  }
 }
 
 QString frmMain::Text(Msg msg) const {
@@ -508,9 +523,16 @@ void frmMain::BuildSff() {
     return;
   }
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  const std::string sff_name = lblSffName->text().toStdString();
+  const std::string new_sff = program_.WorkFolder + sff_name;
+  const bool replaces_opened = mdlMain::IsOpenedArchive(program_.archive, new_sff);
+  if (replaces_opened && Ask(Lines({Text(Msg::MSG_022_001), Q(new_sff)}), MessageIcon::Warning,
+                             MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   Busy([&] {
-    mdlMain::BuildRequest request{program_.WorkFolder, lblSffName->text().toStdString(),
-                                  program_.programFolder, program_.codePage, 1};
+    mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
+                                  program_.codePage,   1,        replaces_opened};
     auto yield = [this] { Yield(); };
     ShowBuildReport(mdlMain::BuildSff(program_.archive, program_.rows, request, yield, yield));
   });
@@ -525,6 +547,10 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   switch (report.stop) {
     case mdlMain::BuildStop::SharedPaletteOutside:
       ShowSharedPaletteOutside(report.rowWithoutPalette);
+      return;
+    case mdlMain::BuildStop::WouldReplaceOpened:  // the file became the opened one since asked
+      Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_002_002)}), MessageIcon::Critical,
+          MessageButtons::Ok);
       return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,
@@ -615,6 +641,19 @@ void frmMain::Exit() {
     return;
   }
   close();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager may offer minimise on the main window whatever its hints say; the viewer
+  // follows it there and back.
+  if (event->type() != QEvent::WindowStateChange || !chkScreen->isChecked()) return;
+  if (isMinimized()) {
+    viewer_->showMinimized();
+  } else if (viewer_->isMinimized()) {
+    viewer_->showNormal();
+    activateWindow();
+  }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -707,6 +707,39 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   }
 }
 
+// With the archive's own folder as the work folder the new file would replace the opened one:
+// asked first, No the default; No writes nothing, Yes builds.
+TEST_F(MainWindowTest, BuildSffAsksBeforeTheNewFileReplacesTheOpenedOne) {
+  NoTerminal();
+  const std::string path = WriteHero();
+  Open(path);
+  const std::string original = testing::ReadText(path);
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+    prompts_.messages.clear();
+    prompts_.Answer(MessageAnswer::Ok);
+    AnswerFolderDialog(folder_.Path(), true);
+    prompts_.Answer(answer);
+    if (answer == MessageAnswer::Yes) prompts_.Answer(MessageAnswer::Ok);  // the file was made
+    window_->BuildSff();
+    ASSERT_GE(prompts_.messages.size(), 2u);
+    const MessageRequest& asked = prompts_.messages[1];
+    EXPECT_EQ(asked.text, Q("作成するSFFファイルは、現在開いているSFFファイルを上書きします。"
+                            "続行しますか？\n" +
+                            path));
+    EXPECT_EQ(asked.icon, MessageIcon::Warning);
+    EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(asked.default_answer, MessageAnswer::No);
+    EXPECT_EQ(std::filesystem::exists(folder_ / "hero_SFF.txt"), answer == MessageAnswer::Yes);
+    EXPECT_EQ(testing::ReadText(path) == original, answer == MessageAnswer::No);
+  }
+  // Into another folder nothing is asked.
+  std::string out = ReadyBuildFolder("build/");
+  prompts_.Answer(MessageAnswer::Ok);  // the file was made
+  window_->BuildSff();
+  EXPECT_TRUE(std::filesystem::exists(out + "hero.sff"));
+}
+
 TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   NoTerminal();
   SffDescription hero = Hero();
@@ -1057,6 +1090,86 @@ TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {
   viewer.txtGroup->setText("4321");
   window_->chkScreen->setChecked(false);
   EXPECT_EQ(Cell(0, Column::GroupNo), "4321");
+}
+
+TEST_F(MainWindowTest, KeysPressTheirButtonsWithTheirQuestions) {
+  Open(WriteHero());
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  const std::string out = folder_ / "keys/";
+  std::filesystem::create_directory(out);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<void()> answer;  // the questions and dialogs the button brings
+    QString last_message;          // what the last message box said, if any
+  };
+  const Case cases[] = {
+      {Qt::Key_O, Qt::ControlModifier, [&] { prompts_.Answer(MessageAnswer::No); },
+       "この操作により、表示中のSFF情報は破棄されます。\n続行しますか？"},
+      {Qt::Key_S, Qt::ControlModifier,
+       [&] {
+         AnswerFolderDialog(out, true);
+         prompts_.Answer(MessageAnswer::Ok);
+       },
+       "全PCXが出力されました。"},
+      {Qt::Key_T, Qt::ControlModifier, [&] { prompts_.ChooseFile(std::nullopt); }, {}},
+      {Qt::Key_B, Qt::ControlModifier,
+       [&] {
+         prompts_.Answer(MessageAnswer::Ok);
+         AnswerFolderDialog(out, false);
+         prompts_.Answer(MessageAnswer::Ok);
+       },
+       "キャンセルされました。\n処理を中止します。"},
+      {Qt::Key_Q, Qt::ControlModifier, [&] { prompts_.Answer(MessageAnswer::No); },
+       "終了しますか？"},
+  };
+  for (const Case& c : cases) {
+    prompts_.messages.clear();
+    c.answer();
+    testing::PressKey(c.key, c.modifiers);
+    EXPECT_TRUE(prompts_.Exhausted()) << c.key;
+    if (!c.last_message.isNull()) {
+      EXPECT_EQ(LastMessage(), c.last_message) << c.key;
+    }
+  }
+  ASSERT_EQ(prompts_.file_requests.size(), 2u);  // Open SFF, then Make Text
+  EXPECT_EQ(prompts_.file_requests.back().settings.title, "Parameter File Save");
+  EXPECT_TRUE(std::filesystem::exists(out + "hero_00000_00000.pcx"));
+  EXPECT_TRUE(window_->isVisible());
+
+  // F1 opens the About box; the keys work from the viewer as well.
+  window_->chkScreen->setChecked(true);
+  ASSERT_TRUE(testing::ShowActive(&window_->Viewer()));
+  window_->Viewer().txtX->setFocus();
+  bool about_shown = false;
+  QTimer::singleShot(0, window_.get(), [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    about_shown = qobject_cast<frmAbout*>(about) != nullptr;
+    if (about) about->close();
+  });
+  testing::PressKey(Qt::Key_F1);
+  EXPECT_TRUE(about_shown);
+  ASSERT_TRUE(testing::ShowActive(&window_->Viewer()));
+  window_->Viewer().txtX->setFocus();
+  prompts_.Answer(MessageAnswer::Yes);
+  testing::PressKey(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack) {
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  frmPCX& viewer = window_->Viewer();
+  window_->showMinimized();
+  window_->showNormal();
+  EXPECT_FALSE(viewer.isVisible());  // Show Screen clear: the viewer stays hidden
+
+  window_->chkScreen->setChecked(true);
+  window_->showMinimized();
+  EXPECT_TRUE(viewer.isMinimized());
+  window_->showNormal();
+  EXPECT_FALSE(viewer.isMinimized());
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_FALSE(window_->isMinimized());
 }
 
 }  // namespace

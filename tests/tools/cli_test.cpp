@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -185,6 +187,23 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   }
 }
 
+// A FIFO, like a device, is refused from what the name holds, without being opened: opening one
+// has effects (here it would let a waiting writer go on).
+TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+  const std::string fifo = folder_ / "fifo.sff";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  for (const char* command : {"check", "list"}) {
+    Result result = Run({command, fifo});
+    EXPECT_EQ(result.code, kUnreadable) << command;
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+  }
+  char event[256];
+  EXPECT_LT(::read(watch, event, sizeof event), 0);  // no open was seen
+  ::close(watch);
+}
+
 // Two sprites of group 0, item 1 with different images: both come back in the new file, and the
 // command says first what the window asks before it goes on.
 TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
@@ -206,6 +225,36 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
   Result listed = Run({"list", out / "twice.sff"});
   EXPECT_NE(listed.out.find("\t0\t1\t"), std::string::npos);
   EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
+}
+
+// A build into the archive's own folder would replace the archive itself: refused unless asked
+// for, whatever name the folder is given.
+TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
+  for (bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "the folder through a link" : "the archive's own folder");
+    testing::TempFolder top;
+    const std::string folder = top / "hero/";
+    std::filesystem::create_directory(folder);
+    testing::WriteSff(folder + "hero.sff", Hero());
+    const std::string original = testing::ReadText(folder + "hero.sff");
+    std::string work = folder;
+    if (through_link) {
+      std::filesystem::create_directory_symlink(folder, top / "other");
+      work = top / "other";
+    }
+    Result refused = Run({"build", folder + "hero.sff", work});
+    EXPECT_EQ(refused.code, kWriteFailed);
+    EXPECT_NE(refused.err.find("would replace " + folder + "hero.sff"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(testing::ReadText(folder + "hero.sff"), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    Result replaced = Run({"build", folder + "hero.sff", work, "--replace"});
+    EXPECT_EQ(replaced.code, kOk) << replaced.err;
+    EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
+  }
 }
 
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
@@ -439,6 +488,7 @@ struct ReadPng {
   int bitDepth = 0;
   int colorType = 0;
   std::vector<std::uint8_t> palette;
+  std::vector<std::uint8_t> alphas;  // of the tRNS chunk, one per index from 0; none without one
   std::vector<std::uint8_t> indices;
 };
 
@@ -465,6 +515,11 @@ ReadPng Decode(const std::string& path) {
   for (int i = 0; i < count; ++i) {
     png.palette.insert(png.palette.end(), {colors[i].red, colors[i].green, colors[i].blue});
   }
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(reader, info, &alphas, &alphaCount, nullptr) != 0) {
+    png.alphas.assign(alphas, alphas + alphaCount);
+  }
   png.indices.resize(static_cast<std::size_t>(png.width) * png.height);
   for (png_uint_32 y = 0; y < png.height; ++y) {
     png_read_row(reader, png.indices.data() + static_cast<std::size_t>(y) * png.width, nullptr);
@@ -473,9 +528,13 @@ ReadPng Decode(const std::string& path) {
   return png;
 }
 
+// Colour 0 is transparent, as the engine draws it, unless --opaque; the pixels and the palette
+// are the same either way.
 TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   testing::TempFolder out;
+  testing::TempFolder opaque;
   ASSERT_EQ(Run({"export", sound_, out.Path(), "--png"}).code, kOk);
+  ASSERT_EQ(Run({"export", sound_, opaque.Path(), "--png", "--opaque"}).code, kOk);
   struct Case {
     std::string name;
     testing::PcxImage image;  // its palette is the one the sprite is shown with
@@ -494,6 +553,11 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
     EXPECT_TRUE(std::equal(png.palette.begin(), png.palette.end(), c.image.palette.begin(),
                            c.image.palette.end()))
         << c.name;
+    EXPECT_EQ(png.alphas, std::vector<std::uint8_t>{0}) << c.name;
+    ReadPng shown = Decode(opaque / c.name);
+    EXPECT_EQ(shown.alphas, std::vector<std::uint8_t>{}) << c.name;
+    EXPECT_EQ(shown.indices, png.indices) << c.name;
+    EXPECT_EQ(shown.palette, png.palette) << c.name;
   }
 }
 

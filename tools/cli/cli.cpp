@@ -1,13 +1,6 @@
 #include "cli/cli.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -47,6 +40,8 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
+  bool replace = false;
+  bool opaque = false;
   std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
   std::optional<std::string> format;   // as given; the command's default when absent
   bool help = false;
@@ -70,6 +65,10 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.format = v; }},
     {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--replace", "", "", "let the new SFF file replace FILE.sff when DIR is its folder", false,
+     [](Options& o, const std::string&) { o.replace = true; }},
+    {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
+     [](Options& o, const std::string&) { o.opaque = true; }},
     {"--palette", "", "FILE.act|N",
      "recolour the shared-palette sprites with FILE.act, or with palN of the definition file",
      false, [](Options& o, const std::string& v) { o.palette = v; }},
@@ -210,23 +209,6 @@ std::string AsFolder(std::string folder) {
   return folder;
 }
 
-std::string Hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// Whether the file can be opened for reading at all, before the loader judges its content.
-std::optional<std::string> Unreadable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  if (!regular) return "not a regular file";
-  return std::nullopt;
-}
-
 // An SFF file loaded as Open SFF loads it.
 struct Opened {
   std::string path;
@@ -249,10 +231,6 @@ enum class Question { Ask, Skip };
 // Loads path into opened and returns kOk, or says why not and returns the exit code.
 int Open(const Context& c, const std::string& path, Question question, Opened& opened) {
   opened.path = path;
-  if (auto why = Unreadable(path)) {
-    c.Error(path + ": cannot be read: " + *why);
-    return kUnreadable;
-  }
   opened.name = mdlGlobal::FileNameOf(path);
   bool declined = false;
   mdlMain::LoadResult loaded =
@@ -429,8 +407,9 @@ std::string FactsText(const ScriptRecord& facts) {
   const std::int64_t reached = number("subfiles_reached");
   if (reached == 0) return text + "chain end: no subfile\n";
   return text + "chain end: subfile " + std::to_string(number("chain_end_subfile")) +
-         " at offset " + Hex(number("chain_end_offset")) + ", " + std::to_string(reached) + " of " +
-         std::to_string(number("images")) + " subfiles reached\n";
+         " at offset " + mdlGlobal::Hex(number("chain_end_offset")) + ", " +
+         std::to_string(reached) + " of " + std::to_string(number("images")) +
+         " subfiles reached\n";
 }
 
 // The character's palette files found beside the archive, and the definition files passed over.
@@ -588,13 +567,15 @@ int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& f
 }
 
 // The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-// shared, when given, stands in for the shared palette of the sprites that take it.
+// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
+// marked transparent, as the engine draws it, unless the PNG is to be opaque.
 std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
-                                             const Palette* shared) {
+                                             const Palette* shared, bool opaque) {
   const SpriteList& rows = opened.rows;
-  const std::string& pcxName = rows.Text(r, Column::PcxName);
-  if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
-  const std::string path = folder + pcxName.substr(0, pcxName.size() - 4) + ".png";
+  // The rows of the PCX export, under the same names.
+  const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
+  if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
+  const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
   std::vector<std::uint8_t> image;
   if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
     return platform::FileFailure{path, *why, true};
@@ -617,8 +598,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WriteIndexedPng(path, {width, grid.GridHeight(),
-                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
+  return WriteIndexedPng(
+      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+             palette, !opaque});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.
@@ -698,7 +680,7 @@ int ExportCommand(Context& c) {
   progress.End();
   if (c.options.png) {
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      if (auto failure = SavePng(opened, folder, r, recolour)) {
+      if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
         failures.push_back(std::move(*failure));
       }
     }
@@ -739,13 +721,18 @@ int BuildCommand(Context& c) {
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
   const SpriteList& rows = opened.rows;
   WarnOfSharedNumbers(c, rows);
-  mdlMain::BuildRequest request{folder, opened.name, c.env.programFolder, c.env.page, 0};
+  mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
+                                c.env.page, 0,           c.options.replace};
   ProgressLine progress(c, rows.RowCount());
   // The export is over once the batch runs.
   mdlMain::BuildReport report = mdlMain::BuildSff(
       opened.archive, rows, request, [&] { progress.Step(); }, [&] { progress.End(); });
   progress.End();
   switch (report.stop) {
+    case mdlMain::BuildStop::WouldReplaceOpened:
+      c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
+              ", the archive it is built from; --replace lets it");
+      return kWriteFailed;
     case mdlMain::BuildStop::MissingCompanion:
       c.Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
       return kNoSffMade;
@@ -819,10 +806,11 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--png", "--palette"},
+       {"--png", "--opaque", "--palette"},
        "write every sprite as a PCX file into DIR (Save All PCX)",
        "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-       "8-bit indexed PNG file per sprite, named like its PCX file.\n"
+       "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
+       "transparent as the engine draws it (--opaque leaves it opaque).\n"
        "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
        "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
        "definition file beside the archive. For an archive that keeps its shared palette\n"
@@ -846,11 +834,12 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {},
+       {"--replace"},
        "export, write both files and run the batch in DIR (Build SFF)",
        "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
        "and prints the new SFF file and its image count, or the last lines of\n"
-       "CreateLog.txt.\n",
+       "CreateLog.txt. A new SFF file that would replace FILE.sff itself (DIR is its\n"
+       "folder) is refused with exit code 5 unless --replace is given.\n",
        BuildCommand},
   };
   return commands;
