@@ -6,14 +6,6 @@
 namespace tessaly::mdlMain {
 namespace {
 
-// The file that SavePcxFile writes for row, or nothing when the row takes its image elsewhere or
-// has no name to write it under.
-std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
-  std::string name = rows.Text(row, Column::PcxName);
-  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
-  return folder + name;
-}
-
 std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const SpriteList& rows,
                                              const std::string& path, int row,
                                              std::vector<std::uint8_t>& image) {
@@ -37,6 +29,12 @@ int PositionOf(const SffArchive& archive, const std::string& posText) {
 }
 
 }  // namespace
+
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
+  std::string name = rows.Text(row, Column::PcxName);
+  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  return folder + name;
+}
 
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
   if (archive.Version == 2) return false;

@@ -38,6 +38,11 @@ bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
                      std::vector<std::uint8_t>& PcxBuffer, Palette& PcxPalette,
                      const std::function<void()>& PalletSet);
 
+// The file that SavePcxFile writes for row: folder + its PCX Name; nothing for a row with a
+// replacement PCX file or with no PCX Name (a subfile the chain never reached). Every export
+// of the rows (the PNG files too) writes the rows this names, under these names.
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row);
+
 // Writes the sprite image of row to folder + its PCX Name (folder ends with the separator),
 // replacing a file of that name. A row with a replacement PCX file, or with no PCX Name (a
 // subfile the chain never reached), writes nothing. Returns nothing on success.

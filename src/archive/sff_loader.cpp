@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -12,6 +11,7 @@
 #include "archive/number_helpers.h"
 #include "archive/sff2_reader.h"
 #include "archive/sprite_rows.h"
+#include "archive/text_helpers.h"
 #include "platform/file_io.h"
 
 namespace tessaly::mdlMain {
@@ -29,12 +29,7 @@ constexpr std::int64_t kBytesPerImage = 32;
 
 using Bytes = std::span<const std::uint8_t>;
 using Fault = std::optional<std::string>;
-
-std::string Hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
+using mdlGlobal::Hex;
 
 // The label without its last four characters (not bytes: a name may hold multi-byte ones).
 std::string BaseNameOf(std::string_view label) {

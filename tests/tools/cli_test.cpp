@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -184,6 +186,23 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
           << result.err;
     }
   }
+}
+
+// A FIFO, like a device, is refused from what the name holds, without being opened: opening one
+// has effects (here it would let a waiting writer go on).
+TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+  const std::string fifo = folder_ / "fifo.sff";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  for (const char* command : {"check", "list"}) {
+    Result result = Run({command, fifo});
+    EXPECT_EQ(result.code, kUnreadable) << command;
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+  }
+  char event[256];
+  EXPECT_LT(::read(watch, event, sizeof event), 0);  // no open was seen
+  ::close(watch);
 }
 
 // Two sprites of group 0, item 1 with different images: both come back in the new file, and the

@@ -1,13 +1,6 @@
 #include "cli/cli.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -213,23 +206,6 @@ std::string AsFolder(std::string folder) {
   return folder;
 }
 
-std::string Hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// Whether the file can be opened for reading at all, before the loader judges its content.
-std::optional<std::string> Unreadable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  if (!regular) return "not a regular file";
-  return std::nullopt;
-}
-
 // An SFF file loaded as Open SFF loads it.
 struct Opened {
   std::string path;
@@ -252,10 +228,6 @@ enum class Question { Ask, Skip };
 // Loads path into opened and returns kOk, or says why not and returns the exit code.
 int Open(const Context& c, const std::string& path, Question question, Opened& opened) {
   opened.path = path;
-  if (auto why = Unreadable(path)) {
-    c.Error(path + ": cannot be read: " + *why);
-    return kUnreadable;
-  }
   opened.name = mdlGlobal::FileNameOf(path);
   bool declined = false;
   mdlMain::LoadResult loaded =
@@ -432,8 +404,9 @@ std::string FactsText(const ScriptRecord& facts) {
   const std::int64_t reached = number("subfiles_reached");
   if (reached == 0) return text + "chain end: no subfile\n";
   return text + "chain end: subfile " + std::to_string(number("chain_end_subfile")) +
-         " at offset " + Hex(number("chain_end_offset")) + ", " + std::to_string(reached) + " of " +
-         std::to_string(number("images")) + " subfiles reached\n";
+         " at offset " + mdlGlobal::Hex(number("chain_end_offset")) + ", " +
+         std::to_string(reached) + " of " + std::to_string(number("images")) +
+         " subfiles reached\n";
 }
 
 // The character's palette files found beside the archive, and the definition files passed over.
@@ -597,9 +570,10 @@ int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& f
 std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
                                              const Palette* shared, bool opaque) {
   const SpriteList& rows = opened.rows;
-  const std::string& pcxName = rows.Text(r, Column::PcxName);
-  if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
-  const std::string path = folder + pcxName.substr(0, pcxName.size() - 4) + ".png";
+  // The rows of the PCX export, under the same names.
+  const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
+  if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
+  const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
   std::vector<std::uint8_t> image;
   if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
     return platform::FileFailure{path, *why, true};
