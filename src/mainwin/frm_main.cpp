@@ -359,6 +359,7 @@ void frmMain::LoadChosenSff(const QString& path) {
       return;
     case mdlMain::LoadOutcome::Loaded:
       lblImage->setText(QString::number(program_.archive.SffImageCount));
+      lstFiles->setFont(ListFontForRows(program_.catalog));
       model_->Reset();
       SelectList();
       return;
