@@ -85,11 +85,14 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   std::vector<std::uint8_t> image;  // one buffer for every file, grown to the largest
   const std::uint64_t generation = rows.Generation();
   const int n = rows.RowCount();
+  bool written = false;
   for (int row = 0; row < n; ++row) {
     const std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path) continue;
     if (auto failure = SaveRow(archive, rows, *path, row, image)) {
       failures.push_back(std::move(*failure));
+    } else {
+      written = true;
     }
     yield();
     // The window may have replaced or removed rows meanwhile: the rows counted above are gone.
@@ -101,6 +104,11 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
       }
       break;
     }
+  }
+  // One flush of the file system for the whole export, as the files are swapped into place
+  // without one of their own.
+  if (written) {
+    if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
   }
   return failures;
 }

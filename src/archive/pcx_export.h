@@ -43,7 +43,8 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
 // SavePcxFile for every row in list order, calling yield after each file so that the window
 // stays alive. A failing row does not stop the others; the failures come back for the window to
 // show once. When the rows are replaced or removed during a yield, the export stops there, and
-// that is reported as a failure too.
+// that is reported as a failure too. At the end the folder's file system is flushed to the disk
+// once, so that a crash of the system after the export keeps the files.
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield);

@@ -80,7 +80,7 @@ std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
                                                         const platform::CodePage& page) {
   auto text = ParameterFileText(path, rows, sffName, page);
   if (auto* refused = std::get_if<platform::FileFailure>(&text)) return *refused;
-  return platform::WriteWholeFile(path, std::get<std::string>(text));
+  return platform::WriteWholeFile(path, std::get<std::string>(text), platform::Replace::Durably);
 }
 
 }  // namespace tessaly::mdlMain

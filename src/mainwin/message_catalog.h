@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mainwin/message_file.h"
+#include "mainwin/message_file_location.h"
 
 namespace tessaly::mdlGlobal {
 
@@ -153,8 +154,13 @@ class MessageCatalog {
   std::array<std::string, std::size(kCaptionEntries)> captions_;
 };
 
-// The catalogue from the message file beside the running executable; the defaults when there is
-// no such file or the executable's path is unknown.
+// The catalogue from the message file that message_file_location.h finds for the program at
+// besideName; the defaults when there is none.
+MessageCatalog LoadMessageCatalog(const std::string& besideName,
+                                  const EnvironmentLookup& environment);
+
+// The same for the running executable and the process's environment; the defaults when the
+// executable's path is unknown.
 MessageCatalog LoadMessageCatalog();
 
 }  // namespace tessaly::mdlGlobal

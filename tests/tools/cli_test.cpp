@@ -3,19 +3,27 @@
 // files and the progress line.
 #include "cli/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "archive/sff_loader.h"
+#include "mainwin/program_version.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -139,7 +147,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"--help"}, kOk, "Exit codes"},
       {{"check", "--help"}, kOk, "usage: tessaly-cli check FILE.sff... [OPTIONS]"},
       {{"--help", "export", "SOUND"}, kOk, "  --png "},
-      {{"--version"}, kOk, "tessaly-cli "},
+      {{"--version"}, kOk, "tessaly-cli " + mdlGlobal::VersionText() + "\n"},
   };
   for (const Case& c : cases) {
     testing::TempFolder out;
@@ -506,6 +514,157 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
   EXPECT_EQ(testing::RunTool({testing::BuiltProgram("tessaly-cli"), "check", "missing.sff"},
                              folder.Path(), {}, folder / "out.txt"),
             kUnreadable);
+}
+
+// The palette question in the user's language: the English file installed beside the command
+// unless the locale is Japanese (C counts as Japanese), and the user's own message file first.
+TEST(CliProgram, AsksThePaletteQuestionInTheUsersLanguage) {
+  testing::TempFolder folder;
+  SffDescription mode = Hero();
+  mode.palette_mode = 0;
+  testing::WriteSff(folder / "mode.sff", mode);
+  testing::TempFolder config;
+  std::filesystem::create_directories(config / "own/tessaly");
+  ASSERT_FALSE(platform::WriteWholeFile(config / "own/tessaly/tessaly.ini",
+                                        std::string_view("[MESSAGE]\nMSG_009_001=Own words\n")));
+  struct Case {
+    std::string lang;
+    std::string configHome;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", config / "none", "This SFF file is not in shared-palette mode.\n"},
+      {"ja_JP.UTF-8", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"C", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"ja_JP.UTF-8", config / "own", "Own words\n"},
+  };
+  for (const Case& c : cases) {
+    // The error output, into the file.
+    EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "exec \"$0\" list mode.sff 2>&1",
+                                testing::BuiltProgram("tessaly-cli")},
+                               folder.Path(), {}, folder / "out.txt",
+                               {"LANG=" + c.lang, "LC_ALL=", "LC_MESSAGES=",
+                                "XDG_CONFIG_HOME=" + c.configHome, "HOME=" + config.Path()}),
+              kDeclined);
+    // The command's own line after the question stays English.
+    const std::string said = testing::ReadText(folder / "out.txt");
+    EXPECT_TRUE(
+        said.starts_with(c.question) &&
+        said.ends_with("\ntessaly-cli: mode.sff: not in shared-palette mode; --yes goes on\n"))
+        << c.lang << ":\n"
+        << said;
+  }
+}
+
+// Where a started program and its files can be looked at while it runs.
+struct Running {
+  explicit Running(platform::ProgramStart start)
+      : started(platform::StartProgram(start)), process(std::get<platform::Process>(started)) {}
+  platform::StartResult started;
+  platform::Process& process;
+};
+
+platform::ProgramStart CliStart(const std::string& cli, const std::vector<std::string>& operands) {
+  platform::ProgramStart start;
+  start.arguments = {cli};
+  start.arguments.insert(start.arguments.end(), operands.begin(), operands.end());
+  start.input_from_null = true;
+  start.output_to_null = true;
+  return start;
+}
+
+std::vector<std::string> HiddenNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".tessaly-")) {
+      names.push_back(entry.path().filename());
+    }
+  }
+  return names;
+}
+
+// Gone, or ended and waiting for a reaper outside the test.
+bool ProcessEnded(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return true;
+  return line.substr(line.rfind(')') + 2, 1) == "Z";
+}
+
+// Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
+// batch, which ends the archive maker; once the command has ended, the maker is gone, the older
+// archive is as it was and no temporary file is left.
+TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testing::TempFolder folder;
+    testing::TempFolder tools;  // tessaly-cli with the interpreter and a maker that takes long
+    for (const char* name : {"tessaly-cli", "tessaly-cmd"}) {
+      std::filesystem::copy_file(testing::BuiltProgram(name), tools / name);
+    }
+    testing::WriteScript(tools / "sprmaker.exe",
+                         "echo $$ > '" + folder / "maker.pid" + "'\nexec sleep 30\n");
+    testing::WriteSff(folder / "hero.sff", Hero());
+    testing::TempFolder work;
+    ASSERT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older archive")));
+    Running cli(CliStart(tools / "tessaly-cli", {"build", folder / "hero.sff", work.Path()}));
+    for (int i = 0; i < 500 && testing::ReadText(folder / "maker.pid").empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string maker = testing::ReadText(folder / "maker.pid");
+    ASSERT_FALSE(maker.empty());
+    ::kill(cli.process.Id(), signal);
+    cli.process.Wait();
+    EXPECT_EQ(cli.process.ExitCode(), 128 + signal);
+    EXPECT_TRUE(ProcessEnded(std::stoi(maker)));
+    EXPECT_EQ(testing::ReadText(work / "hero.sff"), "older archive");
+    EXPECT_EQ(HiddenNamesIn(work.Path()), std::vector<std::string>{});
+  }
+}
+
+// An export ended by SIGTERM leaves no temporary file; one killed (SIGKILL) may leave those it
+// was putting in place over older files, which the next write into the folder removes once they
+// are old. Every PCX file there is whole either way.
+TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
+  testing::TempFolder folder;
+  SffDescription many;
+  for (int i = 0; i < 1500; ++i) {
+    many.sprites.push_back(ImageSprite(1, i, MixedImage(8, 8, 1), i == 0 ? 0 : 1));
+  }
+  testing::WriteSff(folder / "many.sff", many);
+  const std::string cli = testing::BuiltProgram("tessaly-cli");
+  testing::TempFolder whole;
+  ASSERT_EQ(testing::RunTool({cli, "export", folder / "many.sff", whole.Path()}, folder.Path(), {},
+                             "/dev/null"),
+            kOk);
+  for (int signal : {SIGTERM, SIGKILL}) {
+    for (bool again : {false, true}) {
+      SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
+      testing::TempFolder out;
+      if (again) std::filesystem::copy(whole.Path(), out.Path());
+      Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ::kill(run.process.Id(), signal);
+      run.process.Wait();
+      EXPECT_EQ(run.process.ExitCode(), 128 + signal);
+      const std::vector<std::string> hidden = HiddenNamesIn(out.Path());
+      if (signal == SIGTERM || !again) {
+        EXPECT_EQ(hidden, std::vector<std::string>{});
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with(".tessaly-")) continue;
+        ASSERT_EQ(testing::ReadText(entry.path()), testing::ReadText(whole / name)) << name;
+      }
+      const timespec old[2] = {{::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0},
+                               {::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0}};
+      for (const std::string& name : hidden) {
+        ::utimensat(AT_FDCWD, (out / name).c_str(), old, AT_SYMLINK_NOFOLLOW);
+      }
+      ASSERT_FALSE(platform::WriteWholeFile(out / "note.txt", std::string_view("later")));
+      EXPECT_EQ(HiddenNamesIn(out.Path()), std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace

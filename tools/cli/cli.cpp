@@ -14,13 +14,14 @@
 #include <string_view>
 
 #include "archive/pcx_export.h"
+#include "archive/png_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
 #include "build/build_sff.h"
-#include "cli/png_file.h"
 #include "cli/script_text.h"
+#include "mainwin/program_version.h"
 #include "platform/paths.h"
 #include "viewer/pcx_decoder.h"
 
@@ -584,8 +585,8 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WritePng(path, width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()),
-                  grid.Cells(), palette);
+  return WriteIndexedPng(path, {width, grid.GridHeight(),
+                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.
@@ -810,7 +811,7 @@ int Run(const std::vector<std::string>& arguments, const Environment& environmen
     return kOk;
   }
   if (options.version) {
-    out << "tessaly-cli " << TESSALY_VERSION << "\n";
+    out << "tessaly-cli " << mdlGlobal::VersionText() << "\n";
     return kOk;
   }
   Context context{options, environment, out, err};
