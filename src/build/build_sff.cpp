@@ -83,7 +83,7 @@ std::optional<std::string> MissingCompanion(std::string_view programFolder) {
 }
 
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
-                     const std::function<void()>& afterFile,
+                     ExportControl& exportControl, const std::function<void()>& whileExporting,
                      const std::function<void()>& whileWaiting) {
   BuildReport report;
   if (auto missing = MissingCompanion(request.programFolder)) {
@@ -104,10 +104,14 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
     report.failures.push_back(std::move(*refused));
     return report;
   }
-  report.failures = SaveAllPcx(archive, rows, request.workFolder, afterFile);
+  report.failures = SaveAllPcx(archive, rows, request.workFolder, whileExporting, exportControl);
   if (!report.failures.empty()) {
     // Without every PCX file the archive maker cannot build the file.
     report.stop = BuildStop::Export;
+    return report;
+  }
+  if (exportControl.stop) {
+    report.stop = BuildStop::Stopped;
     return report;
   }
   if (auto failure = WriteBuildFiles(names, std::get<BuildFiles>(files))) {

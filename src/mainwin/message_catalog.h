@@ -56,7 +56,10 @@ namespace tessaly::mdlGlobal {
   X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \
   X(MSG_020_002, "MSG_020_002", "画像数：") \
   X(MSG_021_001, "MSG_021_001", "SFF ファイルは作成されませんでした。") \
-  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：")
+  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：") \
+  X(MSG_030_001, "MSG_030_001", "PCXファイルの出力を中止しました。") \
+  X(MSG_030_002, "MSG_030_002", "出力したファイル数：") \
+  X(MSG_030_003, "MSG_030_003", "PCXファイルを出力しています。出力したファイル数：")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
