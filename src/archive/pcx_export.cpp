@@ -7,24 +7,23 @@
 namespace tessaly::mdlMain {
 namespace {
 
-// The file that SavePcxFile writes for row, or nothing when the row takes its image elsewhere or
-// has no name to write it under.
-std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
-  std::string name = rows.Text(row, Column::PcxName);
-  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
-  return folder + name;
+// The sprite table index that the row's P.Pos names, or -1 when it names none.
+int PositionOf(const SffArchive& archive, const std::string& posText) {
+  int pos = -1;
+  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
+  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
+      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
+    return -1;
+  }
+  return pos;
 }
 
 // The sprite that row takes its image from, or why there is none.
 std::variant<std::int32_t, std::string> SpriteOfRow(const SffArchive& archive,
                                                     const SpriteList& rows, int row) {
   const std::string posText = rows.Text(row, Column::PPos);
-  int pos = -1;
-  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
-  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
-      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
-    return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  }
+  const int pos = PositionOf(archive, posText);
+  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
   return pos;
 }
 
@@ -68,6 +67,21 @@ std::optional<platform::FileFailure> SaveSprite(
 }
 
 }  // namespace
+
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
+  std::string name = rows.Text(row, Column::PcxName);
+  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  return folder + name;
+}
+
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (archive.Version == 2) return false;
+  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
+  if (pos < 0) return false;
+  const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
+  return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
+         archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;
+}
 
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {

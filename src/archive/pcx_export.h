@@ -28,12 +28,21 @@ namespace tessaly::mdlMain {
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image);
 
+// Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
+// palette chosen in place of the shared one recolours.
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
+
 // Fills PcxBuffer with the sprite image of row and PcxPalette with its last 768 bytes, then calls
 // PalletSet. A row without an image leaves PcxBuffer empty, and PcxPalette black when there are
 // fewer than 768 bytes to take it from. Returns whether the row had an image.
 bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
                      std::vector<std::uint8_t>& PcxBuffer, Palette& PcxPalette,
                      const std::function<void()>& PalletSet);
+
+// The file that SavePcxFile writes for row: folder + its PCX Name; nothing for a row with a
+// replacement PCX file or with no PCX Name (a subfile the chain never reached). Every export
+// of the rows (the PNG files too) writes the rows this names, under these names.
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row);
 
 // Writes the sprite image of row to folder + its PCX Name (folder ends with the separator),
 // replacing a file of that name. A row with a replacement PCX file, or with no PCX Name (a

@@ -13,10 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_bytes.h"
+#include "platform/file_stamp.h"
 
 namespace tessaly {
 
@@ -82,13 +84,16 @@ struct Sff2Palette {
 };
 
 struct SffArchive {
-  platform::FileBytes SffBuffer;          // the whole file, unchanged
+  platform::FileBytes SffBuffer;  // the whole file, unchanged
+  // The file it was read from as it was then, so that a build never replaces it unasked.
+  std::optional<platform::FileStamp> Source;
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
   Palette SharedPalette{};
   std::string SffBaseName;  // the file's name without its last four characters
   std::int32_t SffImageCount = 0;
   // Facts of the chain as loaded, for a report on the file: the subfiles it reached (at most
-  // SffImageCount) and the subfile whose data carried SharedPalette.
+  // SffImageCount) and the palette's owner, the subfile whose data (or, for a linked one, the data
+  // its link resolves to) carried SharedPalette.
   std::int32_t ChainLength = 0;
   std::int32_t PaletteOwner = 0;
   SharedPaletteSource SharedPaletteFrom = SharedPaletteSource::File;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 
 #include "archive/duplicate_sprites.h"
@@ -92,6 +93,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
   viewer_->RefuseDropsWhile([this] { return long_step_running_; });
+  viewer_->OnPaletteChosen(
+      [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
@@ -209,6 +212,20 @@ void frmMain::Connect() {
   connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
   // The viewer's own close box hides it; Show Screen follows.
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
+  // Each key presses its button, so it asks what the button asks. They work in the viewer too,
+  // and not while a dialog or message box waits for an answer.
+  const std::pair<QKeySequence, QPushButton*> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), cmdSffOpen},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), cmdPCX},
+      {QKeySequence(Qt::CTRL | Qt::Key_T), cmdText},
+      {QKeySequence(Qt::CTRL | Qt::Key_B), cmdBuildSFF},
+      {QKeySequence(Qt::CTRL | Qt::Key_Q), cmdEnd},
+      {QKeySequence(Qt::Key_F1), cmdAbout}};
+  for (const auto& [key, button] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  }
 }
 
 QString frmMain::Text(Msg msg) const {
@@ -240,6 +257,11 @@ void frmMain::ShowSelectedRow() {
     viewer::ViewerState& state = program_.viewer;
     mdlMain::LoadSpriteImage(program_.archive, program_.rows, row, state.PcxBuffer,
                              state.PcxPalette, [&state] { state.PalletSet(); });
+    if (program_.shownSharedPalette &&
+        mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
+      state.PcxPalette = *program_.shownSharedPalette;
+      state.PalletSet();
+    }
     taken = viewer_->SetPcx();
   } else {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
@@ -357,18 +379,66 @@ void frmMain::LoadChosenSff(const QString& path) {
       lblSffName->clear();
       lblImage->clear();
       model_->Reset();
+      ForgetCharacterPalettes();
       return;
     case mdlMain::LoadOutcome::Loaded:
       lblImage->setText(QString::number(program_.archive.SffImageCount));
       lstFiles->setFont(ListFontForRows(program_.catalog));
       model_->Reset();
+      OfferCharacterPalettes(path);
       SelectList();
+      if (program_.palettes.standIn >= 0) {
+        Ask(Lines(
+                {Text(Msg::MSG_030_001), Q(program_.palettes.SharedPaletteText(program_.archive))}),
+            MessageIcon::Information, MessageButtons::Ok);
+      }
       return;
   }
 }
 
+void frmMain::OfferCharacterPalettes(const QString& path) {
+  program_.palettes = mdlGlobal::TakeCharacterPalettes(path.toStdString(), program_.archive);
+  program_.shownSharedPalette.reset();
+  std::vector<std::pair<QString, Palette>> files;
+  for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
+    files.emplace_back(Q(entry->Caption()), *entry->palette);
+  }
+  viewer_->SetPaletteChoices(std::move(files),
+                             program_.archive.SharedPaletteFrom != SharedPaletteSource::Missing);
+}
+
+void frmMain::ForgetCharacterPalettes() {
+  program_.palettes = {};
+  program_.shownSharedPalette.reset();
+  viewer_->SetPaletteChoices({}, true);
+}
+
+bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
+  if (program_.rows.RowCount() == 0) return false;
+  SffArchive& archive = program_.archive;
+  if (archive.SharedPaletteFrom == SharedPaletteSource::File) {
+    program_.shownSharedPalette = palette;
+  } else {
+    // Without a shared palette of its own the archive takes the one chosen for every output,
+    // which a running export or build must not see change.
+    if (long_step_running_) return false;
+    const mdlGlobal::CharacterPalettes& found = program_.palettes;
+    if (!palette && found.standIn < 0) return false;
+    mdlMain::UseStandInPalette(
+        archive,
+        palette ? *palette : *found.files[static_cast<std::size_t>(found.standIn)].palette);
+  }
+  SelectList();
+  return true;
+}
+
 void frmMain::SaveAllPcxCommand() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
+      Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
+          MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();
   if (!path_dialog_->p) return;
@@ -376,7 +446,7 @@ void frmMain::SaveAllPcxCommand() {
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
   {
-    ExportProgress progress(this, Text(Msg::MSG_030_003), progress_shown_after_);
+    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
     Busy([&] {
       failures = mdlMain::SaveAllPcx(
           program_.archive, program_.rows, program_.WorkFolder,
@@ -407,8 +477,8 @@ void frmMain::SaveAllPcxCommand() {
 }
 
 void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
-  Ask(Lines({Text(Msg::MSG_030_001),
-             Text(Msg::MSG_030_002) + QStringLiteral(" ") + QString::number(control.written)}),
+  Ask(Lines({Text(Msg::MSG_040_001),
+             Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
       MessageIcon::Information, MessageButtons::Ok);
 }
 
@@ -474,11 +544,18 @@ void frmMain::BuildSff() {
     return;
   }
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  const std::string sff_name = lblSffName->text().toStdString();
+  const std::string new_sff = program_.WorkFolder + sff_name;
+  const bool replaces_opened = mdlMain::IsOpenedArchive(program_.archive, new_sff);
+  if (replaces_opened && Ask(Lines({Text(Msg::MSG_022_001), Q(new_sff)}), MessageIcon::Warning,
+                             MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   Busy([&] {
-    mdlMain::BuildRequest request{program_.WorkFolder, lblSffName->text().toStdString(),
-                                  program_.programFolder, program_.codePage, 1};
+    mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
+                                  program_.codePage,   1,        replaces_opened};
     mdlMain::ExportControl control;
-    ExportProgress progress(this, Text(Msg::MSG_030_003), progress_shown_after_);
+    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
     const mdlMain::BuildReport report = mdlMain::BuildSff(
         program_.archive, program_.rows, request, control,
         [&] {
@@ -503,6 +580,10 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   switch (report.stop) {
     case mdlMain::BuildStop::SharedPaletteOutside:
       ShowSharedPaletteOutside(report.rowWithoutPalette);
+      return;
+    case mdlMain::BuildStop::WouldReplaceOpened:  // the file became the opened one since asked
+      Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_002_002)}), MessageIcon::Critical,
+          MessageButtons::Ok);
       return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,
@@ -583,6 +664,7 @@ void frmMain::Initialize() {
   program_.archive.SffBaseName.clear();
   program_.archive.SffBuffer = {};
   program_.archive.SpriteTable = {};
+  ForgetCharacterPalettes();
   ResetViewer();
   QApplication::processEvents();
 }
@@ -593,6 +675,19 @@ void frmMain::Exit() {
     return;
   }
   close();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager may offer minimise on the main window whatever its hints say; the viewer
+  // follows it there and back.
+  if (event->type() != QEvent::WindowStateChange || !chkScreen->isChecked()) return;
+  if (isMinimized()) {
+    viewer_->showMinimized();
+  } else if (viewer_->isMinimized()) {
+    viewer_->showNormal();
+    activateWindow();
+  }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -88,6 +88,8 @@ class frmMain : public QWidget {
  protected:
   // The close box ends the program at once, without the Exit question.
   void closeEvent(QCloseEvent* event) override;
+  // Minimise and restore take the viewer along while Show Screen is ticked.
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -100,6 +102,14 @@ class frmMain : public QWidget {
   void ShowSelectedRow();
   // The viewer as Initialize leaves it: no image, the background and the marker at its place.
   void ResetViewer();
+  // The palette files found beside the archive just opened, offered in the viewer's chooser; the
+  // stand-in for a missing shared palette is said.
+  void OfferCharacterPalettes(const QString& path);
+  // No palette files, once no archive is listed.
+  void ForgetCharacterPalettes();
+  // The viewer's chooser: palette, or the archive's own with nothing. False when it cannot be
+  // taken now.
+  bool ChooseSharedPalette(const std::optional<Palette>& palette);
 
   MessageAnswer Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                     MessageAnswer default_answer = MessageAnswer::Ok);
