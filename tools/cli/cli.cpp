@@ -811,9 +811,11 @@ const std::vector<CommandSpec>& Commands() {
        "print each sprite's facts as typed values, in the file's own order",
        "Prints one record a sprite, in the file's order, with typed values: index, group,\n"
        "item, axis_x, axis_y, width, height, linked_to (null or an index), palette\n"
-       "(\"shared\" or \"own\"), format, data_offset and data_length (the subfile's data as its\n"
-       "header gives it). A subfile the chain never reaches has null for all but its index.\n"
-       "In TSV a null is an empty field. It only reads, like check.\n",
+       "(\"shared\" or \"own\"; in a version-2 archive the palette's index, null for a sprite\n"
+       "of colours), format (\"pcx\", or the version-2 format), data_offset and data_length\n"
+       "(the sprite's data as its header gives it). A subfile the chain never reaches has\n"
+       "null for all but its index. In TSV a null is an empty field. It only reads, like\n"
+       "check.\n",
        SpritesCommand},
       {"export",
        "FILE.sff DIR",
