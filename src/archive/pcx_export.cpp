@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 namespace tessaly::mdlMain {
 namespace {
@@ -9,12 +10,19 @@ namespace {
 std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const SpriteList& rows,
                                              const std::string& path, int row,
                                              std::vector<std::uint8_t>& image) {
-  if (auto none = BuildSpriteImage(archive, rows, row, image)) {
-    return platform::FileFailure{path, *none};
+  try {
+    if (auto none = BuildSpriteImage(archive, rows, row, image)) {
+      return platform::FileFailure{path, *none};
+    }
+    // Swapped into place: an export can be made again, and is made again and again into the
+    // same folder, where a rename over each old file would start its writeback at once.
+    return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
+  } catch (const std::bad_alloc&) {
+    // A sprite too large for the memory left is a file that cannot be written; the smaller ones
+    // after it may still be.
+    image = {};
+    return platform::FileFailure{path, "not enough memory for the sprite's image"};
   }
-  // Swapped into place: an export can be made again, and is made again and again into the same
-  // folder, where a rename over each old file would start its writeback at once.
-  return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
 // The sprite table index that the row's P.Pos names, or -1 when it names none.
