@@ -3,6 +3,7 @@
 #include <span>
 
 #include "archive/little_endian.h"
+#include "archive/sff2_reader.h"
 
 namespace tessaly {
 namespace {
@@ -53,6 +54,7 @@ std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
     const Sff2Sprite& sprite = archive.Sff2Sprites[i];
     SpriteFacts& facts = all[i];
     facts.index = static_cast<std::int32_t>(i);
+    facts.version = 2;
     facts.reached = true;
     facts.group = record.GroupNo;
     facts.item = record.ItemNo;
@@ -61,8 +63,7 @@ std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
     facts.width = sprite.Width;
     facts.height = sprite.Height;
     if (record.DataLength == 0) facts.linkedTo = record.LinkIndex;
-    facts.sharedPalette = record.PalType == 1;
-    facts.paletteIndex = sprite.Palette;
+    if (mdlMain::IsIndexedFormat(sprite.Format)) facts.paletteIndex = sprite.Palette;
     facts.format = FormatToken(sprite.Format);
     facts.dataOffset = record.DataStart;
     facts.dataLength = static_cast<std::uint32_t>(record.DataLength);

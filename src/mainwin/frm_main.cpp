@@ -24,10 +24,12 @@
 #include "build/shared_palette_check.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/dropped_file.h"
+#include "mainwin/export_progress.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "mainwin/screen_placement.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
@@ -92,6 +94,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
   viewer_->RefuseDropsWhile([this] { return long_step_running_; });
+  viewer_->OnPaletteChosen(
+      [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
@@ -254,6 +258,11 @@ void frmMain::ShowSelectedRow() {
     viewer::ViewerState& state = program_.viewer;
     mdlMain::LoadSpriteImage(program_.archive, program_.rows, row, state.PcxBuffer,
                              state.PcxPalette, [&state] { state.PalletSet(); });
+    if (program_.shownSharedPalette &&
+        mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
+      state.PcxPalette = *program_.shownSharedPalette;
+      state.PalletSet();
+    }
     taken = viewer_->SetPcx();
   } else {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
@@ -270,8 +279,10 @@ void frmMain::ShowSelectedRow() {
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
-    QRect frame = frameGeometry();
-    viewer_->move(frame.x() + frame.width(), frame.y());
+    // Against the right side where the viewer fits wholly on the screen. Before its first showing
+    // it has no frame yet: it gets the decorations of this window, whose flags it shares.
+    const QSize frame = viewer_->size() + (frameGeometry().size() - size());
+    viewer_->move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
     viewer_->show();
     viewer_->FocusZoomSlider();
   } else {
@@ -371,26 +382,84 @@ void frmMain::LoadChosenSff(const QString& path) {
       lblSffName->clear();
       lblImage->clear();
       model_->Reset();
+      ForgetCharacterPalettes();
       return;
     case mdlMain::LoadOutcome::Loaded:
       lblImage->setText(QString::number(program_.archive.SffImageCount));
+      lstFiles->setFont(ListFontForRows(program_.catalog));
       model_->Reset();
+      OfferCharacterPalettes(path);
       SelectList();
+      if (program_.palettes.standIn >= 0) {
+        Ask(Lines(
+                {Text(Msg::MSG_030_001), Q(program_.palettes.SharedPaletteText(program_.archive))}),
+            MessageIcon::Information, MessageButtons::Ok);
+      }
       return;
   }
 }
 
+void frmMain::OfferCharacterPalettes(const QString& path) {
+  program_.palettes = mdlGlobal::TakeCharacterPalettes(path.toStdString(), program_.archive);
+  program_.shownSharedPalette.reset();
+  std::vector<std::pair<QString, Palette>> files;
+  for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
+    files.emplace_back(Q(entry->Caption()), *entry->palette);
+  }
+  viewer_->SetPaletteChoices(std::move(files),
+                             program_.archive.SharedPaletteFrom != SharedPaletteSource::Missing);
+}
+
+void frmMain::ForgetCharacterPalettes() {
+  program_.palettes = {};
+  program_.shownSharedPalette.reset();
+  viewer_->SetPaletteChoices({}, true);
+}
+
+bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
+  if (program_.rows.RowCount() == 0) return false;
+  SffArchive& archive = program_.archive;
+  if (archive.SharedPaletteFrom == SharedPaletteSource::File) {
+    program_.shownSharedPalette = palette;
+  } else {
+    // Without a shared palette of its own the archive takes the one chosen for every output,
+    // which a running export or build must not see change.
+    if (long_step_running_) return false;
+    const mdlGlobal::CharacterPalettes& found = program_.palettes;
+    if (!palette && found.standIn < 0) return false;
+    mdlMain::UseStandInPalette(
+        archive,
+        palette ? *palette : *found.files[static_cast<std::size_t>(found.standIn)].palette);
+  }
+  SelectList();
+  return true;
+}
+
 void frmMain::SaveAllPcxCommand() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
+      Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
+          MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();
   if (!path_dialog_->p) return;
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
   std::vector<platform::FileFailure> failures;
-  Busy([&] {
-    failures = mdlMain::SaveAllPcx(program_.archive, program_.rows, program_.WorkFolder,
-                                   [this] { Yield(); });
-  });
+  mdlMain::ExportControl control;
+  {
+    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    Busy([&] {
+      failures = mdlMain::SaveAllPcx(
+          program_.archive, program_.rows, program_.WorkFolder,
+          [&] {
+            progress.Update(control);
+            Yield();
+          },
+          control);
+    });
+  }
   if (ending_) return;
   if (!failures.empty()) {
     QStringList lines{Text(Msg::MSG_013_001)};
@@ -403,7 +472,17 @@ void frmMain::SaveAllPcxCommand() {
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
     return;
   }
+  if (control.stop) {
+    ShowExportStopped(control);
+    return;
+  }
   Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+}
+
+void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
+  Ask(Lines({Text(Msg::MSG_040_001),
+             Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
+      MessageIcon::Information, MessageButtons::Ok);
 }
 
 void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
@@ -478,8 +557,20 @@ void frmMain::BuildSff() {
   Busy([&] {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
                                   program_.codePage,   1,        replaces_opened};
-    auto yield = [this] { Yield(); };
-    ShowBuildReport(mdlMain::BuildSff(program_.archive, program_.rows, request, yield, yield));
+    mdlMain::ExportControl control;
+    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    const mdlMain::BuildReport report = mdlMain::BuildSff(
+        program_.archive, program_.rows, request, control,
+        [&] {
+          progress.Update(control);
+          Yield();
+        },
+        [this] { Yield(); });
+    if (report.stop == mdlMain::BuildStop::Stopped) {
+      ShowExportStopped(control);
+      return;
+    }
+    ShowBuildReport(report);
   });
 }
 
@@ -513,6 +604,7 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,
           MessageButtons::Ok);
       return;
+    case mdlMain::BuildStop::Stopped:  // told by BuildSff, which has the count
     case mdlMain::BuildStop::Ended:
       break;
   }
@@ -575,6 +667,7 @@ void frmMain::Initialize() {
   program_.archive.SffBaseName.clear();
   program_.archive.SffBuffer = {};
   program_.archive.SpriteTable = {};
+  ForgetCharacterPalettes();
   ResetViewer();
   QApplication::processEvents();
 }
@@ -598,6 +691,15 @@ void frmMain::changeEvent(QEvent* event) {
     viewer_->showNormal();
     activateWindow();
   }
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window left where the platform puts it unless part of it would lie off the screen.
+  if (event->spontaneous() || placed_) return;
+  placed_ = true;
+  const QPoint inside = ShiftedInside(frameGeometry(), AvailableArea(*this));
+  if (inside != frameGeometry().topLeft()) move(inside);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -8,7 +8,9 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,20 +19,24 @@
 #include <functional>
 
 #include "archive/little_endian.h"
+#include "archive/pcx_export.h"
 #include "archive/sprite_list.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "mainwin/screen_placement.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/scripted_prompts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "support/window_input.h"
+#include "viewer/drawing_area.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -526,6 +532,58 @@ TEST_F(MainWindowTest, SaveAllPcxWritesTheSpritesIntoTheChosenFolder) {
               std::filesystem::exists(out + "hero_00000_00001.pcx"));
 }
 
+// An export that lasts shows a progress dialog with the count written; its Cancel stops the
+// export after the files being written, which stay whole, and Build SFF then runs no batch.
+TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
+  SffDescription many;
+  for (int i = 0; i < 3000; ++i) {
+    many.sprites.push_back(
+        ImageSprite(i / 100, i % 100, MixedImage(4, 3, i % 200), i == 0 ? 0 : 1));
+  }
+  testing::WriteSff(folder_ / "many.sff", many);
+  Open(folder_ / "many.sff");
+  window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  for (bool build : {false, true}) {
+    SCOPED_TRACE(build ? "Build SFF" : "Save All PCX");
+    const std::string out = folder_ / (build ? "build/" : "save/");
+    std::filesystem::create_directory(out);
+    if (build) prompts_.Answer(MessageAnswer::Ok);  // the announcement
+    AnswerFolderDialog(out, true);
+    QString label;
+    QTimer::singleShot(0, window_.get(), [&] {
+      QTimer::singleShot(0, window_.get(), [&] {
+        auto* dialog = window_->findChild<QProgressDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        label = dialog->labelText();
+        dialog->findChild<QPushButton*>()->click();
+      });
+    });
+    prompts_.Answer(MessageAnswer::Ok);
+    build ? window_->BuildSff() : window_->SaveAllPcxCommand();
+    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： ")) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(" / 3000")) << label.toStdString();
+    EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
+
+    std::vector<std::uint8_t> expected;
+    int written = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+      const std::string path = out + program_.rows.Text(row, Column::PcxName);
+      if (!std::filesystem::exists(path)) continue;
+      ++written;
+      std::vector<std::uint8_t> bytes;
+      ASSERT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
+      ASSERT_FALSE(mdlMain::BuildSpriteImage(program_.archive, program_.rows, row, expected));
+      EXPECT_EQ(bytes, expected) << path;
+    }
+    EXPECT_LT(written, 3000);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), written);
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("PCXファイルの出力を中止しました。\n出力したファイル数： ") +
+                  QString::number(written));
+  }
+}
+
 TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures) {
   Open(WriteHero());
   AnswerFolderDialog(folder_ / "missing/", true);
@@ -789,6 +847,178 @@ TEST_F(MainWindowTest, BuildSffRefusesAnArchiveWhoseSharedPaletteIsOutsideIt) {
             1);
 }
 
+// The screen colour of palette index k.
+std::uint32_t ScreenColor(const testing::PaletteBytes& palette, std::size_t k) {
+  return palette[3 * k] | palette[3 * k + 1] << 8 | palette[3 * k + 2] << 16;
+}
+
+// The chooser's entries as the context menu shows them: "*" before the checked one, "-" for a
+// disabled one, "|" for the separator.
+QStringList ChooserEntries(frmPCX& viewer) {
+  QStringList entries;
+  for (QAction* action : viewer.PaletteMenu()->actions()) {
+    if (action->isSeparator()) {
+      entries << QStringLiteral("|");
+      continue;
+    }
+    entries << (action->isChecked() ? QStringLiteral("*") : QString()) +
+                   (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text();
+  }
+  return entries;
+}
+
+void Choose(frmPCX& viewer, const QString& entry) {
+  for (QAction* action : viewer.PaletteMenu()->actions()) {
+    if (action->text() == entry) return action->trigger();
+  }
+  ADD_FAILURE() << "no entry " << entry.toStdString();
+}
+
+// Shows the row of that group and item in the viewer.
+void ShowSprite(frmMain& window, int group, int item) {
+  const SpriteListModel& rows = window.Rows();
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    if (rows.Text(r, Column::GroupNo) == QString::number(group) &&
+        rows.Text(r, Column::ItemNo) == QString::number(item)) {
+      window.lstFiles->SelectRow(r);
+      window.SelectList();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no row " << group << ", " << item;
+}
+
+TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooserChangesIt) {
+  std::filesystem::create_directory(folder_ / "hero");
+  const std::string hero = testing::WriteCharacterFolder(folder_ / "hero/");
+  prompts_.Answer(MessageAnswer::Ok);
+  Open(hero);
+  ASSERT_EQ(prompts_.messages.size(), 1u);  // said once, when the file is opened
+  EXPECT_EQ(LastMessage(),
+            "このSFFファイルは共有パレットをファイルの外に持っています。次のパレットファイルを共有"
+            "パレットとして使います：\npal1 of hero.def: hero1.act");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Information);
+
+  frmPCX& viewer = window_->Viewer();
+  EXPECT_EQ(ChooserEntries(viewer),
+            QStringList({"*The archive's own palette", "pal1: hero1.act", "pal2: Blue.act",
+                         "pal4: green.act", "|", "Other palette file…"}));
+  EXPECT_EQ(viewer.picDraw->contextMenuPolicy(), Qt::CustomContextMenu);
+
+  // Axis 0, 0 at 100 %: grid pixel (0, 0) lies on the marker's open centre, at (108, 152).
+  const std::uint8_t corner = testing::HeroImage(0).pixels[0];
+  auto shows = [&](unsigned palette) {
+    const testing::PaletteBytes colours = testing::CharacterPalette(palette);
+    return program_.viewer.Colors[200] == ScreenColor(colours, 200) &&
+           program_.viewer.Surface.At(108, 152) == ScreenColor(colours, corner);
+  };
+  ShowSprite(*window_, 0, 0);
+  EXPECT_TRUE(shows(1));
+
+  // Without a shared palette of its own the archive takes the one chosen everywhere: the viewer
+  // and Save All PCX.
+  Choose(viewer, "pal2: Blue.act");
+  EXPECT_TRUE(shows(2));
+  EXPECT_EQ(ChooserEntries(viewer)[2], "*pal2: Blue.act");
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_EQ(LastMessage(), "全PCXが出力されました。");
+  EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00000.pcx"),
+                                       testing::CharacterPalette(2)));
+  EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00001.pcx"),
+                                       testing::CharacterPalette(2)));
+  Choose(viewer, "The archive's own palette");
+  EXPECT_TRUE(shows(1));
+
+  // Another palette file: one of the wrong size is refused with the reason, a good one is
+  // taken and stays in the chooser.
+  const std::string wrong = folder_ / "wrong.act";
+  ASSERT_FALSE(platform::WriteWholeFile(wrong, std::vector<std::uint8_t>(1024)));
+  prompts_.ChooseFile(Q(wrong));
+  prompts_.Answer(MessageAnswer::Ok);
+  Choose(viewer, "Other palette file…");
+  EXPECT_EQ(prompts_.file_requests.back().settings.filter, "Palette Files (*.act)|*.act|");
+  EXPECT_EQ(LastMessage(), "パレットファイルを読み込めませんでした。\n\n" + Q(wrong) +
+                               "\nthe file is 1024 bytes long; a palette file is exactly 768 "
+                               "bytes");
+  EXPECT_TRUE(shows(1));
+  const std::string red = folder_ / "red.act";
+  ASSERT_FALSE(
+      platform::WriteWholeFile(red, testing::PaletteFileBytes(testing::CharacterPalette(7))));
+  prompts_.ChooseFile(Q(red));
+  Choose(viewer, "Other palette file…");
+  EXPECT_TRUE(shows(7));
+  EXPECT_EQ(ChooserEntries(viewer)[4], "*red.act");
+
+  // The portrait keeps its own palette whatever is chosen.
+  ShowSprite(*window_, 9000, 0);
+  const testing::PcxImage portrait = testing::HeroImage(3);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
+}
+
+TEST_F(MainWindowTest, APaletteChosenForAnArchiveWithItsOwnRecoloursOnlyTheViewer) {
+  const std::string path = WriteHero();
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(3))));
+  Open(path);
+  EXPECT_TRUE(prompts_.messages.empty());
+  frmPCX& viewer = window_->Viewer();
+  EXPECT_EQ(ChooserEntries(viewer),
+            QStringList({"*The archive's own palette", "hero.act", "|", "Other palette file…"}));
+  const testing::PaletteBytes ramp = testing::RampPalette();
+  ShowSprite(*window_, 0, 1);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(ramp, 200));
+  Choose(viewer, "hero.act");
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(testing::CharacterPalette(3), 200));
+  // The choice stays while the archive does: another row, the linked one too.
+  ShowSprite(*window_, 0, 2);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(testing::CharacterPalette(3), 200));
+  ShowSprite(*window_, 9000, 0);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(MixedImage(8, 6, 4, 2).palette, 200));
+
+  // Save All PCX writes what it wrote before the choice.
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00001.pcx"), ramp));
+
+  // Opening the file again shows the archive's own palette.
+  prompts_.Answer(MessageAnswer::Yes);
+  Open(path);
+  EXPECT_EQ(ChooserEntries(viewer).front(), "*The archive's own palette");
+  ShowSprite(*window_, 0, 1);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(ramp, 200));
+}
+
+TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStandsIn) {
+  std::string path = folder_ / "outside.sff";
+  testing::WriteSff(path, testing::HeroArchive());
+  Open(path);
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
+  prompts_.Answer(MessageAnswer::No);
+  window_->SaveAllPcxCommand();  // no folder dialog after No
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(LastMessage(),
+            "このSFFファイルは共有パレットをファイルの外に持っていますが、パレットファイルが見つか"
+            "りません。共有パレットを使う画像には色がありません。\n処理を続行しますか？");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::No);
+
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Yes);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(std::filesystem::exists(out + "outside_00000_00000.pcx"));
+}
+
 TEST_F(MainWindowTest, BuildSffWithoutATerminalTellsThatNoFileWasMade) {
   ReadyBuildWithMaker("fail",
                       "echo 'error: line 7: hero_00000_00000.pcx cannot be read'\n"
@@ -895,13 +1125,31 @@ TEST_F(MainWindowTest, ShowScreenPlacesTheViewerBesideTheMainWindow) {
   window_->chkScreen->setChecked(true);
   frmPCX& viewer = window_->Viewer();
   EXPECT_TRUE(viewer.isVisible());
-  EXPECT_EQ(viewer.frameGeometry().left(),
-            window_->frameGeometry().left() + window_->frameGeometry().width());
+  // Beside the main window, at its top; which side depends on the screen (the next test).
+  EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().top());
   window_->chkScreen->setChecked(false);
   EXPECT_FALSE(viewer.isVisible());
   window_->chkScreen->setChecked(true);
   viewer.close();  // its own close box
   EXPECT_FALSE(window_->chkScreen->isChecked());
+}
+
+TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
+  const QRect screen = AvailableArea(*window_);
+  // Started partly off the screen, the main window comes inside.
+  window_->move(screen.right() - 100, screen.top());
+  window_->show();
+  EXPECT_TRUE(screen.contains(window_->frameGeometry()));
+  // The offscreen screen is too narrow for the viewer on either side of the main window: it is
+  // shifted inside, at the main window's top (the sides are the placement's own test).
+  frmPCX& viewer = window_->Viewer();
+  for (int main_left : {screen.left(), screen.right() + 1 - window_->frameGeometry().width()}) {
+    window_->move(main_left, screen.top() + 10);
+    window_->chkScreen->setChecked(true);
+    EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_left;
+    EXPECT_EQ(viewer.frameGeometry().top(), screen.top() + 10) << main_left;
+    window_->chkScreen->setChecked(false);
+  }
 }
 
 TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {

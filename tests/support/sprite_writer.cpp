@@ -153,11 +153,11 @@ std::vector<std::uint8_t> EncodeLz5(std::span<const std::uint8_t> indices) {
 
 std::vector<std::uint8_t> WithDecodedLength(std::uint32_t decodedLength,
                                             std::span<const std::uint8_t> stream) {
-  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(decodedLength),
-                                   static_cast<std::uint8_t>(decodedLength >> 8),
-                                   static_cast<std::uint8_t>(decodedLength >> 16),
-                                   static_cast<std::uint8_t>(decodedLength >> 24)};
-  out.insert(out.end(), stream.begin(), stream.end());
+  // Sized exactly, so that a decoder reading past the data reads past the allocation, which
+  // AddressSanitizer sees.
+  std::vector<std::uint8_t> out(4 + stream.size());
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>(decodedLength >> (8 * k));
+  std::copy(stream.begin(), stream.end(), out.begin() + 4);
   return out;
 }
 
@@ -200,9 +200,13 @@ std::vector<std::uint8_t> FigurePixels(int width, int height) {
       const bool edge =
           inside(x - 0.5, y + 0.5, neighbour) < 0 || inside(x + 1.5, y + 0.5, neighbour) < 0 ||
           inside(x + 0.5, y - 0.5, neighbour) < 0 || inside(x + 0.5, y + 1.5, neighbour) < 0;
-      // Lit from the upper left: the shade falls off with depth and with the distance to it.
+      // Lit from the upper left: the shade falls off with depth and with the distance to it,
+      // dithered between bands as pixel art is.
+      static constexpr int kBayer[4][4] = {
+          {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
       const double light = 0.6 * depth + 0.4 * (1 - (x + y) / double(width + height));
-      const int shade = std::clamp(static_cast<int>(light * 8), 0, 7);
+      const double dither = (kBayer[y % 4][x % 4] + 0.5) / 16 - 0.5;
+      const int shade = std::clamp(static_cast<int>(light * 8 + dither), 0, 7);
       px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] =
           static_cast<std::uint8_t>(edge ? 1 : parts[part].firstShade + shade);
     }
