@@ -147,6 +147,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"list", "SOUND", "--quiet=1"}, kUsage, "--quiet takes no value"},
       {{"check", "SOUND", "--png"}, kUsage, "--png is not an option of check"},
       {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format is not an option of export"},
+      {{"export", "SOUND", "OUT", "--opaque"}, kUsage, "--opaque goes with --png"},
       {{"frobnicate", "SOUND"}, kUsage, "unknown command frobnicate"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
       {{"--help"}, kOk, "Exit codes"},
@@ -725,7 +726,9 @@ TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
     many.chain_end = rows - 2;
     const std::string path = folder_ / ("many" + std::to_string(rows) + ".sff");
     testing::WriteSff(path, many);
-    const std::string first = "\rexport: 100 of " + std::to_string(rows) + " sprites\r";
+    // The files are written from several threads: the first count shown is the one reached at
+    // the first look after a hundred.
+    const std::string first = "\rexport: ";
     const std::string last =
         "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows) + " sprites\n";
     for (const char* command : {"export", "build"}) {
