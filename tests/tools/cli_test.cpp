@@ -149,6 +149,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"list", "SOUND", "--quiet=1"}, kUsage, "--quiet takes no value"},
       {{"check", "SOUND", "--png"}, kUsage, "--png is not an option of check"},
       {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format is not an option of export"},
+      {{"export", "SOUND", "OUT", "--opaque"}, kUsage, "--opaque goes with --png"},
       {{"frobnicate", "SOUND"}, kUsage, "unknown command frobnicate"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
       {{"--help"}, kOk, "Exit codes"},

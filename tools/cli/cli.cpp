@@ -201,6 +201,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     return options.command + " --format takes " + Joined(command->formats, " or ") + ", not \"" +
            *options.format + "\"";
   }
+  // Alone it would change nothing, and the PNG files asked for would silently not be made.
+  if (options.opaque && !options.png) return "--opaque goes with --png";
   return std::nullopt;
 }
 
