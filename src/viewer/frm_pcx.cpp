@@ -445,7 +445,8 @@ void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> 
 }
 
 QMenu* frmPCX::PaletteMenu() {
-  delete paletteMenu_;
+  // The menu shown before may still be handling its own events.
+  if (paletteMenu_ != nullptr) paletteMenu_->deleteLater();
   paletteMenu_ = new QMenu(this);
   auto add = [this](const QString& caption, int k) {
     QAction* action = paletteMenu_->addAction(caption, this, [this, k] { ChoosePalette(k); });
