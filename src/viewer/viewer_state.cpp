@@ -50,7 +50,7 @@ void ViewerState::ViewPCX() {
     redrawAsked_ = true;
     return;
   }
-  viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_());
+  viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_(), ColorCells);
   Drawn();
 }
 

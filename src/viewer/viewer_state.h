@@ -71,6 +71,9 @@ class ViewerState {
   PcxHeader Header;
   PcxHeaderCopy HeaderCopy{};
   PixelGrid Grid;
+  // A picture of colours of its own (a version-2 RGB or RGBA sprite): red, green, blue and alpha
+  // for each cell of Grid, which then only gives the size. Empty while Grid's indices are shown.
+  std::vector<std::uint8_t> ColorCells;
   ColorTable Colors{};
   ViewFields Fields;
   ScrollBarModel ScrollH;
