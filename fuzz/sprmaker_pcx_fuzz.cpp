@@ -28,9 +28,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sprites[1].pcx = "b.pcx";
   sprites[0].own_palette = true;
   for (std::uint16_t k = 0; k < 3; ++k) sprites[k].item = k;
-  auto made = sprmaker::MakeSff(sprites, {image, image, image}, sprmaker::kOwnHeaderStart);
-  if (!std::holds_alternative<sprmaker::MadeSff>(made)) std::abort();
-  const std::vector<std::uint8_t>& sff = std::get<sprmaker::MadeSff>(made).bytes;
+  std::vector<std::uint8_t> sff;
+  const sprmaker::MadeSff made = sprmaker::MakeSff(
+      sprites, sprmaker::kOwnHeaderStart,
+      [&](const std::string&) -> std::variant<std::vector<std::uint8_t>, sprmaker::PcxProblem> {
+        return image;
+      },
+      [&](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+        sff.insert(sff.end(), bytes.begin(), bytes.end());
+        return std::nullopt;
+      },
+      nullptr);
+  if (!made.errors.empty() || made.length != sff.size()) std::abort();
 
   SffArchive archive;
   SpriteList rows;

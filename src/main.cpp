@@ -3,15 +3,25 @@
 #include <QLocale>
 #include <QTranslator>
 #include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "archive/text_helpers.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/guarded_application.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/program.h"
+#include "mainwin/startup_options.h"
 #include "platform/executable_path.h"
 
 int main(int argc, char** argv) {
+  // Before the application object, which would need a display.
+  if (std::optional<std::string> text =
+          tessaly::mdlGlobal::PrintOnlyText(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(text->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // The code page of the build files follows the user's locale.
   std::setlocale(LC_ALL, "");
   tessaly::GuardedApplication app(argc, argv);

@@ -22,6 +22,8 @@ namespace tessaly {
 
 inline constexpr std::size_t kPaletteSize = 768;  // 256 entries of red, green, blue
 using Palette = std::array<std::uint8_t, kPaletteSize>;
+// The byte just before the palette at the end of a 256-colour PCX image.
+inline constexpr std::uint8_t kPaletteMarker = 0x0C;
 
 // One subfile of the chain, in the order of its fields.
 struct SpriteRecord {
@@ -44,6 +46,19 @@ struct SpriteRecord {
   std::int32_t DataEnd = 0;    // last byte of the PCX data, inclusive (ImageOf's)
   std::int32_t NextOffset = 0;
   std::int32_t DataLength = 0;
+};
+
+// Where SharedPalette comes from.
+enum class SharedPaletteSource : std::uint8_t {
+  // The end of the owner's data: its PCX data ends with the 0x0C marker and 768 palette bytes.
+  File,
+  // The owner's data holds no palette: the archive keeps its shared palette outside the file (its
+  // first subfile has flag 1 and none). SharedPalette is what the loader took as one all the
+  // same, the owner's last 768 bytes (black when it has no more than 768), so its colours are
+  // noise; the sprites that use it have no colours of their own.
+  Missing,
+  // A palette file standing in for the missing one (UseStandInPalette).
+  StandIn,
 };
 
 // Version 2: what a sprite's pixels need beyond its record, after links: the format, the size and
@@ -76,6 +91,10 @@ struct SffArchive {
   // SffImageCount) and the subfile whose data carried SharedPalette.
   std::int32_t ChainLength = 0;
   std::int32_t PaletteOwner = 0;
+  SharedPaletteSource SharedPaletteFrom = SharedPaletteSource::File;
+  // The bytes taken off the end of the owner's data (and of the sprites linked to it) as
+  // SharedPalette: 768, or 0 for an owner of no more than 768 bytes whose palette is missing.
+  std::int32_t SharedPaletteCut = 0;
   // 1 or 2: the major version of the file. Version 2 only: one entry per SpriteTable record, the
   // palette table in file order, and the default palette (group 1, item 1, or else the first;
   // -1 when there is none).

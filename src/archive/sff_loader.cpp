@@ -115,25 +115,31 @@ std::size_t PaletteOwnerOf(const std::vector<SpriteRecord>& table) {
 }
 
 // Takes the shared palette from the end of the owner's data, which from then on ends before it.
-// The table is never empty: a file that declares no images is refused before.
-Fault TakeSharedPalette(Bytes file, std::vector<SpriteRecord>& table, Palette& palette,
-                        std::int32_t& paletteOwner) {
+// Data that does not end with a palette (the 0x0C marker just before the last 768 bytes) means
+// that the archive keeps its shared palette outside the file; its last 768 bytes are taken and
+// cut off all the same, as the owner's export then gives back its stored bytes, and a stand-in
+// palette gives them back to it (UseStandInPalette). The table is never empty: a file that
+// declares no images is refused before.
+void TakeSharedPalette(Bytes file, SffArchive& fresh) {
+  std::vector<SpriteRecord>& table = fresh.SpriteTable;
   const std::size_t owner = PaletteOwnerOf(table);
-  paletteOwner = static_cast<std::int32_t>(owner);
+  fresh.PaletteOwner = static_cast<std::int32_t>(owner);
   SpriteRecord& record = table[owner];
-  if (DataBytes(record) <= static_cast<std::int64_t>(kPaletteSize)) {
-    return "subfile " + std::to_string(owner) + " holds the shared palette but has only " +
-           std::to_string(std::max<std::int64_t>(DataBytes(record), 0)) +
-           " bytes of PCX data, not more than the 768 of the palette";
-  }
+  record.PalType = 1;
+  const std::int64_t bytes = DataBytes(record);
+  const bool holds =
+      bytes > static_cast<std::int64_t>(kPaletteSize) &&
+      file[static_cast<std::size_t>(record.DataEnd) - kPaletteSize] == kPaletteMarker;
+  fresh.SharedPaletteFrom = holds ? SharedPaletteSource::File : SharedPaletteSource::Missing;
+  if (bytes <= static_cast<std::int64_t>(kPaletteSize)) return;  // black, nothing cut
   const std::size_t from = static_cast<std::size_t>(record.DataEnd) + 1 - kPaletteSize;
-  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), kPaletteSize, palette.begin());
+  std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), kPaletteSize,
+              fresh.SharedPalette.begin());
+  fresh.SharedPaletteCut = static_cast<std::int32_t>(kPaletteSize);
   record.DataEnd -= static_cast<std::int32_t>(kPaletteSize);
   // The length field is kept as read and may hold anything; wrap rather than overflow.
   record.DataLength = static_cast<std::int32_t>(static_cast<std::uint32_t>(record.DataLength) -
                                                 static_cast<std::uint32_t>(kPaletteSize));
-  record.PalType = 1;
-  return std::nullopt;
 }
 
 // In table order, so a link to an earlier linked sprite carries that sprite's resolved image.
@@ -193,10 +199,7 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
   std::int32_t reached = 0;
   if (Fault fault = WalkChain(file, fresh.SpriteTable, reached)) return fault;
   fresh.ChainLength = reached;
-  if (Fault fault =
-          TakeSharedPalette(file, fresh.SpriteTable, fresh.SharedPalette, fresh.PaletteOwner)) {
-    return fault;
-  }
+  TakeSharedPalette(file, fresh);
   if (Fault fault = ResolveLinks(fresh.SpriteTable)) return fault;
   return CheckDataRanges(fresh.SpriteTable, reached);
 }
@@ -298,6 +301,23 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
                    true);
   }
   return {LoadOutcome::Loaded, {}};
+}
+
+void UseStandInPalette(SffArchive& archive, const Palette& palette) {
+  if (archive.SharedPaletteFrom == SharedPaletteSource::File) return;
+  if (archive.SharedPaletteFrom == SharedPaletteSource::Missing) {
+    const std::int32_t owner = archive.PaletteOwner;
+    for (SpriteRecord& record : archive.SpriteTable) {
+      if (record.ImageOf == owner) record.DataEnd += archive.SharedPaletteCut;
+    }
+    SpriteRecord& record = archive.SpriteTable.at(static_cast<std::size_t>(owner));
+    record.DataLength =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(record.DataLength) +
+                                  static_cast<std::uint32_t>(archive.SharedPaletteCut));
+    archive.SharedPaletteCut = 0;
+  }
+  archive.SharedPalette = palette;
+  archive.SharedPaletteFrom = SharedPaletteSource::StandIn;
 }
 
 }  // namespace tessaly::mdlMain

@@ -51,4 +51,10 @@ std::string SffVersionText(std::span<const std::uint8_t> header);
 LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
                    SpriteList& rows, const std::function<bool()>& askContinue);
 
+// Makes palette the shared palette of an archive whose own is missing (or stood in for before):
+// the owner and the sprites linked to it get back the bytes the loader took as the palette, and
+// every sprite that uses the shared palette, the owner included, then ends with this one. An
+// archive with its shared palette in the file is left as it is.
+void UseStandInPalette(SffArchive& archive, const Palette& palette);
+
 }  // namespace tessaly::mdlMain

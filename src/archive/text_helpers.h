@@ -17,6 +17,9 @@ std::string FileNameOf(std::string_view path);
 // The folder part of a path: the path without FileNameOf(path), its trailing separator kept.
 std::string FolderOf(std::string_view path);
 
+// text with its ASCII letters upper-cased, for names compared as Windows compares them.
+std::string UpperAscii(std::string_view text);
+
 // Number of bytes of text in the code page.
 int ByteLength(std::string_view text, const platform::CodePage& page);
 

@@ -8,8 +8,6 @@
 namespace tessaly::mdlMain {
 namespace {
 
-constexpr std::uint8_t kPaletteMarker = 0x0C;
-
 // The marker lies 769 bytes from the end of a 256-colour PCX file image.
 bool EndsWithPalette(const std::vector<std::uint8_t>& image) {
   return image.size() > kPaletteSize && image[image.size() - kPaletteSize - 1] == kPaletteMarker;
@@ -17,18 +15,8 @@ bool EndsWithPalette(const std::vector<std::uint8_t>& image) {
 
 }  // namespace
 
-bool SharedPaletteInFile(const SffArchive& archive) {
-  // Every sprite of a version-2 archive exports with the palette its node names.
-  if (archive.Version == 2) return true;
-  const auto owner = static_cast<std::size_t>(archive.PaletteOwner);
-  if (owner >= archive.SpriteTable.size()) return true;
-  // The owner's data range already ends before the palette, with the marker as its last byte.
-  const auto last = static_cast<std::size_t>(archive.SpriteTable[owner].DataEnd);
-  return last < archive.SffBuffer.size() && archive.SffBuffer[last] == kPaletteMarker;
-}
-
 std::optional<int> RowWithoutSharedPalette(const SffArchive& archive, const SpriteList& rows) {
-  if (SharedPaletteInFile(archive)) return std::nullopt;
+  if (archive.SharedPaletteFrom != SharedPaletteSource::Missing) return std::nullopt;
   std::vector<std::uint8_t> image;
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (!rows.Text(row, Column::PcxPath).empty()) continue;

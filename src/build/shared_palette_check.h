@@ -1,7 +1,8 @@
-// An archive that keeps its shared palette outside the file: its palette's owner (subfile 0 with
-// flag 1, when no subfile changes from flag 0 to 1) stores its PCX data without a palette, so
-// the 768 bytes taken as SharedPalette are pixels. The owner's export then has no palette, and
-// the archive maker refuses it; Build SFF says so before it writes anything.
+// An archive that keeps its shared palette outside the file (the loader finds it missing: the
+// palette's owner, subfile 0 with flag 1 when no subfile changes from flag 0 to 1, stores its PCX
+// data without a palette), with no palette file standing in: the 768 bytes taken as SharedPalette
+// are pixels, the owner's export has no palette, and the archive maker refuses it. Build SFF says
+// so before it writes anything.
 #pragma once
 
 #include <optional>
@@ -11,11 +12,7 @@
 
 namespace tessaly::mdlMain {
 
-// Whether the owner's data ends with a 256-colour palette: the marker byte 0x0C just before the
-// 768 bytes taken as SharedPalette.
-bool SharedPaletteInFile(const SffArchive& archive);
-
-// When the shared palette is not in the file: the first row in list order, among those whose
+// When the shared palette is missing: the first row in list order, among those whose
 // image is taken from the file, whose image has no palette (the owner, or a sprite linked to
 // it). Nothing when the palette is in the file or no such row is left.
 std::optional<int> RowWithoutSharedPalette(const SffArchive& archive, const SpriteList& rows);

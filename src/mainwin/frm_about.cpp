@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/program_version.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/twips.h"
 
@@ -20,10 +21,6 @@ namespace {
 const QString kApplicationName = QStringLiteral("Tessaly");
 
 }  // namespace
-
-QString VersionText(int major, int minor, int revision) {
-  return QStringLiteral("Version %1.%2%3β").arg(major).arg(minor).arg(revision);
-}
 
 QIcon ProgramIcon() {
   static const bool registered = (RegisterResources(), true);
@@ -54,7 +51,7 @@ frmAbout::frmAbout(QWidget* parent)
   cmdOK->setDefault(true);
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
-  lblVer->setText(VersionText(TESSALY_VERSION_MAJOR, TESSALY_VERSION_MINOR, TESSALY_VERSION_PATCH));
+  lblVer->setText(Q(mdlGlobal::VersionText()));
   lblAppName->setText(kApplicationName);
   setWindowTitle(kApplicationName + QStringLiteral(" のﾊﾞｰｼﾞｮﾝ情報"));
   for (QWidget* label : {lblAppName, lblVer, Label2}) FitCaption(label);

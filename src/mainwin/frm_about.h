@@ -8,9 +8,6 @@ class QPushButton;
 
 namespace tessaly {
 
-// "Version " + major + "." + minor + revision + "β", nothing between minor and revision.
-QString VersionText(int major, int minor, int revision);
-
 class frmAbout : public QDialog {
   Q_OBJECT
 

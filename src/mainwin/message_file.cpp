@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/text_helpers.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 
@@ -17,14 +18,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 std::string_view Unquoted(std::string_view value) {
@@ -53,7 +46,7 @@ std::string CutToBytes(std::string_view utf8, std::size_t max_bytes,
 
 }  // namespace
 
-MessageFile MessageFile::FromBytes(std::string_view bytes) {
+MessageFile MessageFile::FromBytes(std::string_view bytes, Comments comments) {
   static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   platform::CodePage page = platform::CodePage::Cp932();
   std::string text;
@@ -73,8 +66,10 @@ MessageFile MessageFile::FromBytes(std::string_view bytes) {
   std::string_view rest = text;
   while (!rest.empty()) {
     std::size_t end = rest.find_first_of("\r\n");
-    std::string_view line = Trimmed(rest.substr(0, end));
+    std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (comments == Comments::Anywhere) line = line.substr(0, line.find(';'));
+    line = Trimmed(line);
 
     if (line.starts_with('[')) {
       std::size_t close = line.find(']');

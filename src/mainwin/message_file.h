@@ -25,9 +25,13 @@ class MessageFile {
   // No file: every lookup gives its default.
   MessageFile() = default;
 
+  // Where ";" starts a comment: only at the start of a line, as in the message file, or
+  // anywhere, as in a character's definition file.
+  enum class Comments { AtLineStart, Anywhere };
+
   // The file's bytes: UTF-8 when they are valid UTF-8 (a leading byte order mark skipped),
   // otherwise code page 932.
-  static MessageFile FromBytes(std::string_view bytes);
+  static MessageFile FromBytes(std::string_view bytes, Comments comments = Comments::AtLineStart);
 
   // The longest message file read; a longer one is not read at all.
   static constexpr std::uint64_t kLargestFile = 16 << 20;

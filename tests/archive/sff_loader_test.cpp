@@ -7,6 +7,7 @@
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -194,6 +195,59 @@ TEST_F(LoadSffTest, NoToThePaletteQuestionKeepsOnlyTheNewBufferAndName) {
   EXPECT_EQ(rows_.RowCount(), 0);
 }
 
+TEST_F(LoadSffTest, SharedPaletteMissingFromTheFileIsFoundAndAStandInTakesItsPlace) {
+  const testing::PaletteBytes stand_in = testing::CharacterPalette(1);
+  auto with_stand_in = [&](std::vector<std::uint8_t> data) {
+    data.insert(data.end(), stand_in.begin(), stand_in.end());
+    return data;
+  };
+
+  // Subfile 0 has flag 1 and stores its image without a palette, and no subfile changes from
+  // flag 0 to 1: the 768 bytes taken as the palette are pixels, cut off as before.
+  const SffDescription hero = testing::HeroArchive();
+  ASSERT_EQ(Load(hero).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.PaletteOwner, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), hero.sprites[0].data);
+  const std::vector<std::uint8_t> portrait = ExportedBytes(archive_, rows_, 3);
+
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::StandIn);
+  EXPECT_EQ(archive_.SpriteTable[0].DataLength,
+            static_cast<std::int32_t>(hero.sprites[0].data.size()));
+  // The owner and the sprite linked to it get their pixels back, and each shared-palette sprite
+  // ends with the stand-in; the portrait keeps its own palette.
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 2), with_stand_in(hero.sprites[0].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), with_stand_in(hero.sprites[1].data));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 3), portrait);
+  // Another stand-in later only changes the palette.
+  UseStandInPalette(archive_, testing::CharacterPalette(2));
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0).size(), hero.sprites[0].data.size() + 768);
+
+  // An owner of no more than 768 bytes cannot hold a palette: nothing is cut, the palette is
+  // black, and the file loads rather than being refused.
+  SffDescription small = hero;
+  small.sprites[0].data.resize(768);
+  ASSERT_EQ(Load(small).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(archive_.SharedPalette, Palette{});
+  std::vector<std::uint8_t> black = small.sprites[0].data;
+  black.resize(black.size() + 768, 0);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), black);
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(small.sprites[0].data));
+
+  // With the palette in the file nothing changes.
+  ASSERT_EQ(Load(Mixed()).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  const SffArchive before = archive_;
+  UseStandInPalette(archive_, stand_in);
+  EXPECT_EQ(archive_.SharedPalette, before.SharedPalette);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+  EXPECT_EQ(Fields(archive_.SpriteTable[0]), Fields(before.SpriteTable[0]));
+}
+
 TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
   struct Case {
     std::vector<std::uint8_t> flags;
@@ -348,8 +402,6 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
          s.chain_end = 3;
        },
        "subfile 3 links to subfile 4, which the chain of subfiles never reaches"},
-      {"palette owner too short", [](SffDescription& s) { s.sprites[0].data.resize(768); },
-       "subfile 0 holds the shared palette but has only 768 bytes"},
   };
   for (const Case& c : cases) {
     for (std::uint8_t palette_mode : {1, 0}) {

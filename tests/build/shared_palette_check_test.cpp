@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/sff_loader.h"
+#include "support/character_folder.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 
@@ -34,7 +35,7 @@ TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   SffArchive archive;
   SpriteList rows;
   Load(sff, archive, rows);
-  EXPECT_FALSE(SharedPaletteInFile(archive));
+  ASSERT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::Missing);
   // The sprite linked to the owner comes first in list order, then the owner itself.
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), RowOf(rows, "1"));
   // A row with a replacement file of its own is not exported.
@@ -43,10 +44,15 @@ TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   rows.SetText(RowOf(rows, "5"), Column::PcxPath, "/art/");
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
 
+  // A palette file standing in gives every image its palette.
+  Load(sff, archive, rows);
+  UseStandInPalette(archive, testing::CharacterPalette(1));
+  EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
+
   // With the palette stored by its owner, nothing is missing.
   sff.sprites[0] = testing::ImageSprite(0, 5, testing::MixedImage(120, 80, 1), 0);
   Load(sff, archive, rows);
-  EXPECT_TRUE(SharedPaletteInFile(archive));
+  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
 }
 

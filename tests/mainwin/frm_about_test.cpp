@@ -8,12 +8,6 @@
 namespace tessaly {
 namespace {
 
-TEST(frmAbout, VersionTextJoinsMinorAndRevision) {
-  EXPECT_EQ(VersionText(0, 2, 2), QStringLiteral("Version 0.22β"));
-  EXPECT_EQ(VersionText(1, 0, 5), QStringLiteral("Version 1.05β"));
-  EXPECT_EQ(VersionText(0, 2, 12), QStringLiteral("Version 0.212β"));
-}
-
 TEST(frmAbout, ShowsNameVersionAndTitleEveryTime) {
   for (int opening = 0; opening < 2; ++opening) {
     frmAbout about;

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "archive/sff_loader.h"
+#include "mainwin/program_version.h"
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
@@ -139,7 +140,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"--help"}, kOk, "Exit codes"},
       {{"check", "--help"}, kOk, "usage: tessaly-cli check FILE.sff... [OPTIONS]"},
       {{"--help", "export", "SOUND"}, kOk, "  --png "},
-      {{"--version"}, kOk, "tessaly-cli "},
+      {{"--version"}, kOk, "tessaly-cli " + mdlGlobal::VersionText() + "\n"},
   };
   for (const Case& c : cases) {
     testing::TempFolder out;

@@ -55,6 +55,35 @@ std::vector<Subfile> Walk(const std::vector<std::uint8_t>& sff) {
   return subfiles;
 }
 
+struct Laid {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> log;
+  std::vector<std::string> errors;
+};
+
+// The file MakeSff writes for sprites, sprite k's file holding images[k].
+Laid Lay(const std::vector<SpriteEntry>& sprites,
+         const std::vector<std::vector<std::uint8_t>>& images,
+         const mdlMain::SffHeaderStart& start) {
+  Laid laid;
+  MadeSff made = MakeSff(
+      sprites, start,
+      [&](const std::string& path) -> std::variant<std::vector<std::uint8_t>, PcxProblem> {
+        for (std::size_t k = 0; k < sprites.size(); ++k) {
+          if (sprites[k].pcx == path) return images[k];
+        }
+        return PcxProblem{path + " is not there"};
+      },
+      [&](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+        laid.bytes.insert(laid.bytes.end(), bytes.begin(), bytes.end());
+        return std::nullopt;
+      },
+      [&](const std::string& line) { laid.log.push_back(line); });
+  EXPECT_EQ(made.length, laid.bytes.size());
+  laid.errors = made.errors;
+  return laid;
+}
+
 const mdlMain::SffHeaderStart kRebuilt = {'s', 'o', 'u', 'r', 'c', 'e', 0, 0,
                                           0,   0,   0,   0,   7,   1,   0, 1};
 
@@ -62,8 +91,7 @@ TEST(SffMaker, WritesTheHeaderAndSubfileFields) {
   std::vector<SpriteEntry> sprites = {{5, "a.pcx", 9000, 1, -2, 300, true},
                                       {10, "b.pcx", 65535, 65535, -32768, 32767, false},
                                       {15, "c.pcx", 9000, 2, 0, 0, false}};
-  auto made = MakeSff(sprites, {Image(1), Image(2), Image(3)}, kRebuilt);
-  const auto& sff = std::get<MadeSff>(made);
+  const Laid sff = Lay(sprites, {Image(1), Image(2), Image(3)}, kRebuilt);
   EXPECT_TRUE(std::equal(kRebuilt.begin(), kRebuilt.end(), sff.bytes.begin()));
   EXPECT_EQ(U32(sff.bytes, 16), 2u);  // groups 9000 and 65535
   EXPECT_EQ(U32(sff.bytes, 20), 3u);
@@ -89,9 +117,8 @@ TEST(SffMaker, WritesTheHeaderAndSubfileFields) {
             "sprite 1: b.pcx, group 65535, item 65535, axis -32768,32767, "
             "shared palette");
 
-  made = MakeSff(sprites, {Image(1), Image(2), Image(3)}, kOwnHeaderStart);
-  EXPECT_EQ(std::string(std::get<MadeSff>(made).bytes.begin(),
-                        std::get<MadeSff>(made).bytes.begin() + 16),
+  const Laid own = Lay(sprites, {Image(1), Image(2), Image(3)}, kOwnHeaderStart);
+  EXPECT_EQ(std::string(own.bytes.begin(), own.bytes.begin() + 16),
             std::string("TessalySFF\0\0\0\1\0\1", 16));
 }
 
@@ -123,13 +150,12 @@ TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
     std::vector<SpriteEntry> sprites;
     std::vector<std::vector<std::uint8_t>> images;
     for (const Entry& entry : c.entries) {
-      std::string file = entry.file;
+      std::string_view file = entry.file;
       sprites.push_back({1, file, 0, 0, 0, 0, entry.own_palette});
       images.push_back(Image(static_cast<std::uint8_t>(file.back()),
                              static_cast<unsigned>(file.size() + file.front())));
     }
-    auto made = MakeSff(sprites, images, kOwnHeaderStart);
-    const std::vector<std::uint8_t>& sff = std::get<MadeSff>(made).bytes;
+    const std::vector<std::uint8_t> sff = Lay(sprites, images, kOwnHeaderStart).bytes;
     std::vector<Subfile> walked = Walk(sff);
     ASSERT_EQ(walked.size(), c.expected.size()) << c.name;
     for (std::size_t i = 0; i < walked.size(); ++i) {
@@ -144,6 +170,35 @@ TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
           << c.name << ", subfile " << i;
     }
   }
+}
+
+TEST(SffMaker, ReportsEveryFileItCannotTakeAndLaysOutNothingAfterTheFirst) {
+  const std::vector<SpriteEntry> sprites = {{5, "a.pcx", 0, 0, 0, 0, true},
+                                            {10, "gone.pcx", 0, 1, 0, 0, false},
+                                            {15, "b.pcx", 0, 2, 0, 0, false},
+                                            {20, "lost.pcx", 0, 3, 0, 0, false},
+                                            {25, "gone.pcx", 0, 4, 0, 0, true}};
+  std::vector<std::string> asked;
+  std::vector<std::string> log;
+  std::size_t written = 0;
+  MadeSff made = MakeSff(
+      sprites, kOwnHeaderStart,
+      [&](const std::string& path) -> std::variant<std::vector<std::uint8_t>, PcxProblem> {
+        asked.push_back(path);
+        if (path.ends_with("a.pcx") || path == "b.pcx") return Image(1);
+        return PcxProblem{"cannot read " + path};
+      },
+      [&](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+        written += bytes.size();
+        return std::nullopt;
+      },
+      [&](const std::string& line) { log.push_back(line); });
+  // The copy of gone.pcx (it asks for its own palette) is not read again, nor reported twice.
+  EXPECT_EQ(asked, (std::vector<std::string>{"a.pcx", "gone.pcx", "b.pcx", "lost.pcx"}));
+  EXPECT_EQ(made.errors, (std::vector<std::string>{"line 10: cannot read gone.pcx",
+                                                   "line 20: cannot read lost.pcx"}));
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(written, 512 + 32 + Image(1).size());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
+#include "support/reference_maker.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "support/unreadable_paths.h"
@@ -61,6 +62,65 @@ TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
   std::vector<std::uint8_t> sff;
   ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff, platform::kMiB));
   EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
+}
+
+// The maker writes the file as it reads the PCX files; it must come out as the whole file laid
+// out in memory at once does.
+TEST(ArchiveMaker, StreamsTheFileThatTheWholeLayoutMakes) {
+  struct Case {
+    const char* name;
+    int sprites;
+    int files;       // how many different PCX files the sprites name
+    int largeEvery;  // every that many files is larger than one write (0: none)
+  };
+  const Case cases[] = {
+      {"one sprite", 1, 1, 0},
+      {"repeated files: links, copies, own and shared palettes", 400, 90, 0},
+      {"images larger than one write between small ones", 12, 7, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int f = 0; f < c.files; ++f) {
+      const bool large = c.largeEvery != 0 && f % c.largeEvery == 1;
+      testing::PcxImage image;
+      image.width = large ? 1200 : 3 + f % 5;
+      image.height = large ? 1000 : 2 + f % 3;
+      image.pixels = testing::MixedPixels(image.width, image.height, static_cast<unsigned>(f));
+      image.palette = testing::RampPalette();
+      image.palette[0] = static_cast<std::uint8_t>(f);
+      files.push_back(testing::EncodePcx(image));
+      platform::WriteWholeFile(folder / ("f" + std::to_string(f) + ".pcx"), files.back());
+    }
+    std::vector<testing::ReferenceSprite> sprites;
+    std::vector<std::vector<std::uint8_t>> images;
+    std::string parameters = "#\r\n1\r\n2\r\nhero.sff\r\n";
+    unsigned pick = 7;
+    for (int k = 0; k < c.sprites; ++k) {
+      pick = pick * 1103515245u + 12345u;
+      const int f =
+          k < c.files ? k : static_cast<int>((pick >> 8) % static_cast<unsigned>(c.files));
+      testing::ReferenceSprite sprite{
+          "f" + std::to_string(f) + ".pcx",   static_cast<std::uint16_t>(k / 10),
+          static_cast<std::uint16_t>(k % 10), static_cast<std::int16_t>(k - 200),
+          static_cast<std::int16_t>(300 - k), k < 3 || (pick >> 20) % 4 == 0};
+      if (sprite.own_palette) parameters += "#\r\n1\r\n1\r\n";
+      parameters += sprite.pcx + "\r\n" + std::to_string(sprite.group) + "\r\n" +
+                    std::to_string(sprite.item) + "\r\n" + std::to_string(sprite.axis_x) + "\r\n" +
+                    std::to_string(sprite.axis_y) + "\r\n";
+      sprites.push_back(sprite);
+      images.push_back(files[static_cast<std::size_t>(f)]);
+    }
+    Build build = RunMaker(folder, parameters + "\r\n");
+    ASSERT_EQ(build.exit_code, 0) << build.log;
+    std::vector<std::uint8_t> made;
+    ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", made, 64 * platform::kMiB));
+    const std::vector<std::uint8_t> expected = testing::ReferenceSff(
+        sprites, images, {'T', 'e', 's', 's', 'a', 'l', 'y', 'S', 'F', 'F', 0, 0, 0, 1, 0, 1});
+    ASSERT_EQ(made.size(), expected.size());
+    EXPECT_TRUE(made == expected);
+  }
 }
 
 TEST(ArchiveMaker, BeginsTheFileWithTheHeaderHandedOverOrItsOwn) {

@@ -21,6 +21,7 @@
 #include "build/build_sff.h"
 #include "cli/png_file.h"
 #include "cli/script_text.h"
+#include "mainwin/program_version.h"
 #include "platform/paths.h"
 #include "viewer/pcx_decoder.h"
 
@@ -810,7 +811,7 @@ int Run(const std::vector<std::string>& arguments, const Environment& environmen
     return kOk;
   }
   if (options.version) {
-    out << "tessaly-cli " << TESSALY_VERSION << "\n";
+    out << "tessaly-cli " << mdlGlobal::VersionText() << "\n";
     return kOk;
   }
   Context context{options, environment, out, err};

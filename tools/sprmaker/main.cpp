@@ -4,9 +4,11 @@
 // written into the working folder. Its first 16 bytes are those that Build SFF hands over in the
 // environment (TESSALY_SFF_HEADER) when they are well formed, else our own; a line of the log
 // says which. That line, one line per sprite and every error go to standard output, which the
-// build batch sends to CreateLog.txt. On any error no SFF file is written and the exit code is 1.
-// The file is written beside its final name and renamed into place, so an older file of that
-// name survives a failed build, and one ended by a signal leaves nothing behind.
+// build batch sends to CreateLog.txt. On any error no SFF file is written and the exit code is 1;
+// the log then holds the lines of the sprites laid out before the first one that failed.
+// The file is written beside its final name as the PCX files are read (only one of them in
+// memory at a time) and renamed into place once whole, so an older file of that name survives a
+// failed build, and one ended by a signal leaves nothing behind.
 //
 // Names in the parameter file are in the code page; files are opened under the names the file
 // system holds them by (UTF-8), so the PCX files are the ones Tessaly exported.
@@ -16,9 +18,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <optional>
+#include <span>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "build/build_environment.h"
@@ -48,14 +50,15 @@ int Fail(const std::vector<std::string>& errors, const CodePage& page) {
 constexpr std::uint64_t kLargestParameterFile = 64 * tessaly::platform::kMiB;
 
 // The parameter file, or nothing when it is longer than kLargestParameterFile. A file given as
-// standard input is refused from its size before anything is read.
+// standard input is refused from its size before anything is read, and read into a buffer of its
+// size: growing one would hold the old and the new buffer at once.
 std::optional<std::string> ReadStandardInput() {
   struct stat info {};
-  if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<std::uint64_t>(info.st_size) > kLargestParameterFile) {
-    return std::nullopt;
-  }
   std::string text;
+  if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uint64_t>(info.st_size) > kLargestParameterFile) return std::nullopt;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+  }
   char chunk[65536];
   std::size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
@@ -94,40 +97,51 @@ int main() {
                  std::to_string(kLargestParameterFile / tessaly::platform::kMiB) + " MiB"},
                 page);
   }
-  std::string text = tessaly::platform::FromCodePage(*input, page);
+  // Text already in UTF-8 is taken as it is, not copied: the entries point into it.
+  const std::string text = page.IsUtf8() && tessaly::platform::IsValidUtf8(*input)
+                               ? std::move(*input)
+                               : tessaly::platform::FromCodePage(*input, page);
+  input.reset();
   tessaly::sprmaker::ParameterRead read = tessaly::sprmaker::ReadParameterFile(text);
   const tessaly::sprmaker::ParameterFile& parameters = read.file;
   std::vector<std::string> errors = std::move(read.errors);
+  const auto readImage = [](const std::string& path) {
+    return tessaly::sprmaker::ReadSpritePcx(path);
+  };
+  const auto check = [&] {
+    tessaly::sprmaker::MadeSff checked = tessaly::sprmaker::MakeSff(
+        parameters.sprites, tessaly::sprmaker::kOwnHeaderStart, readImage, nullptr, nullptr);
+    errors.insert(errors.end(), checked.errors.begin(), checked.errors.end());
+    return Fail(errors, page);
+  };
+  // A malformed parameter file still has each file it names looked at, so that one run shows
+  // everything to mend.
+  if (!errors.empty()) return check();
 
-  // Each file is read once, however often it is named.
-  std::map<std::string, std::vector<std::uint8_t>> files;
-  std::vector<std::vector<std::uint8_t>> images;
-  for (const tessaly::sprmaker::SpriteEntry& sprite : parameters.sprites) {
-    auto found = files.find(sprite.pcx);
-    if (found == files.end()) {
-      auto image = tessaly::sprmaker::ReadSpritePcx(sprite.pcx);
-      if (auto* problem = std::get_if<tessaly::sprmaker::PcxProblem>(&image)) {
-        errors.push_back("line " + std::to_string(sprite.line) + ": " + problem->reason);
-        files.emplace(sprite.pcx, std::vector<std::uint8_t>());
-        continue;
-      }
-      found = files.emplace(sprite.pcx, std::get<std::vector<std::uint8_t>>(image)).first;
-    }
-    images.push_back(found->second);
+  const tessaly::mdlMain::SffHeaderStart start = HeaderStart(page);
+  tessaly::platform::ReplacementFile file;
+  if (auto failure = file.Open(parameters.sff_name)) {
+    errors.push_back("cannot write " + failure->path + ": " + failure->reason);
+    return check();
   }
-  if (!errors.empty()) return Fail(errors, page);
-
-  auto made = tessaly::sprmaker::MakeSff(parameters.sprites, images, HeaderStart(page));
-  if (auto* failure = std::get_if<tessaly::sprmaker::MakeFailure>(&made)) {
-    return Fail({failure->reason}, page);
+  tessaly::sprmaker::MadeSff made = tessaly::sprmaker::MakeSff(
+      parameters.sprites, start, readImage,
+      [&](std::span<const std::uint8_t> bytes) -> std::optional<std::string> {
+        if (auto failure = file.Write(bytes)) {
+          return "cannot write " + failure->path + ": " + failure->reason;
+        }
+        return std::nullopt;
+      },
+      [&](const std::string& line) { Say(line, page); });
+  if (!made.errors.empty()) {
+    file.Discard();
+    return Fail(made.errors, page);
   }
-  const auto& sff = std::get<tessaly::sprmaker::MadeSff>(made);
-  for (const std::string& line : sff.log) Say(line, page);
-  if (auto failure = tessaly::platform::WriteWholeFile(parameters.sff_name, sff.bytes)) {
+  if (auto failure = file.Commit()) {
     return Fail({"cannot write " + failure->path + ": " + failure->reason}, page);
   }
   Say(parameters.sff_name + " written: " + std::to_string(parameters.sprites.size()) +
-          " sprites, " + std::to_string(sff.bytes.size()) + " bytes",
+          " sprites, " + std::to_string(made.length) + " bytes",
       page);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "sprmaker/parameter_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -45,7 +46,12 @@ std::optional<std::int64_t> ParseWhole(std::string_view text) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : lines_(text) {}
+  explicit Reader(std::string_view text) : lines_(text) {
+    // An entry takes five lines at least: room for all of them at once, rather than a growth that
+    // holds the old entries and the new ones together.
+    result_.file.sprites.reserve(
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) / 5 + 1);
+  }
 
   ParameterRead Read() {
     if (!ReadHeader()) return std::move(result_);
@@ -149,7 +155,7 @@ class Reader {
   bool ReadEntry(std::string_view pcx, bool own_palette) {
     SpriteEntry entry;
     entry.line = lines_.Number();
-    entry.pcx = std::string(pcx);
+    entry.pcx = pcx;
     entry.own_palette = own_palette;
     bool ok = true;
     auto group = Field16<std::uint16_t>("group", 0, 65535, ok);

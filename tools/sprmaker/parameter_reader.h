@@ -15,8 +15,8 @@
 namespace tessaly::sprmaker {
 
 struct SpriteEntry {
-  int line = 0;  // the line of its PCX file name, for messages
-  std::string pcx;
+  int line = 0;          // the line of its PCX file name, for messages
+  std::string_view pcx;  // a part of the text read
   std::uint16_t group = 0;
   std::uint16_t item = 0;
   std::int16_t axis_x = 0;
@@ -36,7 +36,9 @@ struct ParameterRead {
   std::vector<std::string> errors;
 };
 
-// text is UTF-8; lines end with LF or CR LF.
+// text is UTF-8; lines end with LF or CR LF. The entries' file names lie in text, which must
+// outlive them: a parameter file of a hundred thousand sprites then costs a few dozen bytes a
+// sprite beyond its text.
 ParameterRead ReadParameterFile(std::string_view text);
 
 }  // namespace tessaly::sprmaker

@@ -1,8 +1,10 @@
 #include "sprmaker/sff_maker.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <limits>
-#include <map>
+#include <numeric>
 #include <set>
 
 #include "archive/sff_archive.h"
@@ -12,109 +14,172 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kSubfileHeaderSize = 32;
+constexpr std::uint64_t kLongestFile = std::numeric_limits<std::int32_t>::max();
+// Small subfiles are gathered into writes of about this size.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
 
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+template <std::size_t N>
+void Put16(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t value) {
   out[at] = static_cast<std::uint8_t>(value & 0xFF);
   out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
+template <std::size_t N>
+void Put32(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t value) {
   Put16(out, at, value & 0xFFFF);
   Put16(out, at + 2, value >> 16);
 }
 
-struct Subfile {
-  int link = 0;  // subfile number it links to; 0: none
-  std::uint8_t flag = 0;
-  std::size_t stored = 0;  // bytes of its PCX data in the file
-};
-
 // The subfile whose data a reader takes the shared palette from: the one just before the first
 // change from flag 0 to flag 1, or else the first.
-std::size_t PaletteOwnerOf(const std::vector<Subfile>& plan) {
-  for (std::size_t i = 1; i < plan.size(); ++i) {
-    if (plan[i - 1].flag == 0 && plan[i].flag == 1) return i - 1;
+std::size_t PaletteOwnerOf(const std::vector<SpriteEntry>& sprites) {
+  for (std::size_t i = 1; i < sprites.size(); ++i) {
+    if (sprites[i - 1].own_palette && !sprites[i].own_palette) return i - 1;
   }
   return 0;
 }
 
-std::vector<Subfile> Plan(const std::vector<SpriteEntry>& sprites,
-                          const std::vector<std::vector<std::uint8_t>>& images) {
+// For each sprite the subfile it links to, or 0 when it stores data of its own.
+std::vector<std::uint32_t> Links(const std::vector<SpriteEntry>& sprites) {
   const std::size_t n = sprites.size();
-  std::vector<Subfile> plan(n);
-  for (std::size_t i = 0; i < n; ++i) plan[i].flag = sprites[i].own_palette ? 0 : 1;
   // A linked owner would store no palette for the reader to take.
-  const std::size_t owner = PaletteOwnerOf(plan);
-  std::map<std::string, std::size_t> first_of;
-  for (std::size_t i = 0; i < n; ++i) {
-    Subfile& sub = plan[i];
-    auto [first, inserted] = first_of.emplace(sprites[i].pcx, i);
-    const bool can_link = !inserted && i != owner && first->second != 0 &&
-                          first->second <= 0xFFFF &&
-                          !(sub.flag == 0 && plan[first->second].flag == 1);
-    if (can_link) {
-      sub.link = static_cast<int>(first->second);
-    } else {
-      sub.stored = images[i].size() - (sub.flag == 1 ? kPaletteSize : 0);
-    }
+  const std::size_t owner = PaletteOwnerOf(sprites);
+  // The first naming of each file, found by sorting the sprites by file: four bytes a sprite,
+  // where a map of the names would cost tens.
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return sprites[a].pcx < sprites[b].pcx;
+  });
+  std::vector<std::uint32_t> links(n, 0);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint32_t i = order[k];
+    const std::uint32_t first =
+        k > 0 && sprites[order[k - 1]].pcx == sprites[i].pcx ? links[order[k - 1]] : i;
+    links[i] = first;  // for now the first naming; the sprites after it in order see it
   }
-  return plan;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t first = links[i];
+    const bool can_link = first != i && i != owner && first != 0 && first <= 0xFFFF &&
+                          !(sprites[i].own_palette && !sprites[first].own_palette);
+    links[i] = can_link ? first : 0;
+  }
+  return links;
 }
 
-std::string Describe(const SpriteEntry& sprite, std::size_t number, const Subfile& sub) {
-  std::string text = "sprite " + std::to_string(number) + ": " + sprite.pcx + ", group " +
-                     std::to_string(sprite.group) + ", item " + std::to_string(sprite.item) +
-                     ", axis " + std::to_string(sprite.axis_x) + "," +
+std::string Describe(const SpriteEntry& sprite, std::size_t number, std::uint32_t link) {
+  std::string text = "sprite " + std::to_string(number) + ": " + std::string(sprite.pcx) +
+                     ", group " + std::to_string(sprite.group) + ", item " +
+                     std::to_string(sprite.item) + ", axis " + std::to_string(sprite.axis_x) + "," +
                      std::to_string(sprite.axis_y) + ", ";
-  if (sub.link != 0) text += "linked to sprite " + std::to_string(sub.link) + ", ";
-  return text + (sub.flag == 1 ? "shared palette" : "own palette");
+  if (link != 0) text += "linked to sprite " + std::to_string(link) + ", ";
+  return text + (sprite.own_palette ? "own palette" : "shared palette");
 }
+
+std::array<std::uint8_t, kHeaderSize> Header(const std::vector<SpriteEntry>& sprites,
+                                             const mdlMain::SffHeaderStart& headerStart) {
+  std::array<std::uint8_t, kHeaderSize> header{};
+  std::copy(headerStart.begin(), headerStart.end(), header.begin());
+  std::bitset<65536> groups;
+  for (const SpriteEntry& sprite : sprites) groups.set(sprite.group);
+  Put32(header, 16, static_cast<std::uint32_t>(groups.count()));
+  Put32(header, 20, static_cast<std::uint32_t>(sprites.size()));
+  Put32(header, 24, kHeaderSize);
+  Put32(header, 28, kSubfileHeaderSize);
+  header[32] = 1;
+  return header;
+}
+
+// The bytes on their way to write, gathered into large writes; stops taking them at the first
+// failure.
+class Output {
+ public:
+  explicit Output(const WriteBytes& write) : write_(write) {}
+
+  bool Failed() const { return failure_.has_value(); }
+  const std::optional<std::string>& Failure() const { return failure_; }
+
+  void Put(std::span<const std::uint8_t> bytes) {
+    if (!write_ || failure_) return;
+    if (pending_.size() + bytes.size() > kWriteChunk) {
+      Flush();
+      // A large image goes out as it is rather than through a copy.
+      if (bytes.size() > kWriteChunk) {
+        Send(bytes);
+        return;
+      }
+    }
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  }
+
+  void Flush() {
+    Send(pending_);
+    pending_.clear();
+  }
+
+ private:
+  void Send(std::span<const std::uint8_t> bytes) {
+    if (!failure_ && !bytes.empty()) failure_ = write_(bytes);
+  }
+
+  const WriteBytes& write_;
+  std::vector<std::uint8_t> pending_;
+  std::optional<std::string> failure_;
+};
 
 }  // namespace
 
 const mdlMain::SffHeaderStart kOwnHeaderStart = {'T', 'e', 's', 's', 'a', 'l', 'y', 'S',
                                                  'F', 'F', 0,   0,   0,   1,   0,   1};
 
-std::variant<MadeSff, MakeFailure> MakeSff(const std::vector<SpriteEntry>& sprites,
-                                           const std::vector<std::vector<std::uint8_t>>& images,
-                                           const mdlMain::SffHeaderStart& headerStart) {
-  std::vector<Subfile> plan = Plan(sprites, images);
-  std::size_t total = kHeaderSize;
-  for (const Subfile& sub : plan) total += kSubfileHeaderSize + sub.stored;
-  if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return MakeFailure{"the SFF file would be " + std::to_string(total) +
-                       " bytes long, more than its 32-bit offsets can address"};
-  }
-
+MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeaderStart& headerStart,
+                const ReadImage& read, const WriteBytes& write,
+                const std::function<void(const std::string&)>& log) {
   MadeSff made;
-  made.bytes.assign(total, 0);
-  std::vector<std::uint8_t>& out = made.bytes;
-  std::copy(headerStart.begin(), headerStart.end(), out.begin());
-  std::set<std::uint16_t> groups;
-  for (const SpriteEntry& sprite : sprites) groups.insert(sprite.group);
-  Put32(out, 16, static_cast<std::uint32_t>(groups.size()));
-  Put32(out, 20, static_cast<std::uint32_t>(sprites.size()));
-  Put32(out, 24, kHeaderSize);
-  Put32(out, 28, kSubfileHeaderSize);
-  out[32] = 1;
-
-  std::size_t at = kHeaderSize;
+  const std::vector<std::uint32_t> links = Links(sprites);
+  // The files that could not be taken, so that a copy of one does not report it again.
+  std::set<std::string_view> refused;
+  Output out(write);
+  out.Put(Header(sprites, headerStart));
+  std::uint64_t at = kHeaderSize;
   for (std::size_t i = 0; i < sprites.size(); ++i) {
     const SpriteEntry& sprite = sprites[i];
-    const Subfile& sub = plan[i];
-    std::size_t next = at + kSubfileHeaderSize + sub.stored;
-    Put32(out, at, static_cast<std::uint32_t>(next));
-    Put32(out, at + 4, static_cast<std::uint32_t>(sub.stored));
-    Put16(out, at + 8, static_cast<std::uint16_t>(sprite.axis_x));
-    Put16(out, at + 10, static_cast<std::uint16_t>(sprite.axis_y));
-    Put16(out, at + 12, sprite.group);
-    Put16(out, at + 14, sprite.item);
-    Put16(out, at + 16, static_cast<std::uint32_t>(sub.link));
-    out[at + 18] = sub.flag;
-    std::copy_n(images[i].begin(), sub.stored, out.begin() + static_cast<std::ptrdiff_t>(at + 32));
-    made.log.push_back(Describe(sprite, i, sub));
+    std::vector<std::uint8_t> image;
+    if (links[i] == 0) {
+      if (refused.contains(sprite.pcx)) continue;
+      auto taken = read(std::string(sprite.pcx));
+      if (auto* problem = std::get_if<PcxProblem>(&taken)) {
+        made.errors.push_back("line " + std::to_string(sprite.line) + ": " + problem->reason);
+        refused.insert(sprite.pcx);
+        continue;
+      }
+      image = std::get<std::vector<std::uint8_t>>(std::move(taken));
+      if (!sprite.own_palette) image.resize(image.size() - kPaletteSize);
+    }
+    const std::uint64_t next = at + kSubfileHeaderSize + image.size();
+    if (next <= kLongestFile && made.errors.empty() && !out.Failed()) {
+      std::array<std::uint8_t, kSubfileHeaderSize> header{};
+      Put32(header, 0, static_cast<std::uint32_t>(next));
+      Put32(header, 4, static_cast<std::uint32_t>(image.size()));
+      Put16(header, 8, static_cast<std::uint16_t>(sprite.axis_x));
+      Put16(header, 10, static_cast<std::uint16_t>(sprite.axis_y));
+      Put16(header, 12, sprite.group);
+      Put16(header, 14, sprite.item);
+      Put16(header, 16, links[i]);
+      header[18] = sprite.own_palette ? 0 : 1;
+      out.Put(header);
+      out.Put(image);
+      if (write && log) log(Describe(sprite, i, links[i]));
+    }
     at = next;
   }
+  out.Flush();
+  if (out.Failure()) made.errors.push_back(*out.Failure());
+  if (made.errors.empty() && at > kLongestFile) {
+    made.errors.push_back("the SFF file would be " + std::to_string(at) +
+                          " bytes long, more than its 32-bit offsets can address");
+  }
+  made.length = at;
   return made;
 }
 

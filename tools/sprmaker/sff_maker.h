@@ -30,34 +30,50 @@
 //   link would have no palette of its own to show;
 // - the palette's owner: the subfile just before the first change from flag 0 to flag 1 (or the
 //   first subfile), since readers take the shared palette from the data stored in it.
+//
+// Every subfile follows from its entry, the entries before it and its own image alone, so the
+// file is written as the images are read: of each sprite only its link is kept, and of the images
+// only the one being written.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "build/build_environment.h"
 #include "sprmaker/parameter_reader.h"
+#include "sprmaker/sprite_pcx.h"
 
 namespace tessaly::sprmaker {
 
 // "TessalySFF", two zero bytes, then the version bytes 0 1 0 1.
 extern const mdlMain::SffHeaderStart kOwnHeaderStart;
 
+// The PCX file image of a file the parameter file names, checked to be a 256-colour PCX file (so
+// at least 769 bytes long), or why there is none.
+using ReadImage =
+    std::function<std::variant<std::vector<std::uint8_t>, PcxProblem>(const std::string& path)>;
+// Takes the next bytes of the file; returns why they could not be written.
+using WriteBytes = std::function<std::optional<std::string>(std::span<const std::uint8_t>)>;
+
 struct MadeSff {
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::string> log;  // one line per sprite
+  // Each names its entry's line, or says why the file could not be written.
+  std::vector<std::string> errors;
+  std::uint64_t length = 0;  // of the whole file
 };
 
-struct MakeFailure {
-  std::string reason;
-};
-
-// images[k] is the PCX file image of sprites[k], already checked to be a 256-colour PCX file
-// (so at least 769 bytes long). headerStart becomes bytes 0 to 15 of the file.
-std::variant<MadeSff, MakeFailure> MakeSff(const std::vector<SpriteEntry>& sprites,
-                                           const std::vector<std::vector<std::uint8_t>>& images,
-                                           const mdlMain::SffHeaderStart& headerStart);
+// Lays out the file for sprites, headerStart as its bytes 0 to 15, handing it to write in order
+// and a line per sprite to log as each is laid out. Every file that a subfile stores is read,
+// also after a failure (a file named again that it stores as a copy is read again), so that one
+// run reports every file that cannot be taken; nothing more is written or logged after the first
+// error. Without write, only the files are checked.
+MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeaderStart& headerStart,
+                const ReadImage& read, const WriteBytes& write,
+                const std::function<void(const std::string&)>& log);
 
 }  // namespace tessaly::sprmaker

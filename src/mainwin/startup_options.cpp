@@ -1,0 +1,24 @@
+#include "mainwin/startup_options.h"
+
+#include "mainwin/program_version.h"
+
+namespace tessaly::mdlGlobal {
+
+std::optional<std::string> PrintOnlyText(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--version") return "Tessaly " + VersionText() + "\n";
+    if (argument == "--help" || argument == "-h") {
+      return "usage: tessaly [FILE.sff]\n"
+             "\n"
+             "Opens the window, and FILE.sff in it when one is given, as Open SFF opens it.\n"
+             "\n"
+             "  -h, --help    print this help\n"
+             "  --version     print the version\n"
+             "\n"
+             "tessaly-cli does the main window's work without a window: tessaly-cli --help.\n";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tessaly::mdlGlobal
