@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "archive/sff2_image.h"
+
 namespace tessaly::mdlMain {
 namespace {
 
@@ -25,20 +27,43 @@ std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const Sp
   return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
+// The sprite table index that a P.Pos text names, if any.
+std::optional<std::size_t> SpriteIndexOf(const SffArchive& archive, const std::string& posText) {
+  int pos = -1;
+  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
+  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
+      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(pos);
+}
+
 }  // namespace
+
+std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (archive.Version != 2 || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  const std::optional<std::size_t> index = SpriteIndexOf(archive, rows.Text(row, Column::PPos));
+  if (!index) return std::nullopt;
+  return Sff2PcxRefusal(archive, *index);
+}
+
+std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
+  std::vector<RowNotPcx> found;
+  if (archive.Version != 2) return found;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (auto reason = NotPcx(archive, rows, row)) found.push_back({row, std::move(*reason)});
+  }
+  return found;
+}
 
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
   image.clear();
   const std::string posText = rows.Text(row, Column::PPos);
-  int pos = -1;
-  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
-  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
-      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
-    return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  }
-  if (archive.Version == 2) return "sprite " + posText + " is stored in a version-2 format";
-  const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
+  const std::optional<std::size_t> index = SpriteIndexOf(archive, posText);
+  if (!index) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
+  if (archive.Version == 2) return Sff2PcxImage(archive, *index, image);
+  const SpriteRecord& record = archive.SpriteTable[*index];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;
   const std::int64_t last = record.DataEnd;
@@ -87,7 +112,7 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const int n = rows.RowCount();
   for (int row = 0; row < n; ++row) {
     const std::optional<std::string> path = ExportPath(rows, folder, row);
-    if (!path) continue;
+    if (!path || NotPcx(archive, rows, row)) continue;
     if (auto failure = SaveRow(archive, rows, *path, row, image)) {
       failures.push_back(std::move(*failure));
     }

@@ -236,10 +236,7 @@ void frmMain::ShowSelectedRow() {
   QString folder = model_->Text(row, Column::PcxPath);
   bool taken;
   if (folder.isEmpty()) {
-    viewer::ViewerState& state = program_.viewer;
-    mdlMain::LoadSpriteImage(program_.archive, program_.rows, row, state.PcxBuffer,
-                             state.PcxPalette, [&state] { state.PalletSet(); });
-    taken = viewer_->SetPcx();
+    taken = viewer_->TakeSprite(program_.archive, program_.rows, row);
   } else {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
   }
