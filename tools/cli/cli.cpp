@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "archive/pcx_export.h"
+#include "archive/png_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
 #include "build/build_sff.h"
-#include "cli/png_file.h"
 #include "cli/script_text.h"
 #include "mainwin/program_version.h"
 #include "platform/paths.h"
@@ -585,8 +585,8 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WritePng(path, width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()),
-                  grid.Cells(), palette);
+  return WriteIndexedPng(path, {width, grid.GridHeight(),
+                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.

@@ -1,0 +1,55 @@
+// PNG images of sprites, through libpng: the decoder of the version-2 PNG formats (10 indexed,
+// 11 RGB, 12 RGBA) and the writers of the PNG files that export makes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "archive/sff_archive.h"
+#include "archive/sprite_decoder.h"
+#include "platform/file_io.h"
+
+namespace tessaly {
+
+// The longest side of a PNG sprite that is decoded.
+inline constexpr std::int32_t kLargestPngSide = 16384;
+
+// The PNG stream after the 4-byte length field of data, whose size must be the node's width x
+// height, neither side over kLargestPngSide. rgba false (format 10): the pixels as palette
+// indices, from an indexed or grey PNG of up to 8 bits; the PNG's own palette is not used. rgba
+// true (formats 11 and 12): any PNG as red, green, blue and alpha, alpha 255 where the PNG has
+// none. Interlaced images and every bit depth are taken. A stream that ends early leaves the
+// rows not reached 0; a damaged one is refused with libpng's reason.
+std::optional<std::string> DecodePng(std::span<const std::uint8_t> data, std::int32_t width,
+                                     std::int32_t height, bool rgba, DecodedSprite& out);
+
+// A picture of palette indices for an 8-bit indexed PNG file with a 256-colour palette.
+struct IndexedPng {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::size_t stride = 0;                 // indices from one row to the next, at least width
+  std::span<const std::uint8_t> indices;  // height rows of stride indices, top row first
+  Palette palette{};
+};
+
+// The PNG file of image into file, or why there is none (no pixels, fewer indices than the
+// rows need, not enough memory).
+std::optional<std::string> EncodeIndexedPng(const IndexedPng& image,
+                                            std::vector<std::uint8_t>& file);
+// The same for width x height pixels of red, green, blue and alpha, row by row from the top, as
+// an 8-bit RGBA PNG file.
+std::optional<std::string> EncodeRgbaPng(std::int32_t width, std::int32_t height,
+                                         std::span<const std::uint8_t> rgba,
+                                         std::vector<std::uint8_t>& file);
+
+// The encoders above, written to path, replacing a file of that name.
+std::optional<platform::FileFailure> WriteIndexedPng(const std::string& path,
+                                                     const IndexedPng& image);
+std::optional<platform::FileFailure> WriteRgbaPng(const std::string& path, std::int32_t width,
+                                                  std::int32_t height,
+                                                  std::span<const std::uint8_t> rgba);
+
+}  // namespace tessaly

@@ -1,0 +1,58 @@
+// The pixels of a version-2 sprite: its stored data decoded by the node's format into a grid of
+// exactly width x height cells.
+//
+// Every decoder is a pure function of the data bytes and the node's size. Except for raw data,
+// the bytes begin with a 4-byte decoded length, which is only a hint: the size comes from the
+// node. Data that ends early leaves the rest of the grid 0, and no decoder reads past its span. A
+// size the data cannot fill is refused before anything is allocated, and so is a size with no
+// pixels at all; running out of memory is a refusal too. On a refusal, out keeps what it held.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// The format byte of a sprite node. 1 is unused (linked nodes may carry it).
+enum class SpriteFormat : std::uint8_t {
+  Raw = 0,
+  Rle8 = 2,
+  Rle5 = 3,
+  Lz5 = 4,
+  PngIndexed = 10,
+  PngRgb = 11,
+  PngRgba = 12,
+};
+
+// "raw", "rle8", "rle5", "lz5", "png8", "png24", "png32", or "unknown (N)" for any other code.
+std::string FormatName(std::uint8_t format);
+
+struct DecodedSprite {
+  std::int32_t width = 0, height = 0;
+  // false: cells holds width x height palette indices, row by row from the top. true: width x
+  // height x 4 bytes red, green, blue, alpha (an RGB picture has alpha 255 throughout).
+  bool rgba = false;
+  std::vector<std::uint8_t> cells;
+};
+
+// The decoder of format applied to data. An unknown format is refused with a reason naming its
+// code; RLE5 is refused with "RLE5 is not supported".
+std::optional<std::string> DecodeSprite(std::uint8_t format, std::span<const std::uint8_t> data,
+                                        std::int32_t width, std::int32_t height,
+                                        DecodedSprite& out);
+
+// For the run and copy formats (raw, RLE8, LZ5): a grid of more cells than 1,032 per data byte
+// plus 1,048,576 cannot come from the data. Returns why width x height is refused for data of
+// dataBytes bytes, or nothing when it is taken.
+std::optional<std::string> RunGridRefusal(std::size_t dataBytes, std::int32_t width,
+                                          std::int32_t height);
+
+// The size of the grid of a run or copy format: width x height indices, all 0, in cells, or why
+// there is none (RunGridRefusal, or not enough memory).
+std::optional<std::string> NewRunGrid(std::size_t dataBytes, std::int32_t width,
+                                      std::int32_t height, std::vector<std::uint8_t>& cells);
+
+}  // namespace tessaly
