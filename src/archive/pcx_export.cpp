@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 
 #include "archive/sff2_image.h"
 
@@ -50,8 +51,12 @@ std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& r
 std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
   std::vector<RowNotPcx> found;
   if (archive.Version != 2) return found;
+  std::set<std::string> named;
   for (int row = 0; row < rows.RowCount(); ++row) {
-    if (auto reason = NotPcx(archive, rows, row)) found.push_back({row, std::move(*reason)});
+    std::optional<std::string> reason = NotPcx(archive, rows, row);
+    if (reason && named.insert(rows.Text(row, Column::PcxName)).second) {
+      found.push_back({row, std::move(*reason)});
+    }
   }
   return found;
 }

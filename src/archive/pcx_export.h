@@ -36,7 +36,8 @@ std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const Spr
 // row with a replacement PCX file.
 std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row);
 
-// NotPcx for every row in list order: the rows (0-based) and why.
+// NotPcx for every row in list order: the rows (0-based) and why, one row for each PCX name (a
+// link to such a sprite has its name).
 struct RowNotPcx {
   int row;
   std::string reason;

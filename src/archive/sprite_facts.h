@@ -28,8 +28,8 @@ struct SpriteFacts {
   // palette.
   bool sharedPalette = false;
   std::optional<std::int32_t> paletteIndex;  // version 2: the palette its node names
-  // How the image is stored: "pcx" in version 1; "raw", "rle8", "rle5", "lz5", "png_indexed",
-  // "png_rgb" or "png_rgba" in version 2 (a linked sprite's is its target's).
+  // How the image is stored: "pcx" in version 1; in version 2 its FormatName (sprite_decoder.h), a
+  // linked sprite's being its target's.
   std::string format;
   std::int64_t dataOffset = 0;  // the first byte after the subfile's header; version 2: of its data
   std::int64_t dataLength = 0;  // the data length its header (or node) gives

@@ -383,9 +383,13 @@ void frmMain::SaveAllPcxCommand() {
       lines << QStringLiteral("(+%1)").arg(failures.size() - kFailuresShown);
     }
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
-    return;
   }
-  Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+  // Every other file is written; these are named once, at the end.
+  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
+  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_041_001, left, MessageIcon::Warning);
+  if (failures.empty() && left.empty()) {
+    Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+  }
 }
 
 void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
@@ -407,10 +411,29 @@ bool frmMain::GoOnDespiteDuplicates() {
              MessageAnswer::No) == MessageAnswer::Yes;
 }
 
+bool frmMain::RefusedForSpritesWithoutPcx() {
+  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
+  if (left.empty()) return false;
+  ShowSpritesWithoutPcx(Msg::MSG_040_001, left, MessageIcon::Critical);
+  return true;
+}
+
+void frmMain::ShowSpritesWithoutPcx(mdlGlobal::Msg heading,
+                                    const std::vector<mdlMain::RowNotPcx>& left, MessageIcon icon) {
+  QStringList lines{Text(heading)};
+  for (std::size_t i = 0; i < left.size() && i < kFailuresShown; ++i) {
+    lines << model_->Text(left[i].row, Column::PcxName) + QStringLiteral(": ") + Q(left[i].reason);
+  }
+  if (left.size() > kFailuresShown) {
+    lines << QStringLiteral("(+%1)").arg(left.size() - kFailuresShown);
+  }
+  Ask(lines.join(QLatin1Char('\n')), icon, MessageButtons::Ok);
+}
+
 void frmMain::MakeText() {
   // During an export or a build it would write into the folder that the archive maker reads.
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
-  if (!GoOnDespiteDuplicates()) return;
+  if (RefusedForSpritesWithoutPcx() || !GoOnDespiteDuplicates()) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
   cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");
@@ -434,8 +457,9 @@ void frmMain::MakeText() {
 
 void frmMain::BuildSff() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
-  // The archive maker would refuse such a sprite's PCX file: say so before the user is asked
-  // anything (the build itself checks again).
+  // The archive maker would refuse such a sprite's PCX file, or lack it: say so before the user
+  // is asked anything (the build itself checks again).
+  if (RefusedForSpritesWithoutPcx()) return;
   if (std::optional<int> row = mdlMain::RowWithoutSharedPalette(program_.archive, program_.rows)) {
     ShowSharedPaletteOutside(*row);
     return;
@@ -467,6 +491,9 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   switch (report.stop) {
     case mdlMain::BuildStop::SharedPaletteOutside:
       ShowSharedPaletteOutside(report.rowWithoutPalette);
+      return;
+    case mdlMain::BuildStop::NotPcxSprites:
+      ShowSpritesWithoutPcx(Msg::MSG_040_001, report.notPcx, MessageIcon::Critical);
       return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,

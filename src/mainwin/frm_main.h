@@ -111,6 +111,11 @@ class frmMain : public QWidget {
   void ShowBuildFilesFailure(const platform::FileFailure& failure);
   // That row's image would have no palette, since the archive keeps its shared palette outside.
   void ShowSharedPaletteOutside(int row);
+  // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
+  // Text and Build SFF are refused for them before anything is written.
+  void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,
+                             MessageIcon icon);
+  bool RefusedForSpritesWithoutPcx();
   // What Build SFF tells once the build has stopped or ended.
   void ShowBuildReport(const mdlMain::BuildReport& report);
   // Rows that share a group and item number: names them and asks whether to go on. True when

@@ -55,7 +55,11 @@ namespace tessaly::mdlGlobal {
   X(MSG_020_001, "MSG_020_001", "SFF ファイルが作成されました。") \
   X(MSG_020_002, "MSG_020_002", "画像数：") \
   X(MSG_021_001, "MSG_021_001", "SFF ファイルは作成されませんでした。") \
-  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：")
+  X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：") \
+  /* Make Text and Build SFF on a version-2 archive, followed by up to ten sprites. */ \
+  X(MSG_040_001, "MSG_040_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
+  /* The end of Save All PCX, followed by up to ten sprites and why. */ \
+  X(MSG_041_001, "MSG_041_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

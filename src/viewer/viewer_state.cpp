@@ -6,7 +6,6 @@
 
 #include "archive/pcx_export.h"
 #include "archive/sff2_image.h"
-
 #include "viewer/renderer.h"
 #include "viewer/view_placement.h"
 
@@ -35,8 +34,8 @@ std::optional<PcxRefusal> ViewerState::SetPcx() {
   return viewer::SetPcx(PcxBuffer, Header, HeaderCopy);
 }
 
-std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive,
-                                                  const SpriteList& rows, int row) {
+std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive, const SpriteList& rows,
+                                                  int row) {
   if (archive.Version != 2) {
     mdlMain::LoadSpriteImage(archive, rows, row, PcxBuffer, PcxPalette, [this] { PalletSet(); });
     return SetPcx();

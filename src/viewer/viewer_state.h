@@ -39,8 +39,9 @@ class ViewerState {
   // intScr.
   void Load();
 
-  // Image: SetPcx, TakeSprite or OpenPcx, then PcxRle. After a refusal PcxBuffer is empty, PcxRle keeps the
-  // grid and the image shown before stays; PcxRle keeps it too when it refuses for lack of memory.
+  // Image: SetPcx, TakeSprite or OpenPcx, then PcxRle. After a refusal PcxBuffer is empty, PcxRle
+  // keeps the grid and the image shown before stays; PcxRle keeps it too when it refuses for lack
+  // of memory.
   std::optional<PcxRefusal> SetPcx();
   // The selected row's image from the opened archive, in SetPcx's place: a version-1 sprite or a
   // version-2 one of palette indices becomes its PCX file image (PcxBuffer, PcxPalette and the

@@ -15,6 +15,7 @@
 
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
+#include "archive/sff2_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
@@ -30,6 +31,8 @@ namespace {
 
 using mdlGlobal::Msg;
 
+// The most sprites named when a build is refused for them, as the window names them.
+constexpr std::size_t kSpritesNamed = 10;
 // Export and build show a progress line for more sprites than this.
 constexpr int kProgressAbove = 1000;
 
@@ -565,6 +568,16 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   const std::string& pcxName = rows.Text(r, Column::PcxName);
   if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
   const std::string path = folder + pcxName.substr(0, pcxName.size() - 4) + ".png";
+  if (mdlMain::NotPcx(opened.archive, rows, r)) {
+    // A picture of colours of its own is written as such; one that cannot be decoded (RLE5) is
+    // named with the sprites that are not exported.
+    DecodedSprite decoded;
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    if (mdlMain::DecodeSff2Sprite(opened.archive, index, decoded) || !decoded.rgba) {
+      return std::nullopt;
+    }
+    return WriteRgbaPng(path, decoded.width, decoded.height, decoded.cells);
+  }
   std::vector<std::uint8_t> image;
   if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
     return platform::FileFailure{path, *why, true};
@@ -608,15 +621,38 @@ int ExportCommand(Context& c) {
       if (auto failure = SavePng(opened, folder, r)) failures.push_back(std::move(*failure));
     }
   }
+  // Named once, after every file that could be written.
+  for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
+    c.Error(folder + opened.rows.Text(left.row, Column::PcxName) +
+            ": not exported: " + left.reason);
+  }
   if (!failures.empty()) return ReportFailures(c, failures);
   c.Say(std::to_string(opened.rows.RowCount()) + " sprites exported into " + folder);
   return kOk;
+}
+
+// The sprites that keep a version-2 archive from being built as a version-1 one, or false.
+bool RefusedForSpritesWithoutPcx(const Context& c, const Opened& opened,
+                                 const std::vector<mdlMain::RowNotPcx>& left) {
+  if (left.empty()) return false;
+  c.Error(opened.path +
+          ": RGB, RGBA and RLE5 sprites cannot be PCX files, so no SFF file can be "
+          "built from it:");
+  for (std::size_t i = 0; i < left.size() && i < kSpritesNamed; ++i) {
+    c.err << "  " << opened.rows.Text(left[i].row, Column::PcxName) << ": " << left[i].reason
+          << "\n";
+  }
+  if (left.size() > kSpritesNamed) c.err << "  (+" << left.size() - kSpritesNamed << ")\n";
+  return true;
 }
 
 int MakeTextCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (RefusedForSpritesWithoutPcx(c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows))) {
+    return kWriteFailed;
+  }
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
   if (auto failure = mdlMain::WriteBuildFiles(names, opened.rows, opened.name, c.env.programFolder,
@@ -639,6 +675,9 @@ int BuildCommand(Context& c) {
       opened.archive, rows, request, [&] { progress.Step(); }, [&] { progress.End(); });
   progress.End();
   switch (report.stop) {
+    case mdlMain::BuildStop::NotPcxSprites:
+      RefusedForSpritesWithoutPcx(c, opened, report.notPcx);
+      return kNoSffMade;
     case mdlMain::BuildStop::MissingCompanion:
       c.Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
       return kNoSffMade;
