@@ -13,6 +13,7 @@
 #include "mainwin/message_catalog.h"
 #include "mainwin/program.h"
 #include "mainwin/startup_options.h"
+#include "platform/end_signals.h"
 #include "platform/executable_path.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   }
   // The code page of the build files follows the user's locale.
   std::setlocale(LC_ALL, "");
+  // Ctrl+C, a kill or a closed terminal ends a running build first and leaves no temporary file.
+  tessaly::platform::EndCleanlyOnEndSignals();
   tessaly::GuardedApplication app(argc, argv);
   // Yes and No of the message boxes in the user's language.
   QTranslator qt_translator;

@@ -9,14 +9,6 @@
 namespace tessaly::mdlMain {
 namespace {
 
-// The file that SavePcxFile writes for row, or nothing when the row takes its image elsewhere or
-// has no name to write it under.
-std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
-  std::string name = rows.Text(row, Column::PcxName);
-  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
-  return folder + name;
-}
-
 std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const SpriteList& rows,
                                              const std::string& path, int row,
                                              std::vector<std::uint8_t>& image) {
@@ -28,24 +20,30 @@ std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const Sp
   return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
-// The sprite table index that a P.Pos text names, if any.
-std::optional<std::size_t> SpriteIndexOf(const SffArchive& archive, const std::string& posText) {
+// The sprite table index that the row's P.Pos names, or -1 when it names none.
+int PositionOf(const SffArchive& archive, const std::string& posText) {
   int pos = -1;
   const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
   if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
       static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
-    return std::nullopt;
+    return -1;
   }
-  return static_cast<std::size_t>(pos);
+  return pos;
 }
 
 }  // namespace
 
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row) {
+  std::string name = rows.Text(row, Column::PcxName);
+  if (name.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  return folder + name;
+}
+
 std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row) {
   if (archive.Version != 2 || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
-  const std::optional<std::size_t> index = SpriteIndexOf(archive, rows.Text(row, Column::PPos));
-  if (!index) return std::nullopt;
-  return Sff2PcxRefusal(archive, *index);
+  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
+  if (pos < 0) return std::nullopt;
+  return Sff2PcxRefusal(archive, static_cast<std::size_t>(pos));
 }
 
 std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
@@ -61,14 +59,23 @@ std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& r
   return found;
 }
 
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (archive.Version == 2) return false;
+  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
+  if (pos < 0) return false;
+  const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
+  return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
+         archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;
+}
+
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
   image.clear();
   const std::string posText = rows.Text(row, Column::PPos);
-  const std::optional<std::size_t> index = SpriteIndexOf(archive, posText);
-  if (!index) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  if (archive.Version == 2) return Sff2PcxImage(archive, *index, image);
-  const SpriteRecord& record = archive.SpriteTable[*index];
+  const int pos = PositionOf(archive, posText);
+  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
+  if (archive.Version == 2) return Sff2PcxImage(archive, static_cast<std::size_t>(pos), image);
+  const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;
   const std::int64_t last = record.DataEnd;
@@ -115,11 +122,14 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   std::vector<std::uint8_t> image;  // one buffer for every file, grown to the largest
   const std::uint64_t generation = rows.Generation();
   const int n = rows.RowCount();
+  bool written = false;
   for (int row = 0; row < n; ++row) {
     const std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
     if (auto failure = SaveRow(archive, rows, *path, row, image)) {
       failures.push_back(std::move(*failure));
+    } else {
+      written = true;
     }
     yield();
     // The window may have replaced or removed rows meanwhile: the rows counted above are gone.
@@ -131,6 +141,11 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
       }
       break;
     }
+  }
+  // One flush of the file system for the whole export, as the files are swapped into place
+  // without one of their own.
+  if (written) {
+    if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
   }
   return failures;
 }

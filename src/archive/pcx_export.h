@@ -31,6 +31,10 @@ namespace tessaly::mdlMain {
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image);
 
+// Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
+// palette chosen in place of the shared one recolours.
+bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
+
 // Why the sprite of row (0-based), taken from the SFF file, can never be a PCX file: an RGB or
 // RGBA picture or an RLE5 sprite of a version-2 archive. Nothing for every other row, and for a
 // row with a replacement PCX file.
@@ -51,6 +55,11 @@ bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
                      std::vector<std::uint8_t>& PcxBuffer, Palette& PcxPalette,
                      const std::function<void()>& PalletSet);
 
+// The file that SavePcxFile writes for row: folder + its PCX Name; nothing for a row with a
+// replacement PCX file or with no PCX Name (a subfile the chain never reached). Every export
+// of the rows (the PNG files too) writes the rows this names, under these names.
+std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row);
+
 // Writes the sprite image of row to folder + its PCX Name (folder ends with the separator),
 // replacing a file of that name. A row with a replacement PCX file, or with no PCX Name (a
 // subfile the chain never reached), writes nothing. Returns nothing on success.
@@ -61,7 +70,8 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
 // are no failure (the caller names them), calling yield after each file so that the window
 // stays alive. A failing row does not stop the others; the failures come back for the window to
 // show once. When the rows are replaced or removed during a yield, the export stops there, and
-// that is reported as a failure too.
+// that is reported as a failure too. At the end the folder's file system is flushed to the disk
+// once, so that a crash of the system after the export keeps the files.
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield);

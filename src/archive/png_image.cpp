@@ -208,6 +208,7 @@ struct Picture {
   const std::uint8_t* cells;
   int colorType;
   const Palette* palette;  // for PNG_COLOR_TYPE_PALETTE
+  bool transparentZero;    // with a palette: a tRNS chunk giving index 0 alpha 0
 };
 
 // Runs in a function of its own, with nothing there that libpng's longjmp could skip the
@@ -231,6 +232,10 @@ bool Encode(const Picture& picture, Sink& sink) {
       colors[i] = {p[3 * i], p[3 * i + 1], p[3 * i + 2]};
     }
     png_set_PLTE(png, info, colors, 256);
+    if (picture.transparentZero) {
+      png_byte alpha = 0;  // for index 0; the indices after it stay opaque
+      png_set_tRNS(png, info, &alpha, 1, nullptr);
+    }
   }
   png_write_info(png, info);
   for (std::int32_t y = 0; y < picture.height; ++y) {
@@ -263,7 +268,8 @@ std::optional<Unencoded> EncodePicture(const Picture& picture, std::size_t cellC
 
 Picture IndexedPicture(const IndexedPng& image) {
   return {image.width,          image.height,           image.stride,
-          image.indices.data(), PNG_COLOR_TYPE_PALETTE, &image.palette};
+          image.indices.data(), PNG_COLOR_TYPE_PALETTE, &image.palette,
+          image.transparentZero};
 }
 
 std::size_t RgbaRowBytes(std::int32_t width) {
@@ -271,7 +277,8 @@ std::size_t RgbaRowBytes(std::int32_t width) {
 }
 
 Picture RgbaPicture(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> rgba) {
-  return {width, height, RgbaRowBytes(width), rgba.data(), PNG_COLOR_TYPE_RGB_ALPHA, nullptr};
+  return {width,   height, RgbaRowBytes(width), rgba.data(), PNG_COLOR_TYPE_RGB_ALPHA,
+          nullptr, false};
 }
 
 std::optional<std::string> Reason(std::optional<Unencoded> unencoded) {

@@ -33,6 +33,9 @@ struct IndexedPng {
   std::size_t stride = 0;                 // indices from one row to the next, at least width
   std::span<const std::uint8_t> indices;  // height rows of stride indices, top row first
   Palette palette{};
+  // Colour 0 marked transparent (a tRNS chunk), as the engine draws it; the palette keeps its
+  // colour either way.
+  bool transparentZero = true;
 };
 
 // The PNG file of image into file, or why there is none (no pixels, fewer indices than the

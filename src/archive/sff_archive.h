@@ -88,8 +88,9 @@ struct SffArchive {
   std::string SffBaseName;  // the file's name without its last four characters
   std::int32_t SffImageCount = 0;
   // Facts of the chain as loaded, for a report on the file: the subfiles it reached (at most
-  // SffImageCount) and the subfile whose data carried SharedPalette (-1 in a version-2 archive,
-  // which has no shared palette; all its sprites count as reached).
+  // SffImageCount) and the palette's owner, the subfile whose data (or, for a linked one, the data
+  // its link resolves to) carried SharedPalette. A version-2 archive has no shared palette: -1,
+  // and all its sprites count as reached.
   std::int32_t ChainLength = 0;
   std::int32_t PaletteOwner = 0;
   SharedPaletteSource SharedPaletteFrom = SharedPaletteSource::File;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -12,6 +11,7 @@
 #include "archive/number_helpers.h"
 #include "archive/sff2_reader.h"
 #include "archive/sprite_rows.h"
+#include "archive/text_helpers.h"
 #include "platform/file_io.h"
 
 namespace tessaly::mdlMain {
@@ -29,12 +29,7 @@ constexpr std::int64_t kBytesPerImage = 32;
 
 using Bytes = std::span<const std::uint8_t>;
 using Fault = std::optional<std::string>;
-
-std::string Hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
+using mdlGlobal::Hex;
 
 // The label without its last four characters (not bytes: a name may hold multi-byte ones).
 std::string BaseNameOf(std::string_view label) {
@@ -114,17 +109,23 @@ std::size_t PaletteOwnerOf(const std::vector<SpriteRecord>& table) {
   return 0;
 }
 
-// Takes the shared palette from the end of the owner's data, which from then on ends before it.
-// Data that does not end with a palette (the 0x0C marker just before the last 768 bytes) means
-// that the archive keeps its shared palette outside the file; its last 768 bytes are taken and
-// cut off all the same, as the owner's export then gives back its stored bytes, and a stand-in
-// palette gives them back to it (UseStandInPalette). The table is never empty: a file that
-// declares no images is refused before.
+// Whether subfile i takes the data of another: it has a linked index, or it is not subfile 0 and
+// has linked index 0 and no data of its own, which can only mean subfile 0.
+bool FollowsLink(const SpriteRecord& record, std::size_t i) {
+  return record.LinkIndex != 0 || (i != 0 && record.ImageOf >= 0 && DataBytes(record) < 1);
+}
+
+// Takes the shared palette from the end of the owner's data (fresh.PaletteOwner). The owner's own
+// data ends before it from then on; a linked owner's data is its target's, whose image stays
+// whole, so its palette is taken once the links are resolved. Data that does not end with a
+// palette (the 0x0C marker just before the last 768 bytes) means that the archive keeps its
+// shared palette outside the file; its last 768 bytes are taken and cut off all the same, as the
+// owner's export then gives back its stored bytes, and a stand-in palette gives them back to it
+// (UseStandInPalette). The table is never empty: a file that declares no images is refused
+// before.
 void TakeSharedPalette(Bytes file, SffArchive& fresh) {
-  std::vector<SpriteRecord>& table = fresh.SpriteTable;
-  const std::size_t owner = PaletteOwnerOf(table);
-  fresh.PaletteOwner = static_cast<std::int32_t>(owner);
-  SpriteRecord& record = table[owner];
+  const auto owner = static_cast<std::size_t>(fresh.PaletteOwner);
+  SpriteRecord& record = fresh.SpriteTable[owner];
   record.PalType = 1;
   const std::int64_t bytes = DataBytes(record);
   const bool holds =
@@ -135,6 +136,7 @@ void TakeSharedPalette(Bytes file, SffArchive& fresh) {
   const std::size_t from = static_cast<std::size_t>(record.DataEnd) + 1 - kPaletteSize;
   std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), kPaletteSize,
               fresh.SharedPalette.begin());
+  if (record.ImageOf != fresh.PaletteOwner) return;
   fresh.SharedPaletteCut = static_cast<std::int32_t>(kPaletteSize);
   record.DataEnd -= static_cast<std::int32_t>(kPaletteSize);
   // The length field is kept as read and may hold anything; wrap rather than overflow.
@@ -143,15 +145,14 @@ void TakeSharedPalette(Bytes file, SffArchive& fresh) {
 }
 
 // In table order, so a link to an earlier linked sprite carries that sprite's resolved image.
-// Runs after the palette is taken: a sprite linked to the palette's owner takes the owner's range
-// without the palette and, through ImageOf, the owner's palette handling, so it exports the
-// owner's stored bytes. A subfile with linked index 0 and no data of its own can only mean
-// subfile 0, and is linked to it.
+// Runs after the owner's own palette is taken: a sprite linked to the palette's owner takes the
+// owner's range without the palette and, through ImageOf, the owner's palette handling, so it
+// exports the owner's stored bytes.
 Fault ResolveLinks(std::vector<SpriteRecord>& table) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     SpriteRecord& record = table[i];
+    if (!FollowsLink(record, i)) continue;
     const auto link = static_cast<std::size_t>(record.LinkIndex);
-    if (link == 0 && (i == 0 || record.ImageOf < 0 || DataBytes(record) >= 1)) continue;
     if (link >= table.size()) {
       return "subfile " + std::to_string(i) + " links to subfile " + std::to_string(link) +
              ", beyond the " + std::to_string(table.size()) + " images of the file";
@@ -199,31 +200,14 @@ Fault ParseSff(const std::string& base, SffArchive& fresh) {
   std::int32_t reached = 0;
   if (Fault fault = WalkChain(file, fresh.SpriteTable, reached)) return fault;
   fresh.ChainLength = reached;
-  TakeSharedPalette(file, fresh);
+  const std::size_t owner = PaletteOwnerOf(fresh.SpriteTable);
+  fresh.PaletteOwner = static_cast<std::int32_t>(owner);
+  const bool linked_owner = FollowsLink(fresh.SpriteTable[owner], owner);
+  if (!linked_owner) TakeSharedPalette(file, fresh);
   if (Fault fault = ResolveLinks(fresh.SpriteTable)) return fault;
-  return CheckDataRanges(fresh.SpriteTable, reached);
-}
-
-// One row per record, in SortKey order (equal keys keep table order), numbered by position.
-std::vector<SpriteRow> RowsOf(const std::vector<SpriteRecord>& table) {
-  struct Keyed {
-    std::uint64_t order;
-    std::size_t index;
-  };
-  std::vector<Keyed> keyed(table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    keyed[i] = {SortOrderOf(table[i].PalType, table[i].GroupNo, table[i].ItemNo), i};
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return a.order != b.order ? a.order < b.order : a.index < b.index;
-  });
-  const int width = SortNoWidthOf(static_cast<int>(table.size()));
-  std::vector<SpriteRow> sorted;
-  sorted.reserve(table.size());
-  for (std::size_t k = 0; k < keyed.size(); ++k) {
-    sorted.push_back(SpriteRowOf(table, keyed[k].index, static_cast<int>(k) + 1, width));
-  }
-  return sorted;
+  if (Fault fault = CheckDataRanges(fresh.SpriteTable, reached)) return fault;
+  if (linked_owner) TakeSharedPalette(file, fresh);
+  return std::nullopt;
 }
 
 // The versions read, by bytes 12 to 15 of the header.
@@ -288,7 +272,7 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
       rows.Clear();
       return {LoadOutcome::Declined, {}};
     }
-    std::vector<SpriteRow> sorted = RowsOf(fresh.SpriteTable);
+    std::vector<SpriteRow> sorted = SortedRowsOf(fresh);
     std::string pcx_base = fresh.SffBaseName;
     archive = std::move(fresh);
     rows.Replace(std::move(sorted), std::move(pcx_base));

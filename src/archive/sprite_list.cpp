@@ -66,7 +66,8 @@ std::string SpriteRow::LoadedText(Column column, std::string_view pcxBase) const
       return std::to_string(loaded_.PPos);
     case Column::PcxName:
       if (!loaded_.Named) return {};
-      return mdlMain::PcxNameOf(pcxBase, loaded_.NameGroupNo, loaded_.NameItemNo);
+      return mdlMain::PcxNameOf(pcxBase, loaded_.NameGroupNo, loaded_.NameItemNo,
+                                loaded_.NameNumber);
     case Column::AxisX:
       return std::to_string(loaded_.AxisX);
     case Column::AxisY:

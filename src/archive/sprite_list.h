@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,13 @@ enum class Column : int {
 };
 inline constexpr int kColumnCount = 10;
 
+// The palette at the end of the image that a row exports from the SFF file.
+enum class ImagePalette : std::uint8_t {
+  Appended,  // its data has none: the export appends SharedPalette (palette flag 1)
+  Shared,    // its data is the one SharedPalette was taken from, which it still ends with
+  Own,       // its data ends with a palette of its own (palette flag 0)
+};
+
 // The values a row's texts are made from as loaded.
 struct LoadedRow {
   std::int32_t SortPosition = 0;  // 1-based place in sort-key order
@@ -42,9 +50,13 @@ struct LoadedRow {
   std::int32_t PPos = 0;
   std::int32_t NameGroupNo = 0;  // group and item in the PCX name: a linked sprite's target's
   std::int32_t NameItemNo = 0;
+  // Above 1: the PCX name ends with "_" and this number, since an image before it in list order
+  // has the same group and item.
+  std::int32_t NameNumber = 1;
   std::uint8_t PalType = 0;
   std::uint8_t SortNoWidth = 0;  // digits of SortNo
   bool Named = false;            // false: the PCX name is empty (a subfile never reached)
+  ImagePalette Palette = ImagePalette::Appended;
 };
 
 class SpriteRow {
@@ -61,6 +73,7 @@ class SpriteRow {
   // pcxBase is the SFF file's base name that the loaded PCX name starts with.
   std::string Text(Column column, std::string_view pcxBase) const;
   void SetText(Column column, std::string text, std::string_view pcxBase);
+  ImagePalette Palette() const { return loaded_.Palette; }
 
  private:
   struct Edits {
@@ -81,6 +94,12 @@ class SpriteList {
   std::array<std::string, kColumnCount> Texts(int index) const;
   void SetText(int index, Column column, std::string text) {
     rows_.at(static_cast<std::size_t>(index)).SetText(column, std::move(text), pcxBase_);
+  }
+  // The palette that the row's image from the SFF file ends with; nothing for a row that takes
+  // its image from a replacement PCX file. Edits of PalType do not change it.
+  std::optional<ImagePalette> ExportedPalette(int index) const {
+    if (!Text(index, Column::PcxPath).empty()) return std::nullopt;
+    return At(index).Palette();
   }
 
   // Replaces every row; nothing is selected afterwards. pcxBase is what the rows' loaded PCX

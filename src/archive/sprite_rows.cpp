@@ -1,6 +1,8 @@
 #include "archive/sprite_rows.h"
 
+#include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 #include "archive/text_helpers.h"
 
@@ -28,10 +30,12 @@ constexpr std::uint64_t kDigitTexts = [] {
 
 }  // namespace
 
-std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item) {
+std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item,
+                      std::int32_t number) {
   std::string name;
   name.reserve(base.size() + 17);
   name.append(base).append("_").append(FiveDigits(group)).append("_").append(FiveDigits(item));
+  if (number > 1) name.append("_").append(std::to_string(number));
   name.append(".pcx");
   return name;
 }
@@ -77,7 +81,7 @@ std::string SortNoOf(int position, int width) {
 }
 
 SpriteRow SpriteRowOf(const std::vector<SpriteRecord>& table, std::size_t index, int position,
-                      int sort_no_width) {
+                      int sort_no_width, std::int32_t palette_owner, std::int32_t name_number) {
   const SpriteRecord& record = table.at(index);
   LoadedRow row;
   row.SortPosition = position;
@@ -93,8 +97,57 @@ SpriteRow SpriteRowOf(const std::vector<SpriteRecord>& table, std::size_t index,
     row.Named = true;
     row.NameGroupNo = named.GroupNo;
     row.NameItemNo = named.ItemNo;
+    row.NameNumber = name_number;
+    // The owner's flag was set to 1 when the palette was taken; a linked owner's data is its
+    // target's.
+    const bool palette_data =
+        palette_owner >= 0 && static_cast<std::size_t>(palette_owner) < table.size() &&
+        table[static_cast<std::size_t>(palette_owner)].ImageOf == record.ImageOf;
+    row.Palette = palette_data         ? ImagePalette::Shared
+                  : named.PalType == 1 ? ImagePalette::Appended
+                                       : ImagePalette::Own;
   }
   return SpriteRow(row);
+}
+
+std::vector<SpriteRow> SortedRowsOf(const SffArchive& archive) {
+  const std::vector<SpriteRecord>& table = archive.SpriteTable;
+  struct Keyed {
+    std::uint64_t order;
+    std::size_t index;
+  };
+  std::vector<Keyed> keyed(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    keyed[i] = {SortOrderOf(table[i].PalType, table[i].GroupNo, table[i].ItemNo), i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
+  });
+  // A version-2 file takes no palette from a sprite's data: its shared palette is a palette of
+  // its own.
+  const std::int32_t palette_owner = archive.Version == 2 ? -1 : archive.PaletteOwner;
+  // By the subfile whose image it is: the number its name carries, 0 until its first row.
+  std::vector<std::int32_t> number_of(table.size(), 0);
+  std::unordered_map<std::uint32_t, std::int32_t> images_named;  // by group and item
+  const int width = SortNoWidthOf(static_cast<int>(table.size()));
+  std::vector<SpriteRow> sorted;
+  sorted.reserve(table.size());
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    const std::int32_t image = table[keyed[k].index].ImageOf;
+    std::int32_t number = 1;
+    if (image >= 0) {
+      std::int32_t& own = number_of[static_cast<std::size_t>(image)];
+      if (own == 0) {
+        const SpriteRecord& named = table[static_cast<std::size_t>(image)];
+        own = ++images_named[static_cast<std::uint32_t>(named.GroupNo) << 16 |
+                             static_cast<std::uint32_t>(named.ItemNo)];
+      }
+      number = own;
+    }
+    sorted.push_back(
+        SpriteRowOf(table, keyed[k].index, static_cast<int>(k) + 1, width, palette_owner, number));
+  }
+  return sorted;
 }
 
 }  // namespace tessaly::mdlMain

@@ -13,8 +13,10 @@
 
 namespace tessaly::mdlMain {
 
-// base_GGGGG_IIIII.pcx, group and item as five digits.
-std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item);
+// base_GGGGG_IIIII.pcx, group and item as five digits; base_GGGGG_IIIII_N.pcx for a number
+// above 1.
+std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item,
+                      std::int32_t number = 1);
 
 // The PCX name of record index of the archive's sprite table: that of the subfile whose image
 // it takes (a linked sprite has its target's), empty for a subfile the chain never reached.
@@ -36,8 +38,16 @@ int SortNoWidthOf(int row_count);
 std::string SortNoOf(int position, int width);
 
 // The row of record index of table as loaded, at position (1-based) in sort-key order among
-// rows whose SortNo has sort_no_width digits; PcxPath empty.
+// rows whose SortNo has sort_no_width digits; PcxPath empty. palette_owner is the archive's
+// PaletteOwner (-1: none known), name_number the number its PCX name carries (NameOf below).
 SpriteRow SpriteRowOf(const std::vector<SpriteRecord>& table, std::size_t index, int position,
-                      int sort_no_width);
+                      int sort_no_width, std::int32_t palette_owner = -1,
+                      std::int32_t name_number = 1);
+
+// The rows of the archive's table as loaded, in SortKey order (equal keys keep table order),
+// numbered by position. Two images of the same group and item would be exported under one name,
+// the later one over the earlier: in list order, the first image of a group and item keeps the
+// plain name, each later one gets _2, _3, ... (a linked sprite takes its target's).
+std::vector<SpriteRow> SortedRowsOf(const SffArchive& archive);
 
 }  // namespace tessaly::mdlMain

@@ -1,5 +1,7 @@
 #include "archive/text_helpers.h"
 
+#include <cstdio>
+
 #include "platform/paths.h"
 
 namespace tessaly::mdlGlobal {
@@ -38,6 +40,12 @@ std::string ZeroPad(std::string_view text, int width, const platform::CodePage& 
   int missing = width - ByteLength(text, page);
   if (missing <= 0) return std::string(text);
   return std::string(static_cast<std::size_t>(missing), '0') + std::string(text);
+}
+
+std::string Hex(std::int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
 }
 
 }  // namespace tessaly::mdlGlobal

@@ -3,6 +3,7 @@
 // of code page 932 counts 2, a half-width katakana 1.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,8 @@ std::string ByteMid(std::string_view text, int start, int length, const platform
 
 // text left-padded with "0" until its ByteLength is width; a longer text comes back unchanged.
 std::string ZeroPad(std::string_view text, int width, const platform::CodePage& page);
+
+// value as "0x" and upper-case hexadecimal digits (0x1F400), as messages give file offsets.
+std::string Hex(std::int64_t value);
 
 }  // namespace tessaly::mdlGlobal

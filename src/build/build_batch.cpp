@@ -80,7 +80,8 @@ std::optional<platform::FileFailure> WriteBuildBatch(const std::string& batchPat
                                                      const platform::CodePage& page) {
   auto text = BuildBatchText(batchPath, parameterName, withPause, programFolder, page);
   if (auto* refused = std::get_if<platform::FileFailure>(&text)) return *refused;
-  return platform::WriteWholeFile(batchPath, std::get<std::string>(text));
+  return platform::WriteWholeFile(batchPath, std::get<std::string>(text),
+                                  platform::Replace::Durably);
 }
 
 BuildFileNames BuildSffFileNames(std::string_view workFolder, std::string_view sffBaseName,
@@ -117,10 +118,11 @@ std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(const BuildFil
 
 std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
                                                      const BuildFiles& files) {
-  if (auto failure = platform::WriteWholeFile(names.parameterPath, files.parameterText)) {
+  if (auto failure = platform::WriteWholeFile(names.parameterPath, files.parameterText,
+                                              platform::Replace::Durably)) {
     return failure;
   }
-  return platform::WriteWholeFile(names.BatchPath(), files.batchText);
+  return platform::WriteWholeFile(names.BatchPath(), files.batchText, platform::Replace::Durably);
 }
 
 std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,

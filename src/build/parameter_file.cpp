@@ -21,9 +21,17 @@ class Lines {
   std::string text_;
 };
 
-// Every row before the fourth, and every row with its own palette, starts with an option block.
-bool NeedsOptionBlock(int position, const std::string& palType) {
-  return position < 4 || mFuncs::ParseNumber(palType) == 0.0;
+// An option block asks the archive maker to store the PCX file whole, palette included (flag 0);
+// an entry without one is stored without its palette and uses the palette in force, that of the
+// entry before. Every row before the fourth and every row whose PalType is 0 gets the block, and
+// so does every row whose exported image carries its own palette, whatever its PalType says (a
+// sprite of flag 1 linked to one of flag 0 exports its target's palette). After a palette other
+// than the shared one, the next row gets the block as well: stored whole, it puts the shared
+// palette in force again for the rows after it.
+bool NeedsOptionBlock(int position, const std::string& palType, std::optional<ImagePalette> image,
+                      std::optional<ImagePalette> before) {
+  return position < 4 || mFuncs::ParseNumber(palType) == 0.0 ||
+         (image && *image != ImagePalette::Appended) || before == ImagePalette::Own;
 }
 
 }  // namespace
@@ -53,16 +61,19 @@ std::variant<std::string, platform::FileFailure> ParameterFileText(const std::st
   lines.Add("2");
   lines.Add(sffName);
   const int n = rows.RowCount();
+  std::optional<ImagePalette> before;
   for (int row = 0; row < n; ++row) {
     const std::string pcx = rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName);
     const std::string what = "the PCX file of row " + std::to_string(row + 1);
     if (HoldsLineBreak(pcx)) return refuse(what);
     if (auto why = platform::RoundTripRefusal(pcx, page)) return refuse_name(what, pcx, *why);
-    if (NeedsOptionBlock(row + 1, rows.Text(row, Column::PalType))) {
+    const std::optional<ImagePalette> image = rows.ExportedPalette(row);
+    if (NeedsOptionBlock(row + 1, rows.Text(row, Column::PalType), image, before)) {
       lines.Add("#");
       lines.Add("1");
       lines.Add("1");
     }
+    before = image;
     lines.Add(pcx);
     for (Column column : kEntryColumns) {
       const std::string text = rows.Text(row, column);
@@ -80,7 +91,7 @@ std::optional<platform::FileFailure> WriteParameterFile(const std::string& path,
                                                         const platform::CodePage& page) {
   auto text = ParameterFileText(path, rows, sffName, page);
   if (auto* refused = std::get_if<platform::FileFailure>(&text)) return *refused;
-  return platform::WriteWholeFile(path, std::get<std::string>(text));
+  return platform::WriteWholeFile(path, std::get<std::string>(text), platform::Replace::Durably);
 }
 
 }  // namespace tessaly::mdlMain

@@ -4,6 +4,7 @@
 #include <thread>
 #include <variant>
 
+#include "platform/end_signals.h"
 #include "platform/process.h"
 
 namespace tessaly::mdlGlobal {
@@ -21,9 +22,13 @@ bool RunAndWait(const std::string& file, const std::string& folder, int showMode
     if (process == nullptr) return false;
     const auto start = std::chrono::steady_clock::now();
     while (true) {
-      while (process->IsRunning()) {
-        if (doEvents) doEvents();
-        std::this_thread::sleep_for(pause);
+      {
+        // An end signal to this program ends the batch's group first.
+        const platform::EndSignalsPassedTo passed(process->Id());
+        while (process->IsRunning()) {
+          if (doEvents) doEvents();
+          std::this_thread::sleep_for(pause);
+        }
       }
       const bool shown = process->ExitCode() == 0 ||
                          std::chrono::steady_clock::now() - start >= kTerminalStartTime;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 
 #include "archive/duplicate_sprites.h"
@@ -208,6 +209,20 @@ void frmMain::Connect() {
   connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
   // The viewer's own close box hides it; Show Screen follows.
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
+  // Each key presses its button, so it asks what the button asks. They work in the viewer too,
+  // and not while a dialog or message box waits for an answer.
+  const std::pair<QKeySequence, QPushButton*> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), cmdSffOpen},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), cmdPCX},
+      {QKeySequence(Qt::CTRL | Qt::Key_T), cmdText},
+      {QKeySequence(Qt::CTRL | Qt::Key_B), cmdBuildSFF},
+      {QKeySequence(Qt::CTRL | Qt::Key_Q), cmdEnd},
+      {QKeySequence(Qt::Key_F1), cmdAbout}};
+  for (const auto& [key, button] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::ApplicationShortcut);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  }
 }
 
 QString frmMain::Text(Msg msg) const {
@@ -583,6 +598,19 @@ void frmMain::Exit() {
     return;
   }
   close();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager may offer minimise on the main window whatever its hints say; the viewer
+  // follows it there and back.
+  if (event->type() != QEvent::WindowStateChange || !chkScreen->isChecked()) return;
+  if (isMinimized()) {
+    viewer_->showMinimized();
+  } else if (viewer_->isMinimized()) {
+    viewer_->showNormal();
+    activateWindow();
+  }
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -83,6 +83,8 @@ class frmMain : public QWidget {
  protected:
   // The close box ends the program at once, without the Exit question.
   void closeEvent(QCloseEvent* event) override;
+  // Minimise and restore take the viewer along while Show Screen is ticked.
+  void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

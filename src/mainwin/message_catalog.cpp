@@ -40,10 +40,17 @@ MessageCatalog::MessageCatalog(const MessageFile& file)
   }
 }
 
+MessageCatalog LoadMessageCatalog(const std::string& besideName,
+                                  const EnvironmentLookup& environment) {
+  std::optional<std::string> path = LocateMessageFile(besideName, environment);
+  if (!path) return MessageCatalog();
+  return MessageCatalog(MessageFile::Load(*path));
+}
+
 MessageCatalog LoadMessageCatalog() {
   std::optional<std::string> executable = platform::ExecutablePath();
   if (!executable) return MessageCatalog();
-  return MessageCatalog(MessageFile::Load(platform::MessageFilePath(*executable)));
+  return LoadMessageCatalog(*executable, ProcessEnvironment);
 }
 
 }  // namespace tessaly::mdlGlobal

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "mainwin/message_file.h"
+#include "mainwin/message_file_location.h"
 
 namespace tessaly::mdlGlobal {
 
@@ -56,6 +57,12 @@ namespace tessaly::mdlGlobal {
   X(MSG_020_002, "MSG_020_002", "画像数：") \
   X(MSG_021_001, "MSG_021_001", "SFF ファイルは作成されませんでした。") \
   X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：") \
+  /* An archive that keeps its shared palette outside the file: said once when it is opened, */ \
+  /* followed by the palette file that stands in; the warning of Save All PCX when none does; */ \
+  /* a palette file chosen in the viewer that cannot be read, followed by the path and reason. */ \
+  X(MSG_030_001, "MSG_030_001", "このSFFファイルは共有パレットをファイルの外に持っています。次のパレットファイルを共有パレットとして使います：") \
+  X(MSG_031_001, "MSG_031_001", "このSFFファイルは共有パレットをファイルの外に持っていますが、パレットファイルが見つかりません。共有パレットを使う画像には色がありません。") \
+  X(MSG_032_001, "MSG_032_001", "パレットファイルを読み込めませんでした。") \
   /* Make Text and Build SFF on a version-2 archive, followed by up to ten sprites. */ \
   X(MSG_040_001, "MSG_040_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
   /* The end of Save All PCX, followed by up to ten sprites and why. */ \
@@ -157,8 +164,13 @@ class MessageCatalog {
   std::array<std::string, std::size(kCaptionEntries)> captions_;
 };
 
-// The catalogue from the message file beside the running executable; the defaults when there is
-// no such file or the executable's path is unknown.
+// The catalogue from the message file that message_file_location.h finds for the program at
+// besideName; the defaults when there is none.
+MessageCatalog LoadMessageCatalog(const std::string& besideName,
+                                  const EnvironmentLookup& environment);
+
+// The same for the running executable and the process's environment; the defaults when the
+// executable's path is unknown.
 MessageCatalog LoadMessageCatalog();
 
 }  // namespace tessaly::mdlGlobal

@@ -1,7 +1,14 @@
 #include "platform/end_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 
 #include "platform/file_io.h"
 
@@ -10,24 +17,86 @@ namespace {
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-void RemoveTempFilesAndEnd(int signal) {
+// The group that an end signal is passed on to; 0 for none.
+std::atomic<pid_t> g_passed_to{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+std::int64_t MonotonicMilliseconds() noexcept {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void Nap() noexcept {
+  const timespec pause{0, 5 * 1000 * 1000};
+  ::nanosleep(&pause, nullptr);
+}
+
+void EndCleanly(int signal) {
+  // Another thread may take a second end signal meanwhile: the first one ends the program.
+  static std::atomic<bool> ending{false};
+  if (ending.exchange(true)) return;
+  if (const pid_t group = g_passed_to.load(); group > 0) {
+    EndProcessGroup(group, signal, kEndGrace + std::chrono::seconds(1));
+  }
   RemovePendingTempFiles();
   EndBySignal(signal);
 }
 
 }  // namespace
 
+sigset_t EndSignalSet() noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndSignals) sigaddset(&set, signal);
+  return set;
+}
+
 void OnEndSignals(void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kEndSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_mask = EndSignalSet();
   action.sa_flags = 0;  // no SA_RESTART
   for (int signal : kEndSignals) sigaction(signal, &action, nullptr);
 }
 
-void RemoveTempFilesOnEndSignals() {
-  OnEndSignals(RemoveTempFilesAndEnd);
+void EndCleanlyOnEndSignals() {
+  OnEndSignals(EndCleanly);
+}
+
+EndSignalsPassedTo::EndSignalsPassedTo(pid_t leader) {
+  g_passed_to.store(leader);
+}
+
+EndSignalsPassedTo::~EndSignalsPassedTo() {
+  g_passed_to.store(0);
+}
+
+void EndProcessGroup(pid_t leader, int signal, std::chrono::milliseconds grace) noexcept {
+  const int saved_errno = errno;
+  ::kill(-leader, signal);
+  const std::int64_t asked = MonotonicMilliseconds();
+  bool killed = false;
+  for (;;) {
+    const pid_t reaped = ::waitpid(leader, nullptr, WNOHANG);
+    const bool ended =
+        reaped == leader || (reaped < 0 && errno == ECHILD && ::kill(leader, 0) != 0);
+    if (ended) {
+      // The leader waits for what it started, as the interpreter does; what it left running in
+      // its group would outlive us.
+      ::kill(-leader, SIGKILL);
+      break;
+    }
+    const std::int64_t waited = MonotonicMilliseconds() - asked;
+    if (!killed && waited > grace.count()) {
+      ::kill(-leader, SIGKILL);
+      killed = true;
+    } else if (killed && waited > 2 * grace.count()) {
+      break;  // a process that not even SIGKILL ends (one stuck in the kernel) is not waited for
+    }
+    Nap();
+  }
+  errno = saved_errno;
 }
 
 void EndBySignal(int signal) noexcept {
@@ -38,7 +107,7 @@ void EndBySignal(int signal) noexcept {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   ::raise(signal);
   _exit(128 + signal);  // a signal whose default is to be ignored
 }

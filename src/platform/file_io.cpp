@@ -1,16 +1,26 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <iterator>
+#include <mutex>
 #include <new>
 #include <random>
+#include <set>
 #include <utility>
+
+#include "platform/end_signals.h"
 
 namespace tessaly::platform {
 namespace {
@@ -137,38 +147,77 @@ std::optional<FileFailure> RefuseSpecialFile(const std::string& path) {
 
 namespace {
 
-// The names of the temporary files in use, for RemovePendingTempFiles. A slot is claimed, filled,
-// then marked ready, so that a signal handler never reads a half-written name. A name too long
-// for a slot, or one more than the slots hold, is not listed: its removal is then left to the
-// program's normal paths.
+// The hidden names of the temporary files in use, for RemovePendingTempFiles, which a signal
+// handler runs. A slot is claimed, filled, then marked ready, so that the handler never reads a
+// half-written name, and only its ReplacementFile frees it. A name too long for a slot, or one
+// more than the slots hold, is not listed: a later run removes it once it is old.
 struct PendingName {
   static constexpr int kFree = 0, kFilling = 1, kReady = 2;
   std::atomic<int> state{kFree};
   char path[4096];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
-PendingName g_pending[8];
+// Room for an export on every core, and a few more.
+PendingName g_pending[256];
 
-void ListPending(const std::string& path) {
-  if (path.size() >= sizeof(PendingName::path)) return;
-  for (PendingName& slot : g_pending) {
+int ListPending(const std::string& path) {
+  if (path.size() >= sizeof(PendingName::path)) return -1;
+  for (int k = 0; k < static_cast<int>(std::size(g_pending)); ++k) {
+    PendingName& slot = g_pending[k];
     int free = PendingName::kFree;
     if (slot.state.compare_exchange_strong(free, PendingName::kFilling)) {
       std::memcpy(slot.path, path.c_str(), path.size() + 1);
       slot.state.store(PendingName::kReady);
-      return;
+      return k;
     }
   }
+  return -1;
 }
 
-void UnlistPending(const std::string& path) {
+void UnlistPending(int slot) {
+  if (slot >= 0) g_pending[slot].state.store(PendingName::kFree);
+}
+
+bool IsPending(const std::string& path) {
   for (PendingName& slot : g_pending) {
-    if (slot.state.load() == PendingName::kReady && path == slot.path) {
-      slot.state.store(PendingName::kFree);
-      return;
+    if (slot.state.load() == PendingName::kReady && path == slot.path) return true;
+  }
+  return false;
+}
+
+std::atomic<bool> g_unnamed_allowed{true};
+
+// A file system call that gives a temporary file its hidden name or takes it away, together with
+// the listing or unlisting of that name: the signal cleanup sees both done or neither. On this
+// thread the end signals wait meanwhile; the handler on another thread waits for the step to end
+// (RemovePendingTempFiles), and once it runs no further step begins.
+std::atomic<int> g_naming{0};
+std::atomic<bool> g_ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+class NamingStep {
+ public:
+  NamingStep() {
+    const sigset_t end = EndSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &end, &old_);
+    ++g_naming;
+    while (g_ending.load()) {  // the program is ending: this thread waits for it
+      --g_naming;
+      const timespec pause{1, 0};
+      ::nanosleep(&pause, nullptr);
+      ++g_naming;
     }
   }
-}
+  ~NamingStep() {
+    --g_naming;
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  NamingStep(const NamingStep&) = delete;
+  NamingStep& operator=(const NamingStep&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // The folder part of a path, for the temporary file beside it.
 std::string FolderOf(const std::string& path) {
@@ -177,16 +226,58 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string InFolder(const std::string& folder, std::string_view name) {
+  std::string path = folder == "/" ? "/" : folder + "/";
+  path += name;
+  return path;
+}
+
+constexpr std::string_view kTempPrefix = ".tessaly-";
+constexpr std::size_t kTempDigits = 12;
+constexpr char kDigits[] = "0123456789abcdef";
+
 // A fresh name for a temporary file in folder. Hidden, and short, so that it fits beside a
 // target whose name is as long as the file system allows.
 std::string TempNameIn(const std::string& folder) {
   thread_local std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string name = folder == "/" ? "/" : folder + "/";
-  name += ".tessaly-";
+  std::string name(kTempPrefix);
   std::uint64_t bits = random();
-  for (int i = 0; i < 12; ++i, bits >>= 4) name += kDigits[bits & 0xF];
-  return name;
+  for (std::size_t i = 0; i < kTempDigits; ++i, bits >>= 4) name += kDigits[bits & 0xF];
+  return InFolder(folder, name);
+}
+
+bool IsTempName(std::string_view name) {
+  return name.size() == kTempPrefix.size() + kTempDigits && name.starts_with(kTempPrefix) &&
+         name.find_first_not_of(kDigits, kTempPrefix.size()) == std::string_view::npos;
+}
+
+// Removes, once a run for each folder, the hidden temporary files that a run of ours killed
+// while one had its name left behind: regular files of this user, under our pattern, not
+// written to for kLeftoverAgeSeconds and not in use here.
+void RemoveLeftovers(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> cleared;
+  try {
+    const std::lock_guard lock(mutex);
+    if (!cleared.insert(folder).second) return;
+  } catch (const std::bad_alloc&) {
+    return;  // then left for a later write
+  }
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name)) continue;
+    struct stat info {};
+    if (::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+        now - info.st_mtime < kLeftoverAgeSeconds || IsPending(InFolder(folder, entry->d_name))) {
+      continue;
+    }
+    ::unlinkat(dir_fd, entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 // Errors of an O_TMPFILE open that mean the kernel or the file system has no unnamed files.
@@ -204,6 +295,15 @@ bool Swap(const std::string& a, const std::string& b) {
   return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
+// The rename of a file into folder made lasting. A failure changes nothing of what the folder
+// holds, so it is not the write's: the file is in its place either way.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
@@ -216,15 +316,18 @@ std::optional<FileFailure> ReplacementFile::Open(const std::string& target, Repl
   target_ = target;
   how_ = how;
   const std::string folder = FolderOf(target);
-  fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd_ >= 0) return std::nullopt;
-  if (!NoUnnamedFiles(errno)) return Failure(target, errno);
+  RemoveLeftovers(folder);
+  if (g_unnamed_allowed.load()) {
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0) return std::nullopt;
+    if (!NoUnnamedFiles(errno)) return Failure(target, errno);
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TempNameIn(folder);
+    const NamingStep step;
     fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
-      temp_ = std::move(name);
-      ListPending(temp_);
+      Name(std::move(name));
       return std::nullopt;
     }
     if (errno != EEXIST) break;
@@ -237,62 +340,104 @@ std::optional<FileFailure> ReplacementFile::Write(std::span<const std::uint8_t> 
   while (done < bytes.size()) {
     ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      FileFailure failure = Failure(target_, n < 0 ? errno : EIO);
-      Discard();
-      return failure;
-    }
+    if (n <= 0) return Fail(n < 0 ? errno : EIO);
     done += static_cast<std::size_t>(n);
   }
   return std::nullopt;
 }
 
+std::optional<FileFailure> ReplacementFile::Fail(int error) {
+  FileFailure failure = Failure(target_, error);
+  Discard();
+  return failure;
+}
+
+void ReplacementFile::Name(std::string name) {
+  temp_ = std::move(name);
+  pending_ = ListPending(temp_);
+}
+
+void ReplacementFile::Unname() {
+  UnlistPending(pending_);
+  pending_ = -1;
+  temp_.clear();
+}
+
 std::optional<FileFailure> ReplacementFile::Commit() {
-  auto fail = [this](int error) {
-    FileFailure failure = Failure(target_, error);
-    Discard();
-    return failure;
-  };
-  if (fd_ < 0) return fail(EBADF);
+  if (fd_ < 0) return Fail(EBADF);
+  if (how_ == Replace::Durably && ::fsync(fd_) != 0) return Fail(errno);
   if (temp_.empty()) {
-    // An unnamed file gets a name in the folder only now, for the rename.
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    const std::string folder = FolderOf(target_);
-    for (int attempt = 0; temp_.empty() && attempt < 100; ++attempt) {
-      std::string name = TempNameIn(folder);
-      ListPending(name);
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        temp_ = std::move(name);
-        break;
-      }
-      const int error = errno;
-      UnlistPending(name);
-      if (error != EEXIST) return fail(error);
-    }
-    if (temp_.empty()) return fail(EEXIST);
+    if (auto failure = LinkIn()) return failure;
+    if (temp_.empty()) return std::nullopt;  // linked in under the target's name
   }
   // A failing close (a full disk on some file systems) means the content may be incomplete.
   const int closed = ::close(fd_);
   fd_ = -1;
-  if (closed != 0) return fail(errno);
+  if (closed != 0) return Fail(errno);
+  return PutInPlace();
+}
+
+// Gives the unnamed file the target's name when that is free, else a hidden one, listed only
+// once the file has it.
+std::optional<FileFailure> ReplacementFile::LinkIn() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) {
+      const int error = errno;
+      ::unlink(target_.c_str());  // nothing lay there, and what does now may be incomplete
+      return Fail(error);
+    }
+    if (how_ == Replace::Durably) SyncFolder(FolderOf(target_));
+    return std::nullopt;
+  }
+  if (errno != EEXIST) return Fail(errno);
+  const std::string folder = FolderOf(target_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = TempNameIn(folder);
+    int error = 0;
+    {
+      const NamingStep step;
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        Name(std::move(name));
+        return std::nullopt;
+      }
+      error = errno;
+    }
+    if (error != EEXIST) return Fail(error);
+  }
+  return Fail(EEXIST);
+}
+
+std::optional<FileFailure> ReplacementFile::PutInPlace() {
   if (how_ == Replace::BySwap) {
+    const NamingStep step;
     if (Swap(temp_, target_)) {
-      // The temporary name now holds what lay under the target's. What cannot be removed (a
-      // folder put there since Open looked) goes back, and the target stays as it was.
+      // The hidden name now holds what lay under the target's. What cannot be removed (a folder
+      // put there since Open looked) goes back, and the target stays as it was.
       if (::unlink(temp_.c_str()) != 0) {
         const int error = errno;
-        Swap(temp_, target_);
-        return fail(error);
+        if (Swap(temp_, target_)) return Fail(error);
+        // The target holds the new file, and what lay there keeps the hidden name: say so, and
+        // leave it for its owner.
+        FileFailure failure{target_, "written, but what lay under its name could not be removed (" +
+                                         std::string(std::strerror(error)) + ") and now lies at " +
+                                         temp_};
+        Unname();
+        return failure;
       }
-      UnlistPending(temp_);
-      temp_.clear();
+      Unname();
       return std::nullopt;
     }
-    if (!NoSwap(errno)) return fail(errno);
+    if (!NoSwap(errno)) return Fail(errno);
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(errno);
-  UnlistPending(temp_);
-  temp_.clear();
+  {
+    const NamingStep step;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    Unname();
+  }
+  if (how_ == Replace::Durably) SyncFolder(FolderOf(target_));
   return std::nullopt;
 }
 
@@ -300,16 +445,36 @@ void ReplacementFile::Discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!temp_.empty()) {
+    const NamingStep step;
     ::unlink(temp_.c_str());
-    UnlistPending(temp_);
-    temp_.clear();
+    Unname();
   }
 }
 
 void RemovePendingTempFiles() noexcept {
+  g_ending.store(true);
+  // A step on another thread ends within a few system calls; one stuck longer is not waited for.
+  for (int waited = 0; g_naming.load() > 0 && waited < 200; ++waited) {
+    const timespec pause{0, 5 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
   for (PendingName& slot : g_pending) {
     if (slot.state.load() == PendingName::kReady) ::unlink(slot.path);
   }
+}
+
+void AllowUnnamedTempFiles(bool allowed) {
+  g_unnamed_allowed.store(allowed);
+}
+
+std::optional<FileFailure> SyncFileSystem(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failure(folder, errno);
+  const int synced = ::syncfs(fd);
+  const int error = errno;
+  ::close(fd);
+  if (synced != 0) return Failure(folder, error);
+  return std::nullopt;
 }
 
 std::optional<FileFailure> WriteWholeFile(const std::string& path,

@@ -47,31 +47,44 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& byt
 // regular file or a symbolic link, which a ReplacementFile replaces.
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path);
 
-// How a complete file takes its target's place. Data is written with write(2) and never
-// flushed by the program; the two ways differ in what a crash of the whole system (a power cut)
-// soon after can do to a file that replaced another.
+// How a complete file takes its target's place. A file whose target holds nothing is linked in
+// under the target's name as soon as it is complete, whichever way is asked for; the ways differ
+// in how a file that replaces another gets there, and in what a crash of the whole system (a
+// power cut) soon after can do to it.
 enum class Replace {
   // rename(2) over the target. ext4, XFS and btrfs start writing a file renamed over another to
   // the disk at once (ext4's auto_da_alloc), so that the crash cannot leave an empty file where
-  // the old one was. For files whose loss costs the user work, such as a built archive.
+  // the old one was; the new file itself may still be lost.
   ByRename,
+  // The same, with the new file's data flushed to the disk (fsync) before it takes the target's
+  // place and the folder flushed after, so that the crash leaves the new file or the old one,
+  // whole. For files whose loss costs the user work: a built archive and the two build files.
+  Durably,
   // The new file swapped with the target (renameat2 with RENAME_EXCHANGE), and what then lies
   // under the temporary name, the old file, removed. A swap is not a rename over a file, so the
   // new data goes to the disk with the ordinary writeback, as that of a file which replaces none
   // does, and the crash may leave the target empty. On ext4 that makes replacing thousands of
   // small files about as fast as writing them anew; with ByRename it takes up to 1.5 times as
   // long, the time of starting each file's writeback at its rename (measured with 20,000 files
-  // of 3.7 KB). For files the program can write again at any time: the PCX export.
+  // of 3.7 KB). For files the program can write again at any time, such as the PCX export, whose
+  // writer flushes the file system once at its end (SyncFileSystem).
   BySwap,
 };
 
 // A file written beside its target and put in its place only when complete. The new content
-// goes to a temporary file in the target's folder (one without a name where the file system
-// allows it, so that not even a killed process leaves it behind); Commit puts it in the
-// target's place as Replace says. Until then, and whenever the writing fails, the target stays
-// as it was. Whatever lies under the target's name (a symbolic link, a file with other hard
-// links) is replaced, never written through. The new file gets the permissions of any new file
-// (0666 less the umask).
+// goes to a temporary file in the target's folder, one without a name where the file system
+// allows it, so that not even a killed process leaves it behind; Commit links it in under the
+// target's name when that name is free, and otherwise gives it a hidden name (".tessaly-" and 12
+// hexadecimal digits) and puts it in the target's place as Replace says. Until then, and whenever
+// the writing fails, the target stays as it was. Whatever lies under the target's name (a
+// symbolic link, a file with other hard links) is replaced, never written through. The new file
+// gets the permissions of any new file (0666 less the umask).
+//
+// A file under a hidden name is listed until it is gone, so that RemovePendingTempFiles can
+// remove it when the program is ended by a signal. The first ReplacementFile opened in a folder
+// removes the hidden files there that are older than kLeftoverAgeSeconds: those of an earlier run
+// that was killed at that moment. ReplacementFiles may be used from several threads at once, each
+// by one.
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -88,17 +101,27 @@ class ReplacementFile {
   int Descriptor() const { return fd_; }
   std::optional<FileFailure> Write(std::span<const std::uint8_t> bytes);
   // Closes the temporary file and puts it in the target's place. On failure nothing is left of
-  // it and the target stays as it was.
+  // it and the target stays as it was, or the reason says where things lie.
   std::optional<FileFailure> Commit();
   // Removes the temporary file; the target stays as it was.
   void Discard();
 
  private:
+  std::optional<FileFailure> Fail(int error);
+  void Name(std::string name);
+  void Unname();
+  std::optional<FileFailure> LinkIn();
+  std::optional<FileFailure> PutInPlace();
+
   std::string target_;
   Replace how_ = Replace::ByRename;
-  std::string temp_;  // its name in the folder; empty while it has none
+  std::string temp_;  // its hidden name in the folder; empty while it has none
+  int pending_ = -1;  // its slot in the list of hidden names, or -1
   int fd_ = -1;
 };
+
+// How old a hidden temporary file must be before a later run takes it for one left behind.
+inline constexpr int kLeftoverAgeSeconds = 60;
 
 // Creates or replaces the file so that it holds exactly bytes, through a ReplacementFile.
 // Returns nothing on success.
@@ -110,8 +133,17 @@ std::optional<FileFailure> WriteWholeFile(const std::string& path,
 std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_view bytes,
                                           Replace how = Replace::ByRename);
 
-// Removes the named temporary files of the ReplacementFiles not yet committed or discarded.
+// Flushes everything written to the file system that holds folder to the disk (syncfs), for a
+// writer of many files that flushes them once at its end rather than each one. Returns nothing
+// on success.
+std::optional<FileFailure> SyncFileSystem(const std::string& folder);
+
+// Removes the hidden temporary files of the ReplacementFiles not yet committed or discarded.
 // Safe to call from a signal handler; the files are not closed.
 void RemovePendingTempFiles() noexcept;
+
+// With false, every temporary file gets its hidden name when it is opened, as on a file system
+// that has no files without a name. For the tests of that path; true at start.
+void AllowUnnamedTempFiles(bool allowed);
 
 }  // namespace tessaly::platform

@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/paths.h"
@@ -66,6 +68,81 @@ class SpawnActions {
   posix_spawn_file_actions_t actions_;
 };
 
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// The actions and attributes of a start as asked, or why one cannot be set: a program started
+// without it would run in the wrong folder, or with the wrong input or output.
+std::optional<std::string> PrepareStart(const ProgramStart& start, SpawnActions& actions,
+                                        SpawnAttributes& attributes) {
+  auto failed = [](int error, const std::string& what) -> std::optional<std::string> {
+    if (error == 0) return std::nullopt;
+    return what + ": " + std::strerror(error);
+  };
+  if (!start.folder.empty()) {
+    if (auto why = failed(posix_spawn_file_actions_addchdir_np(actions.get(), start.folder.c_str()),
+                          "cannot change to " + start.folder)) {
+      return why;
+    }
+  }
+  if (start.input >= 0) {
+    if (auto why =
+            failed(posix_spawn_file_actions_adddup2(actions.get(), start.input, STDIN_FILENO),
+                   "cannot give it its standard input")) {
+      return why;
+    }
+  } else if (start.input_from_null) {
+    if (auto why = failed(
+            posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0),
+            "cannot give it /dev/null as its standard input")) {
+      return why;
+    }
+  }
+  if (start.output >= 0) {
+    if (auto why =
+            failed(posix_spawn_file_actions_adddup2(actions.get(), start.output, STDOUT_FILENO),
+                   "cannot give it its standard output")) {
+      return why;
+    }
+  } else if (start.output_to_null) {
+    if (auto why = failed(posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO,
+                                                           "/dev/null", O_WRONLY, 0),
+                          "cannot give it /dev/null as its standard output")) {
+      return why;
+    }
+  }
+  if (start.own_process_group) {
+    if (auto why = failed(posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP),
+                          "cannot start it in a process group of its own")) {
+      return why;
+    }
+    if (auto why = failed(posix_spawnattr_setpgroup(attributes.get(), 0),
+                          "cannot start it in a process group of its own")) {
+      return why;
+    }
+  }
+  return std::nullopt;
+}
+
+// Processes released while still running. No thread waits for them: each one is reaped at the
+// next start or query after it has ended, so that it stays a zombie no longer than that.
+std::mutex g_released_mutex;
+std::vector<pid_t> g_released;
+
+void ReapReleased() {
+  const std::lock_guard lock(g_released_mutex);
+  std::erase_if(g_released, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
 }  // namespace
 
 Process::Process(Process&& other) noexcept
@@ -86,12 +163,17 @@ Process::~Process() {
 
 void Process::Release() {
   if (pid_ < 0 || !IsRunning()) return;
-  // Waiting here would freeze the caller; a thread of its own reaps the process when it ends.
-  std::thread([pid = pid_] { ::waitpid(pid, nullptr, 0); }).detach();
+  try {
+    const std::lock_guard lock(g_released_mutex);
+    g_released.push_back(pid_);
+  } catch (const std::bad_alloc&) {
+    // Left a zombie until the program ends; nothing else is lost.
+  }
   pid_ = -1;
 }
 
 bool Process::IsRunning() {
+  ReapReleased();
   if (pid_ < 0) return false;
   int status = 0;
   pid_t rc;
@@ -116,20 +198,12 @@ void Process::Wait() {
 }
 
 StartResult StartProgram(const ProgramStart& start) {
+  ReapReleased();
   if (start.arguments.empty()) return StartFailure{"no program to start"};
   SpawnActions actions;
-  if (!start.folder.empty()) {
-    posix_spawn_file_actions_addchdir_np(actions.get(), start.folder.c_str());
-  }
-  if (start.input >= 0) {
-    posix_spawn_file_actions_adddup2(actions.get(), start.input, STDIN_FILENO);
-  } else if (start.input_from_null) {
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  }
-  if (start.output >= 0) {
-    posix_spawn_file_actions_adddup2(actions.get(), start.output, STDOUT_FILENO);
-  } else if (start.output_to_null) {
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  SpawnAttributes attributes;
+  if (auto why = PrepareStart(start, actions, attributes)) {
+    return StartFailure{"cannot start " + start.arguments[0] + ": " + *why};
   }
   std::vector<char*> argv;
   for (const std::string& argument : start.arguments) {
@@ -137,16 +211,9 @@ StartResult StartProgram(const ProgramStart& start) {
   }
   argv.push_back(nullptr);
   std::vector<char*> environment = EnvironmentWith(start.environment);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  if (start.own_process_group) {
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-  }
   pid_t pid = -1;
-  int error =
-      ::posix_spawn(&pid, argv[0], actions.get(), &attributes, argv.data(), environment.data());
-  posix_spawnattr_destroy(&attributes);
+  int error = ::posix_spawn(&pid, argv[0], actions.get(), attributes.get(), argv.data(),
+                            environment.data());
   if (error != 0) {
     return StartFailure{"cannot start " + start.arguments[0] + ": " + std::strerror(error)};
   }
@@ -201,9 +268,11 @@ StartResult ShellOpen(const std::string& file, const std::string& folder, int sh
   if (!EndsWithBat(path)) return StartFailure{path + ": no program opens this kind of file"};
 
   // Absolute, because the program starts in folder and a terminal may start it elsewhere.
-  std::error_code ignored;
-  std::string absolute_path = std::filesystem::absolute(path, ignored).string();
-  std::string absolute_folder = std::filesystem::absolute(folder, ignored).string();
+  std::error_code error;
+  std::string absolute_path = std::filesystem::absolute(path, error).string();
+  if (error) return StartFailure{path + ": " + error.message()};
+  std::string absolute_folder = std::filesystem::absolute(folder, error).string();
+  if (error) return StartFailure{folder + ": " + error.message()};
 
   ProgramStart start;
   start.folder = absolute_folder;

@@ -21,7 +21,8 @@ class Process {
   Process& operator=(Process&& other) noexcept;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
-  // Releases the process. One still running is left to run and reaped when it ends.
+  // Releases the process. One still running is left to run, and reaped by the first start or
+  // status query of a Process after it has ended.
   ~Process();
 
   // The process id; also the id of its process group when it was started in one of its own.
@@ -61,6 +62,8 @@ struct ProgramStart {
   std::vector<std::string> environment;
 };
 
+// Starts the program as asked, or fails when any part of the start (folder, input, output,
+// process group) cannot be set up, rather than start it without that part.
 StartResult StartProgram(const ProgramStart& start);
 
 // True for a regular file that this process may execute.
@@ -80,7 +83,8 @@ std::optional<std::string> TerminalEmulator();
 // input from /dev/null; with another show mode (hidden) its standard output goes to /dev/null
 // too. In either case it runs in a process group of its own. environment is added to the
 // interpreter's (see ProgramStart). inTerminal, when given, tells whether it runs in a terminal.
-// Any other kind of file, a missing file or a failed start is a StartFailure.
+// Any other kind of file, a missing file, a path or folder that cannot be made absolute (the
+// working folder is gone) or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
                       const std::string& interpreterPath, bool* inTerminal = nullptr,
                       const std::vector<std::string>& environment = {});

@@ -133,7 +133,9 @@ TEST_F(LoadSffTest, FillsTableAndSortedNumberedRows) {
       {"01", "9000", "0", "1", " 0000000000", "5", "hero_09000_00000.pcx", "0", "0", ""},
       {"02", "9000", "1", "0", " 0000000001", "3", "hero_09000_00001.pcx", "0", "0", ""},
       {"03", "0", "5", "1", "00000000005", "2", "hero_00000_00005.pcx", "0", "0", ""},
-      {"04", "0", "5", "1", "00000000005", "4", "hero_00000_00005.pcx", "0", "0", ""},
+      // A second image of group 0, item 5 gets a name of its own, so neither export replaces
+      // the other.
+      {"04", "0", "5", "1", "00000000005", "4", "hero_00000_00005_2.pcx", "0", "0", ""},
       // Subfile 0 owns the shared palette and so counts as a shared-palette sprite.
       {"05", "200", "3", "1", "00020000003", "0", "hero_00200_00003.pcx", "0", "0", ""},
       {"06", "9000", "2", "1", "00900000002", "6", "hero_09000_00002.pcx", "0", "0", ""},
@@ -278,6 +280,82 @@ TEST_F(LoadSffTest, PaletteOwnerGivesTheSharedPaletteAndExportsItsStoredImage) {
       const int flag = is_owner ? 1 : c.flags[std::stoul(rows_.Text(r, Column::PPos))];
       EXPECT_EQ(rows_.Text(r, Column::PalType), std::to_string(flag));
     }
+  }
+}
+
+// The owner found by its flag may be a linked sprite, as the third row of a rebuilt archive is
+// when it repeats a portrait: the palette is the end of the data its link resolves to, and that
+// data stays whole.
+TEST_F(LoadSffTest, ALinkedPaletteOwnerTakesThePaletteFromTheDataItsLinkResolvesTo) {
+  struct Case {
+    const char* what;
+    SffSprite owner;
+    std::size_t target;
+  };
+  const Case cases[] = {{"linked index 1", LinkedSprite(0, 0, 1, 0), 1},
+                        {"linked index 0 and no data", LinkedSprite(0, 0, 0, 0), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SffDescription sff;
+    sff.sprites = {ImageSprite(9000, 0, Image(20), 0), ImageSprite(9000, 1, Image(21), 0), c.owner,
+                   ImageSprite(0, 1, Image(23), 1)};
+    ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+    const PcxImage target = Image(20 + static_cast<unsigned>(c.target));
+    EXPECT_EQ(archive_.PaletteOwner, 2);
+    EXPECT_EQ(archive_.SharedPalette, target.palette);
+    EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::File);
+    EXPECT_EQ(archive_.SharedPaletteCut, 0);
+    EXPECT_EQ(ExportedBytes(archive_, rows_, c.target), testing::EncodePcx(target));
+    EXPECT_EQ(ExportedBytes(archive_, rows_, 2), testing::EncodePcx(target));
+    PcxImage shared = Image(23);
+    shared.palette = target.palette;
+    EXPECT_EQ(ExportedBytes(archive_, rows_, 3), testing::EncodePcx(shared));
+    for (int r = 0; r < rows_.RowCount(); ++r) {
+      const std::size_t subfile = std::stoul(rows_.Text(r, Column::PPos));
+      const ImagePalette expected = subfile == 3                          ? ImagePalette::Appended
+                                    : subfile == 2 || subfile == c.target ? ImagePalette::Shared
+                                                                          : ImagePalette::Own;
+      EXPECT_EQ(rows_.ExportedPalette(r), expected) << "subfile " << subfile;
+      EXPECT_EQ(rows_.Text(r, Column::PalType), subfile == 2 || subfile == 3 ? "1" : "0");
+    }
+  }
+
+  SffDescription short_target;
+  short_target.sprites = {ImageSprite(9000, 0, Image(20), 0), ImageSprite(9000, 1, Image(21), 0),
+                          LinkedSprite(0, 0, 1, 0), ImageSprite(0, 1, Image(23), 1)};
+  short_target.sprites[1].data.resize(700);
+  // Too short to hold a palette: the palette is missing, and the target keeps its data.
+  ASSERT_EQ(Load(short_target).outcome, LoadOutcome::Loaded);
+  EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 1), short_target.sprites[1].data);
+}
+
+// In list order the first image of a group and item keeps the plain PCX name and each later one
+// is numbered, so that the export keeps every image; a link names its target's file.
+TEST_F(LoadSffTest, ImagesThatRepeatAGroupAndItemGetNumberedNames) {
+  SffDescription sff;
+  sff.sprites = {ImageSprite(0, 0, Image(1), 0), ImageSprite(1, 1, Image(2), 1),
+                 ImageSprite(1, 1, Image(3), 1), ImageSprite(1, 1, Image(4), 0),
+                 LinkedSprite(2, 0, 2)};
+  ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded);
+  const std::pair<const char*, const char*> expected[] = {
+      {"0", "hero_00000_00000.pcx"},   {"1", "hero_00001_00001.pcx"},
+      {"2", "hero_00001_00001_2.pcx"}, {"4", "hero_00001_00001_2.pcx"},
+      {"3", "hero_00001_00001_3.pcx"},
+  };
+  ASSERT_EQ(rows_.RowCount(), 5);
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(rows_.Text(r, Column::PPos), expected[r].first) << "row " << r;
+    EXPECT_EQ(rows_.Text(r, Column::PcxName), expected[r].second) << "row " << r;
+  }
+
+  TempFolder out;
+  EXPECT_TRUE(SaveAllPcx(archive_, rows_, out.Path(), [] {}).empty());
+  for (int r = 0; r < 5; ++r) {
+    std::vector<std::uint8_t> written;
+    ASSERT_FALSE(platform::ReadWholeFile(out / rows_.Text(r, Column::PcxName), written, 1 << 20));
+    EXPECT_EQ(written, ExportedBytes(archive_, rows_, std::stoul(rows_.Text(r, Column::PPos))))
+        << "row " << r;
   }
 }
 

@@ -119,29 +119,27 @@ std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(std::span<const st
   return palettes;
 }
 
-using Key = std::tuple<std::string, std::string>;  // group, item
-
-std::map<Key, int> RowsByGroupAndItem(const SpriteList& rows) {
-  std::map<Key, int> by_key;
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    bool unique =
-        by_key.emplace(Key{rows.Text(r, Column::GroupNo), rows.Text(r, Column::ItemNo)}, r).second;
-    EXPECT_TRUE(unique) << "row " << r;
-  }
-  return by_key;
+std::vector<std::uint8_t> ImageOfRow(const SffArchive& archive, const SpriteList& rows, int r) {
+  std::vector<std::uint8_t> image;
+  EXPECT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image)) << "row " << r;
+  return image;
 }
 
 void RoundTrip(const testing::UserArchive& recipe) {
   testing::TempFolder source;
   testing::TempFolder work;
-  testing::TempFolder again;
   testing::WriteSff(source / "hero.sff", testing::LayOutUserArchive(recipe));
   SffArchive archive;
   SpriteList rows;
   Load(source / "hero.sff", recipe.palette_mode != 1, archive, rows);
   std::string log = BuildInto(work.Path(), archive, rows, "hero.sff", platform::CodePage::Utf8());
   ASSERT_TRUE(std::filesystem::exists(work / "hero.sff")) << log;
-  Files first = FilesIn(work.Path());
+  // No export replaced another: each file holds the image of every row that names it.
+  Files exported = FilesIn(work.Path());
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    EXPECT_TRUE(exported[rows.Text(r, Column::PcxName)] == ImageOfRow(archive, rows, r))
+        << "row " << r << ", " << rows.Text(r, Column::PcxName);
+  }
 
   SffArchive rebuilt;
   SpriteList rebuilt_rows;
@@ -149,34 +147,34 @@ void RoundTrip(const testing::UserArchive& recipe) {
   EXPECT_TRUE(std::equal(archive.SffBuffer.begin(), archive.SffBuffer.begin() + 16,
                          rebuilt.SffBuffer.begin()));
 
-  // The same rows; only the first three, which the parameter file always gives their own
-  // palette, may turn from the shared palette to their own (and then sort elsewhere).
+  // The archive maker stores the rows in list order, so row r comes back as subfile r, with the
+  // same values and the same image, pixels and palette, byte for byte. A row stored with its
+  // palette comes back with palette type 0 (the first three always are).
   ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
-  std::map<Key, int> rebuilt_by_key = RowsByGroupAndItem(rebuilt_rows);
+  std::vector<int> rebuilt_row_of(static_cast<std::size_t>(rows.RowCount()), -1);
+  for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
+    rebuilt_row_of.at(std::stoul(rebuilt_rows.Text(r, Column::PPos))) = r;
+  }
   for (int r = 0; r < rows.RowCount(); ++r) {
-    auto found =
-        rebuilt_by_key.find(Key{rows.Text(r, Column::GroupNo), rows.Text(r, Column::ItemNo)});
-    ASSERT_NE(found, rebuilt_by_key.end()) << "row " << r;
-    for (Column column : {Column::AxisX, Column::AxisY, Column::PcxName}) {
-      EXPECT_EQ(rebuilt_rows.Text(found->second, column), rows.Text(r, column))
+    const int again = rebuilt_row_of[static_cast<std::size_t>(r)];
+    for (Column column : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
+      EXPECT_EQ(rebuilt_rows.Text(again, column), rows.Text(r, column))
           << "row " << r << ", column " << static_cast<int>(column);
     }
     const std::string& was = rows.Text(r, Column::PalType);
-    const std::string& now = rebuilt_rows.Text(found->second, Column::PalType);
-    EXPECT_TRUE(now == was || (r < 3 && was == "1" && now == "0"))
+    const std::string& now = rebuilt_rows.Text(again, Column::PalType);
+    EXPECT_TRUE(now == was || (was == "1" && now == "0"))
         << "row " << r << ": palette type " << was << " became " << now;
+    EXPECT_TRUE(ImageOfRow(rebuilt, rebuilt_rows, again) == ImageOfRow(archive, rows, r))
+        << "row " << r;
   }
 
-  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
-  Files second = FilesIn(again.Path());
-  ASSERT_EQ(second.size(), first.size());
-  for (const auto& [name, bytes] : first) EXPECT_TRUE(second[name] == bytes) << name;
-
+  // Read as "the palette of the subfile before", every subfile shows the palette it exports.
   std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
-  std::vector<std::uint8_t> image;
   for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
     const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image));
+    const std::vector<std::uint8_t> image = ImageOfRow(rebuilt, rebuilt_rows, r);
+    ASSERT_GE(image.size(), kPaletteSize);
     ASSERT_TRUE(previous.at(subfile)) << "subfile " << subfile;
     EXPECT_TRUE(std::equal(image.end() - kPaletteSize, image.end(), previous[subfile]->begin()))
         << "subfile " << subfile << " of row " << r;
@@ -220,6 +218,20 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
   add("one portrait", [](testing::UserArchive& a) { a.portraits = 1; });
   add("no portraits: the first rows of the run get their own palette",
       [](testing::UserArchive& a) { a.portraits = 0; });
+  add("a second image of a group and item, and a link to it",
+      [](testing::UserArchive& a) { a.repeated_numbers = 3; });
+  for (bool reanchor : {true, false}) {
+    add(reanchor ? "sprites of flag 1 linked to effects, among the run's rows"
+                 : "the same, the run going on with flag 1 after each effect",
+        [reanchor](testing::UserArchive& a) {
+          a.effects = 5;
+          a.effect_every = 7;
+          a.links_to_effects = true;
+          a.reanchor_after_effect = reanchor;
+        });
+  }
+  add("the second portrait owns the palette and the third row links to it",
+      [](testing::UserArchive& a) { a.portrait_owns_palette = true; });
   for (const Kind& kind : kinds) {
     SCOPED_TRACE(kind.name);
     RoundTrip(kind.recipe);
@@ -518,22 +530,21 @@ TEST(BuildRoundTrip, Version2ArchivesKeepEveryPixelAndColour) {
                            archive.SffBuffer.begin()));
     EXPECT_EQ(ReadU32(rebuilt.SffBuffer, 12), 0x01000100u);  // version 1.01
     ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
-    const std::map<Key, int> source_rows = RowsByGroupAndItem(rows);
     const std::vector<std::optional<Palette>> previous =
         PalettesOfPreviousSubfile(rebuilt.SffBuffer);
     std::vector<std::uint8_t> image;
     for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
       const std::string where = "rebuilt row " + std::to_string(r);
-      const int was = source_rows.at(
-          Key{rebuilt_rows.Text(r, Column::GroupNo), rebuilt_rows.Text(r, Column::ItemNo)});
+      // The archive maker stores the rows in list order: subfile k is row k of the source.
+      const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
+      const int was = static_cast<int>(subfile);
       const Picture expected =
           Expected(sff, static_cast<std::size_t>(std::stoi(rows.Text(was, Column::PPos))));
       ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image)) << where;
       ExpectSame(FromPcx(image), expected, where);
-      const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
       ASSERT_TRUE(previous.at(subfile)) << where;
       EXPECT_TRUE(*previous[subfile] == expected.palette) << where << ", the previous subfile's";
-      for (Column column : {Column::AxisX, Column::AxisY}) {
+      for (Column column : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
         EXPECT_EQ(rebuilt_rows.Text(r, column), rows.Text(was, column)) << where;
       }
     }

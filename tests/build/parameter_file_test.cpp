@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "archive/sprite_rows.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -66,6 +67,50 @@ TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
   }
   expected += "\r\n";
   EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected);
+}
+
+// The palette that a loaded row's image ends with decides too, whatever PalType says: an image
+// with a palette of its own is stored whole, and after one that is not the shared palette the
+// next row is stored whole as well, so the shared palette is in force again.
+TEST(ParameterFile, OptionBlocksFollowThePaletteTheExportedImageEndsWith) {
+  using P = ImagePalette;
+  const P palettes[] = {P::Own,      P::Own,      P::Shared, P::Appended, P::Own,
+                        P::Appended, P::Appended, P::Shared, P::Appended, P::Own};
+  const bool blocks[] = {true, true, true, false, true, true, false, true, false, true};
+  std::vector<SpriteRow> rows;
+  for (int k = 0; k < 10; ++k) {
+    LoadedRow loaded;
+    loaded.GroupNo = loaded.NameGroupNo = 1;
+    loaded.ItemNo = loaded.NameItemNo = k;
+    loaded.PalType = 1;
+    loaded.Named = true;
+    loaded.Palette = palettes[k];
+    rows.emplace_back(loaded);
+  }
+  SpriteList list;
+  list.Replace(std::move(rows), "h");
+  // A replacement file's palette is not known: only its PalType counts, and it is not followed by
+  // a block.
+  list.SetText(4, Column::PcxPath, "/art/");
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteParameterFile(folder / "p.txt", list, "h.sff", CodePage::Utf8()));
+
+  std::string expected = "#\r\n1\r\n2\r\nh.sff\r\n";
+  for (int k = 0; k < 10; ++k) {
+    if (blocks[k] && k != 4 && k != 5) expected += "#\r\n1\r\n1\r\n";
+    expected += (k == 4 ? "/art/" : "") + PcxNameOf("h", 1, k) + "\r\n1\r\n" + std::to_string(k) +
+                "\r\n0\r\n0\r\n";
+  }
+  expected += "\r\n";
+  EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected);
+
+  list.SetText(4, Column::PcxPath, "");
+  ASSERT_FALSE(WriteParameterFile(folder / "p.txt", list, "h.sff", CodePage::Utf8()));
+  std::string text = testing::ReadText(folder / "p.txt");
+  for (int k = 0; k < 10; ++k) {
+    const std::string entry = PcxNameOf("h", 1, k) + "\r\n";
+    EXPECT_EQ(text.find("#\r\n1\r\n1\r\n" + entry) != std::string::npos, blocks[k]) << "row " << k;
+  }
 }
 
 // A line break inside any written text would add lines that the archive maker reads as values.

@@ -38,6 +38,10 @@ function(check_installed root prefix exec)
     endif()
   endforeach()
 
+  if(NOT EXISTS "${root}/lib/tessaly/tessaly-en.ini")
+    fail("the English message file is not installed beside the programs")
+  endif()
+
   set(entry "${root}/share/applications/tessaly.desktop")
   set(mime "${root}/share/mime/packages/tessaly.xml")
   foreach(installed IN ITEMS "${entry}" "${mime}")

@@ -884,5 +884,85 @@ TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {
   EXPECT_EQ(Cell(0, Column::GroupNo), "4321");
 }
 
+TEST_F(MainWindowTest, KeysPressTheirButtonsWithTheirQuestions) {
+  Open(WriteHero());
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  const std::string out = folder_ / "keys/";
+  std::filesystem::create_directory(out);
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<void()> answer;  // the questions and dialogs the button brings
+    QString last_message;          // what the last message box said, if any
+  };
+  const Case cases[] = {
+      {Qt::Key_O, Qt::ControlModifier, [&] { prompts_.Answer(MessageAnswer::No); },
+       "この操作により、表示中のSFF情報は破棄されます。\n続行しますか？"},
+      {Qt::Key_S, Qt::ControlModifier,
+       [&] {
+         AnswerFolderDialog(out, true);
+         prompts_.Answer(MessageAnswer::Ok);
+       },
+       "全PCXが出力されました。"},
+      {Qt::Key_T, Qt::ControlModifier, [&] { prompts_.ChooseFile(std::nullopt); }, {}},
+      {Qt::Key_B, Qt::ControlModifier,
+       [&] {
+         prompts_.Answer(MessageAnswer::Ok);
+         AnswerFolderDialog(out, false);
+         prompts_.Answer(MessageAnswer::Ok);
+       },
+       "キャンセルされました。\n処理を中止します。"},
+      {Qt::Key_Q, Qt::ControlModifier, [&] { prompts_.Answer(MessageAnswer::No); },
+       "終了しますか？"},
+  };
+  for (const Case& c : cases) {
+    prompts_.messages.clear();
+    c.answer();
+    testing::PressKey(c.key, c.modifiers);
+    EXPECT_TRUE(prompts_.Exhausted()) << c.key;
+    if (!c.last_message.isNull()) {
+      EXPECT_EQ(LastMessage(), c.last_message) << c.key;
+    }
+  }
+  ASSERT_EQ(prompts_.file_requests.size(), 2u);  // Open SFF, then Make Text
+  EXPECT_EQ(prompts_.file_requests.back().settings.title, "Parameter File Save");
+  EXPECT_TRUE(std::filesystem::exists(out + "hero_00000_00000.pcx"));
+  EXPECT_TRUE(window_->isVisible());
+
+  // F1 opens the About box; the keys work from the viewer as well.
+  window_->chkScreen->setChecked(true);
+  ASSERT_TRUE(testing::ShowActive(&window_->Viewer()));
+  window_->Viewer().txtX->setFocus();
+  bool about_shown = false;
+  QTimer::singleShot(0, window_.get(), [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    about_shown = qobject_cast<frmAbout*>(about) != nullptr;
+    if (about) about->close();
+  });
+  testing::PressKey(Qt::Key_F1);
+  EXPECT_TRUE(about_shown);
+  ASSERT_TRUE(testing::ShowActive(&window_->Viewer()));
+  window_->Viewer().txtX->setFocus();
+  prompts_.Answer(MessageAnswer::Yes);
+  testing::PressKey(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack) {
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  frmPCX& viewer = window_->Viewer();
+  window_->showMinimized();
+  window_->showNormal();
+  EXPECT_FALSE(viewer.isVisible());  // Show Screen clear: the viewer stays hidden
+
+  window_->chkScreen->setChecked(true);
+  window_->showMinimized();
+  EXPECT_TRUE(viewer.isMinimized());
+  window_->showNormal();
+  EXPECT_FALSE(viewer.isMinimized());
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_FALSE(window_->isMinimized());
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -1,13 +1,20 @@
 #include "platform/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
 
+#include "platform/end_signals.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 #include "support/unreadable_paths.h"
@@ -188,17 +195,34 @@ TEST(FileIo, ANewFileGetsThePermissionsTheUmaskAllows) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// A folder under the target's name, there before the write or put there while it runs: the
+// write fails and the folder stays where it was, whole.
 TEST(FileIo, ATargetThatCannotBeReplacedLeavesNoTemporaryFile) {
   for (Replace how : kBothWays) {
-    SCOPED_TRACE(NameOf(how));
-    testing::TempFolder folder;
-    std::filesystem::create_directory(folder / "taken.pcx");
-    ASSERT_FALSE(WriteWholeFile(folder / "taken.pcx/inside.txt", std::string_view("kept")));
-    auto failure = WriteWholeFile(folder / "taken.pcx", std::string_view("x"), how);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->path, folder / "taken.pcx");
-    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
-    EXPECT_EQ(Content(folder / "taken.pcx/inside.txt"), "kept");
+    for (bool whileWriting : {false, true}) {
+      SCOPED_TRACE(std::string(NameOf(how)) + (whileWriting ? ", while writing" : ", before"));
+      testing::TempFolder folder;
+      const std::string taken = folder / "taken.pcx";
+      auto takeTheName = [&] {
+        std::filesystem::remove(taken);
+        std::filesystem::create_directory(taken);
+        ASSERT_FALSE(WriteWholeFile(taken + "/inside.txt", std::string_view("kept")));
+      };
+      ASSERT_FALSE(WriteWholeFile(taken, std::string_view("old file")));
+      if (!whileWriting) takeTheName();
+      ReplacementFile file;
+      auto failure = file.Open(taken, how);
+      if (!failure) {
+        takeTheName();
+        const std::uint8_t bytes[] = {'x'};
+        failure = file.Write(bytes);
+        if (!failure) failure = file.Commit();
+      }
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->path, taken);
+      EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"taken.pcx"});
+      EXPECT_EQ(Content(taken + "/inside.txt"), "kept");
+    }
   }
 }
 
@@ -214,6 +238,138 @@ TEST(FileIo, AnUncommittedReplacementLeavesTheTargetAsItWas) {
   }
   EXPECT_EQ(Content(folder / "log.txt"), "old");
   EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"log.txt"});
+}
+
+constexpr Replace kEveryWay[] = {Replace::ByRename, Replace::Durably, Replace::BySwap};
+
+// The names that appear in a folder while it is watched.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK)) {
+    ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~FolderWatch() { ::close(fd_); }
+  std::vector<std::string> Created() {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        names.emplace_back(event->name);
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(FileIo, ANewFileIsLinkedInUnderItsOwnNameAndNoOther) {
+  for (Replace how : kEveryWay) {
+    testing::TempFolder folder;
+    FolderWatch watch(folder.Path());
+    ASSERT_FALSE(WriteWholeFile(folder / "new.pcx", std::string_view("new"), how));
+    EXPECT_EQ(watch.Created(), std::vector<std::string>{"new.pcx"});
+    EXPECT_EQ(Content(folder / "new.pcx"), "new");
+  }
+}
+
+// Every temporary file named from the start, as on a file system without unnamed files.
+class NamedTempFiles {
+ public:
+  NamedTempFiles() { AllowUnnamedTempFiles(false); }
+  ~NamedTempFiles() { AllowUnnamedTempFiles(true); }
+};
+
+TEST(FileIo, ACloseThatFailsLeavesTheTargetAsItWas) {
+  const NamedTempFiles named;
+  for (Replace how : kEveryWay) {
+    testing::TempFolder folder;
+    ASSERT_FALSE(WriteWholeFile(folder / "a.pcx", std::string_view("old")));
+    ReplacementFile file;
+    ASSERT_FALSE(file.Open(folder / "a.pcx", how));
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    ASSERT_FALSE(file.Write(bytes));
+    ::close(file.Descriptor());  // its close then fails, as a full disk can make it
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Content(folder / "a.pcx"), "old");
+    EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"a.pcx"});
+  }
+}
+
+// The wait status of a child process that runs step and exits with 0.
+int StatusOfChild(const std::function<void()>& step) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(5);
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+void Age(const std::string& path, int seconds) {
+  const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW);
+}
+
+// A program ended by a signal while it writes (from several threads, more files than a few):
+// with the handler its named temporary files go with it; killed, it leaves them, and the next
+// write into the folder removes those that are old and ours, and nothing else.
+TEST(FileIo, EndedBySignalLeavesNoTemporaryFileForLong) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(signal);
+    testing::TempFolder folder;
+    std::ofstream(folder / "a.pcx") << "old";
+    const int status = StatusOfChild([&] {
+      AllowUnnamedTempFiles(false);
+      EndCleanlyOnEndSignals();
+      std::vector<std::unique_ptr<ReplacementFile>> files(40);
+      std::vector<std::thread> writers;
+      for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+          for (int k = t; k < 40; k += 4) {
+            files[k] = std::make_unique<ReplacementFile>();
+            files[k]->Open(folder / "a.pcx");
+          }
+        });
+      }
+      for (std::thread& writer : writers) writer.join();
+      ::raise(signal);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    std::vector<std::string> names = NamesIn(folder.Path());
+    if (signal != SIGKILL) {
+      EXPECT_EQ(names, std::vector<std::string>{"a.pcx"});
+      continue;
+    }
+    ASSERT_EQ(names.size(), 41u);
+    for (const std::string& name : names) Age(folder / name, 2 * kLeftoverAgeSeconds);
+    // What is not a temporary file of ours, or not old enough to be one left behind, stays.
+    const std::vector<std::string> kept = {".tessaly-0123456789ab", ".tessaly-notours",
+                                           ".tessaly-fedcba987654", "a.pcx", "keep.tessaly-0123"};
+    std::ofstream(folder / ".tessaly-0123456789ab") << "fresh";
+    Age(folder / ".tessaly-0123456789ab", kLeftoverAgeSeconds / 2);
+    std::ofstream(folder / ".tessaly-notours") << "old";
+    Age(folder / ".tessaly-notours", 2 * kLeftoverAgeSeconds);
+    std::filesystem::create_directory(folder / ".tessaly-fedcba987654");
+    Age(folder / ".tessaly-fedcba987654", 2 * kLeftoverAgeSeconds);
+    std::ofstream(folder / "keep.tessaly-0123") << "old";
+    Age(folder / "keep.tessaly-0123", 2 * kLeftoverAgeSeconds);
+    ASSERT_FALSE(WriteWholeFile(folder / "b.pcx", std::string_view("new")));
+    names = NamesIn(folder.Path());
+    names.erase(std::find(names.begin(), names.end(), "b.pcx"));
+    std::vector<std::string> sorted = kept;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(Content(folder / "a.pcx"), "old");
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ class Layout {
 
   SffDescription Make() {
     for (int p = 0; p < recipe_.portraits; ++p) {
-      Add(ImageSprite(9000, p, Image(8 + 2 * p, 6, static_cast<std::uint8_t>(10 + p)), 0));
+      const bool owner = recipe_.portrait_owns_palette && p == 1;
+      portrait_ = Add(ImageSprite(
+          9000, p, Image(8 + 2 * p, 6, static_cast<std::uint8_t>(owner ? 0 : 10 + p)), 0));
     }
     int effect = 0;
     bool after_effect = false;
@@ -21,9 +23,18 @@ class Layout {
       after_effect = false;
       if (recipe_.effect_every > 0 && (k + 1) % recipe_.effect_every == 0 &&
           effect < recipe_.effects && k + 1 < recipe_.shared) {
-        AddEffect(effect++);
+        AddEffect(effect);
+        if (recipe_.links_to_effects && effects_.back() >= 0) {
+          Add(LinkedSprite(10 * (k / 12), 50 + effect, effects_.back(), 1));
+        }
+        ++effect;
         after_effect = true;
       }
+    }
+    for (int j = 0; j < recipe_.repeated_numbers; ++j) {
+      const int k = 1 + 3 * j;
+      const int repeat = Add(ImageSprite(10 * (k / 12), k % 12, Image(5 + j, 3, 0), 1));
+      if (j == 0) Add(LinkedSprite(7000, 0, repeat, 1));
     }
     while (effect < recipe_.effects) AddEffect(effect++);
 
@@ -65,6 +76,10 @@ class Layout {
         return;
       }
     }
+    if (k == 0 && recipe_.portrait_owns_palette) {
+      run_.push_back({Add(LinkedSprite(group, item, portrait_, 1)), false});
+      return;
+    }
     const int width = 4 + 2 * (k % 5);
     const int height = 2 + k % 4;
     // The owner, and a sprite that takes the shared palette up again after an effect, store it.
@@ -91,6 +106,7 @@ class Layout {
   SffDescription sff_;
   std::vector<RunSprite> run_;
   std::vector<int> effects_;  // subfile of each effect; -1 for a linked one
+  int portrait_ = -1;         // subfile of the last portrait
   unsigned seed_ = 0;
 };
 

@@ -10,7 +10,14 @@
 //   run linked to earlier ones (the first of them to the owner), and effects 2, 6, 10, ... linked
 //   to the effect two before;
 // - a header with an identification, version bytes, the number of groups and the field at
-//   offset 28 as such files have them.
+//   offset 28 as such files have them;
+// and, as some users' files have them:
+// - the second portrait storing the shared palette as the palette's owner, and the run's first
+//   sprite linked to it (flag 1), so that it is the third row of the list;
+// - after each effect inside the run, a sprite of flag 1 linked to it, with the run's group and
+//   item 50 + e, so that it lies among the run's rows in list order;
+// - sprites that repeat the group and item of sprites of the run (1, 4, 7, ...) with images of
+//   their own, stored without a palette, and a sprite (group 7000) linked to the first of them.
 //
 // The run's sprite k has group 10 * (k / 12) and item k % 12; effect e has group 6000 + e.
 #pragma once
@@ -31,6 +38,9 @@ struct UserArchive {
   bool reanchor_after_effect = true;
   int link_every = 0;  // >= 4: every that many-th sprite of the run is linked, and some effects
   bool odd_widths = false;
+  bool portrait_owns_palette = false;  // needs both portraits
+  bool links_to_effects = false;       // needs effect_every > 0
+  int repeated_numbers = 0;
   std::uint8_t palette_mode = 1;
   std::int32_t subfile_header_field = 32;  // some files hold 512 here
   std::string identification = "UserArchive";

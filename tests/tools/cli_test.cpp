@@ -3,20 +3,31 @@
 // files and the progress line.
 #include "cli/cli.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
+#include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "mainwin/program_version.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
+#include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -176,6 +187,46 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   }
 }
 
+// A FIFO, like a device, is refused from what the name holds, without being opened: opening one
+// has effects (here it would let a waiting writer go on).
+TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+  const std::string fifo = folder_ / "fifo.sff";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+  for (const char* command : {"check", "list"}) {
+    Result result = Run({command, fifo});
+    EXPECT_EQ(result.code, kUnreadable) << command;
+    EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+  }
+  char event[256];
+  EXPECT_LT(::read(watch, event, sizeof event), 0);  // no open was seen
+  ::close(watch);
+}
+
+// Two sprites of group 0, item 1 with different images: both come back in the new file, and the
+// command says first what the window asks before it goes on.
+TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
+  SffDescription twice = Hero();
+  twice.sprites.push_back(ImageSprite(0, 1, MixedImage(5, 2, 9), 1));
+  testing::WriteSff(folder_ / "twice.sff", twice);
+  const std::string warning =
+      "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？\n  0, 1\n";
+  for (const char* command : {"make-text", "build"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder out;
+    Result result = Run({command, folder_ / "twice.sff", out.Path(), "--quiet"});
+    EXPECT_EQ(result.code, kOk) << result.err;
+    EXPECT_EQ(result.err, warning);
+  }
+  testing::TempFolder out;
+  ASSERT_EQ(Run({"build", folder_ / "twice.sff", out.Path()}).code, kOk);
+  EXPECT_TRUE(std::filesystem::exists(out / "twice_00000_00001_2.pcx"));
+  Result listed = Run({"list", out / "twice.sff"});
+  EXPECT_NE(listed.out.find("\t0\t1\t"), std::string::npos);
+  EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
+}
+
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
@@ -206,7 +257,8 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   };
   const Case cases[] = {
       {sound_,
-       "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\nlinked: 1\n"
+       "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\n"
+       "shared palette: in the file\nlinked: 1\n"
        "chain end: subfile 4 at offset 0x" +
            [&] {
              char hex[16];
@@ -300,7 +352,8 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
             "{\"file\": \"" + folder_ / "early.sff" +
                 "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
                 "\"shared_palette\": true, "
-                "\"palette_owner\": 1, \"linked\": 0, \"chain_end_subfile\": 2, "
+                "\"palette_owner\": 1, \"shared_palette_from\": \"in the file\", \"linked\": 0, "
+                "\"chain_end_subfile\": 2, "
                 "\"chain_end_offset\": " +
                 std::to_string(testing::SubfileOffset(early, 2)) + ", \"subfiles_reached\": 3}\n");
   EXPECT_NE(Run({"check", mode_, "--format", "json"})
@@ -405,6 +458,7 @@ struct ReadPng {
   int bitDepth = 0;
   int colorType = 0;
   std::vector<std::uint8_t> palette;
+  std::vector<std::uint8_t> alphas;  // of the tRNS chunk, one per index from 0; none without one
   std::vector<std::uint8_t> indices;
 };
 
@@ -431,6 +485,11 @@ ReadPng Decode(const std::string& path) {
   for (int i = 0; i < count; ++i) {
     png.palette.insert(png.palette.end(), {colors[i].red, colors[i].green, colors[i].blue});
   }
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(reader, info, &alphas, &alphaCount, nullptr) != 0) {
+    png.alphas.assign(alphas, alphas + alphaCount);
+  }
   png.indices.resize(static_cast<std::size_t>(png.width) * png.height);
   for (png_uint_32 y = 0; y < png.height; ++y) {
     png_read_row(reader, png.indices.data() + static_cast<std::size_t>(y) * png.width, nullptr);
@@ -439,9 +498,13 @@ ReadPng Decode(const std::string& path) {
   return png;
 }
 
+// Colour 0 is transparent, as the engine draws it, unless --opaque; the pixels and the palette
+// are the same either way.
 TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   testing::TempFolder out;
+  testing::TempFolder opaque;
   ASSERT_EQ(Run({"export", sound_, out.Path(), "--png"}).code, kOk);
+  ASSERT_EQ(Run({"export", sound_, opaque.Path(), "--png", "--opaque"}).code, kOk);
   struct Case {
     std::string name;
     testing::PcxImage image;  // its palette is the one the sprite is shown with
@@ -460,7 +523,140 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
     EXPECT_TRUE(std::equal(png.palette.begin(), png.palette.end(), c.image.palette.begin(),
                            c.image.palette.end()))
         << c.name;
+    EXPECT_EQ(png.alphas, std::vector<std::uint8_t>{0}) << c.name;
+    ReadPng shown = Decode(opaque / c.name);
+    EXPECT_EQ(shown.alphas, std::vector<std::uint8_t>{}) << c.name;
+    EXPECT_EQ(shown.indices, png.indices) << c.name;
+    EXPECT_EQ(shown.palette, png.palette) << c.name;
   }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
+  return bytes;
+}
+
+bool EndsWith(const std::vector<std::uint8_t>& bytes, const testing::PaletteBytes& palette) {
+  return bytes.size() >= palette.size() &&
+         std::equal(palette.begin(), palette.end(), bytes.end() - palette.size());
+}
+
+TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
+  testing::TempFolder character;
+  const std::string hero = testing::WriteCharacterFolder(character.Path());
+  Result check = Run({"check", hero});
+  EXPECT_EQ(check.code, kOk) << check.err;
+  EXPECT_NE(check.out.find("palette owner: subfile 0\nshared palette: pal1 of hero.def: "
+                           "hero1.act\n"),
+            std::string::npos)
+      << check.out;
+  EXPECT_TRUE(check.out.ends_with(
+      "palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
+      "palette file: pal3: missing.act (cannot be read: No such file or directory)\n"
+      "palette file: pal4: green.act\n"))
+      << check.out;
+
+  // The archive has no shared palette of its own: the one chosen (pal1 when none is) colours the
+  // PNG files and goes into the PCX files; the portrait keeps its own.
+  struct Case {
+    std::vector<std::string> options;
+    unsigned palette;
+  };
+  const Case cases[] = {
+      {{}, 1}, {{"--palette", "2"}, 2}, {{"--palette=" + character / "sub/green.act"}, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.palette);
+    testing::TempFolder out;
+    std::vector<std::string> arguments = {"export", hero, out.Path(), "--png"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    Result exported = Run(arguments);
+    ASSERT_EQ(exported.code, kOk) << exported.err;
+    const ReadPng owner = Decode(out / "hero_00000_00000.png");
+    EXPECT_EQ(owner.indices, testing::HeroImage(0).pixels);
+    const testing::PaletteBytes colours = testing::CharacterPalette(c.palette);
+    EXPECT_TRUE(
+        std::equal(owner.palette.begin(), owner.palette.end(), colours.begin(), colours.end()));
+    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00000.pcx"), colours));
+    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00001.pcx"), colours));
+    const ReadPng portrait = Decode(out / "hero_09000_00000.png");
+    const testing::PcxImage own = testing::HeroImage(3);
+    EXPECT_TRUE(std::equal(portrait.palette.begin(), portrait.palette.end(), own.palette.begin(),
+                           own.palette.end()));
+  }
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"3", character / "missing.act: cannot be read: No such file"},
+      {"5", "hero.def names no pal5"},
+      {"13", "--palette 13: the definition file names pal1 to pal12"},
+      {character.Path(), "cannot be read: not a regular file"},
+      {character / "hero.def", "a palette file is exactly 768 bytes"},
+  };
+  for (const auto& [palette, said] : refused) {
+    testing::TempFolder out;
+    Result result = Run({"export", hero, out.Path(), "--png", "--palette", palette});
+    EXPECT_EQ(result.code, kUnreadable) << palette;
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+  }
+
+  // The build takes the stand-in, and the new archive holds it.
+  testing::TempFolder work;
+  Result built = Run({"build", hero, work.Path()});
+  ASSERT_EQ(built.code, kOk) << built.err;
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work / "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.Text(r, Column::GroupNo) != "0") continue;
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    EXPECT_TRUE(EndsWith(image, testing::CharacterPalette(1))) << rows.Text(r, Column::ItemNo);
+  }
+}
+
+TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
+  testing::TempFolder bare;
+  testing::WriteSff(bare / "hero.sff", testing::HeroArchive());
+  EXPECT_NE(Run({"check", bare / "hero.sff"}).out.find("shared palette: missing\n"),
+            std::string::npos);
+  testing::TempFolder out;
+  Result warned = Run({"export", bare / "hero.sff", out.Path()});
+  EXPECT_EQ(warned.code, kDeclined);
+  EXPECT_NE(warned.err.find("パレットファイルが見つかりません。"), std::string::npos) << warned.err;
+  EXPECT_NE(warned.err.find("--yes goes on"), std::string::npos) << warned.err;
+  EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
+  EXPECT_EQ(Run({"export", bare / "hero.sff", out.Path(), "--yes"}).code, kOk);
+  EXPECT_EQ(Run({"build", bare / "hero.sff", out.Path()}).code, kNoSffMade);
+
+  // An archive with a shared palette of its own: --palette recolours the shared-palette sprites
+  // of the PNG files only.
+  testing::TempFolder palettes;
+  ASSERT_FALSE(platform::WriteWholeFile(palettes / "blue.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(2))));
+  testing::TempFolder plain;
+  testing::TempFolder recoloured;
+  ASSERT_EQ(Run({"export", sound_, plain.Path(), "--png"}).code, kOk);
+  ASSERT_EQ(
+      Run({"export", sound_, recoloured.Path(), "--png", "--palette", palettes / "blue.act"}).code,
+      kOk);
+  for (const auto& entry : std::filesystem::directory_iterator(plain.Path())) {
+    const std::string name = entry.path().filename();
+    if (entry.path().extension() == ".pcx") {
+      EXPECT_EQ(Bytes(plain / name), Bytes(recoloured / name)) << name;
+    }
+  }
+  const testing::PaletteBytes blue = testing::CharacterPalette(2);
+  const ReadPng shared = Decode(recoloured / "hero_00000_00001.png");
+  EXPECT_TRUE(std::equal(shared.palette.begin(), shared.palette.end(), blue.begin(), blue.end()));
+  EXPECT_EQ(shared.indices, Decode(plain / "hero_00000_00001.png").indices);
+  EXPECT_EQ(Decode(recoloured / "hero_09000_00000.png").palette,
+            Decode(plain / "hero_09000_00000.png").palette);
+  Result noPng = Run({"export", sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
+  EXPECT_EQ(noPng.code, kUsage);
+  EXPECT_TRUE(noPng.err.ends_with("; see tessaly-cli --help\n")) << noPng.err;
 }
 
 TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
@@ -507,6 +703,157 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
   EXPECT_EQ(testing::RunTool({testing::BuiltProgram("tessaly-cli"), "check", "missing.sff"},
                              folder.Path(), {}, folder / "out.txt"),
             kUnreadable);
+}
+
+// The palette question in the user's language: the English file installed beside the command
+// unless the locale is Japanese (C counts as Japanese), and the user's own message file first.
+TEST(CliProgram, AsksThePaletteQuestionInTheUsersLanguage) {
+  testing::TempFolder folder;
+  SffDescription mode = Hero();
+  mode.palette_mode = 0;
+  testing::WriteSff(folder / "mode.sff", mode);
+  testing::TempFolder config;
+  std::filesystem::create_directories(config / "own/tessaly");
+  ASSERT_FALSE(platform::WriteWholeFile(config / "own/tessaly/tessaly.ini",
+                                        std::string_view("[MESSAGE]\nMSG_009_001=Own words\n")));
+  struct Case {
+    std::string lang;
+    std::string configHome;
+    std::string question;
+  };
+  const Case cases[] = {
+      {"en_US.UTF-8", config / "none", "This SFF file is not in shared-palette mode.\n"},
+      {"ja_JP.UTF-8", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"C", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
+      {"ja_JP.UTF-8", config / "own", "Own words\n"},
+  };
+  for (const Case& c : cases) {
+    // The error output, into the file.
+    EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "exec \"$0\" list mode.sff 2>&1",
+                                testing::BuiltProgram("tessaly-cli")},
+                               folder.Path(), {}, folder / "out.txt",
+                               {"LANG=" + c.lang, "LC_ALL=", "LC_MESSAGES=",
+                                "XDG_CONFIG_HOME=" + c.configHome, "HOME=" + config.Path()}),
+              kDeclined);
+    // The command's own line after the question stays English.
+    const std::string said = testing::ReadText(folder / "out.txt");
+    EXPECT_TRUE(
+        said.starts_with(c.question) &&
+        said.ends_with("\ntessaly-cli: mode.sff: not in shared-palette mode; --yes goes on\n"))
+        << c.lang << ":\n"
+        << said;
+  }
+}
+
+// Where a started program and its files can be looked at while it runs.
+struct Running {
+  explicit Running(platform::ProgramStart start)
+      : started(platform::StartProgram(start)), process(std::get<platform::Process>(started)) {}
+  platform::StartResult started;
+  platform::Process& process;
+};
+
+platform::ProgramStart CliStart(const std::string& cli, const std::vector<std::string>& operands) {
+  platform::ProgramStart start;
+  start.arguments = {cli};
+  start.arguments.insert(start.arguments.end(), operands.begin(), operands.end());
+  start.input_from_null = true;
+  start.output_to_null = true;
+  return start;
+}
+
+std::vector<std::string> HiddenNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(".tessaly-")) {
+      names.push_back(entry.path().filename());
+    }
+  }
+  return names;
+}
+
+// Gone, or ended and waiting for a reaper outside the test.
+bool ProcessEnded(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return true;
+  return line.substr(line.rfind(')') + 2, 1) == "Z";
+}
+
+// Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
+// batch, which ends the archive maker; once the command has ended, the maker is gone, the older
+// archive is as it was and no temporary file is left.
+TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testing::TempFolder folder;
+    testing::TempFolder tools;  // tessaly-cli with the interpreter and a maker that takes long
+    for (const char* name : {"tessaly-cli", "tessaly-cmd"}) {
+      std::filesystem::copy_file(testing::BuiltProgram(name), tools / name);
+    }
+    testing::WriteScript(tools / "sprmaker.exe",
+                         "echo $$ > '" + folder / "maker.pid" + "'\nexec sleep 30\n");
+    testing::WriteSff(folder / "hero.sff", Hero());
+    testing::TempFolder work;
+    ASSERT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older archive")));
+    Running cli(CliStart(tools / "tessaly-cli", {"build", folder / "hero.sff", work.Path()}));
+    for (int i = 0; i < 500 && testing::ReadText(folder / "maker.pid").empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string maker = testing::ReadText(folder / "maker.pid");
+    ASSERT_FALSE(maker.empty());
+    ::kill(cli.process.Id(), signal);
+    cli.process.Wait();
+    EXPECT_EQ(cli.process.ExitCode(), 128 + signal);
+    EXPECT_TRUE(ProcessEnded(std::stoi(maker)));
+    EXPECT_EQ(testing::ReadText(work / "hero.sff"), "older archive");
+    EXPECT_EQ(HiddenNamesIn(work.Path()), std::vector<std::string>{});
+  }
+}
+
+// An export ended by SIGTERM leaves no temporary file; one killed (SIGKILL) may leave those it
+// was putting in place over older files, which the next write into the folder removes once they
+// are old. Every PCX file there is whole either way.
+TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
+  testing::TempFolder folder;
+  SffDescription many;
+  for (int i = 0; i < 1500; ++i) {
+    many.sprites.push_back(ImageSprite(1, i, MixedImage(8, 8, 1), i == 0 ? 0 : 1));
+  }
+  testing::WriteSff(folder / "many.sff", many);
+  const std::string cli = testing::BuiltProgram("tessaly-cli");
+  testing::TempFolder whole;
+  ASSERT_EQ(testing::RunTool({cli, "export", folder / "many.sff", whole.Path()}, folder.Path(), {},
+                             "/dev/null"),
+            kOk);
+  for (int signal : {SIGTERM, SIGKILL}) {
+    for (bool again : {false, true}) {
+      SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
+      testing::TempFolder out;
+      if (again) std::filesystem::copy(whole.Path(), out.Path());
+      Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      ::kill(run.process.Id(), signal);
+      run.process.Wait();
+      EXPECT_EQ(run.process.ExitCode(), 128 + signal);
+      const std::vector<std::string> hidden = HiddenNamesIn(out.Path());
+      if (signal == SIGTERM || !again) {
+        EXPECT_EQ(hidden, std::vector<std::string>{});
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with(".tessaly-")) continue;
+        ASSERT_EQ(testing::ReadText(entry.path()), testing::ReadText(whole / name)) << name;
+      }
+      const timespec old[2] = {{::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0},
+                               {::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0}};
+      for (const std::string& name : hidden) {
+        ::utimensat(AT_FDCWD, (out / name).c_str(), old, AT_SYMLINK_NOFOLLOW);
+      }
+      ASSERT_FALSE(platform::WriteWholeFile(out / "note.txt", std::string_view("later")));
+      EXPECT_EQ(HiddenNamesIn(out.Path()), std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace

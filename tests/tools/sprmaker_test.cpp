@@ -203,6 +203,22 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
   EXPECT_EQ(files, 7);
 }
 
+// A read error is no end of input: a parameter file cut short by one is not built as if whole.
+TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
+  // A folder as standard input: it opens, and every read of it fails.
+  const int code =
+      testing::RunTool({"/bin/sh", "-c", "exec \"$0\" < .", testing::BuiltProgram("sprmaker.exe")},
+                       folder.Path(), {}, folder / "CreateLog.txt");
+  EXPECT_EQ(code, 1);
+  const std::string log = testing::ReadText(folder / "CreateLog.txt");
+  EXPECT_NE(log.find("error: cannot read the parameter file: Is a directory\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("no SFF file written"), std::string::npos) << log;
+  EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
+}
+
 TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "a.pcx", Pcx());

@@ -1,18 +1,15 @@
 #include "cli/cli.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <variant>
 
+#include "archive/duplicate_sprites.h"
+#include "archive/palette_file.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
 #include "archive/sff2_image.h"
@@ -22,6 +19,7 @@
 #include "build/build_batch.h"
 #include "build/build_sff.h"
 #include "cli/script_text.h"
+#include "mainwin/character_palettes.h"
 #include "mainwin/program_version.h"
 #include "platform/paths.h"
 #include "viewer/pcx_decoder.h"
@@ -46,7 +44,9 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
-  std::optional<std::string> format;  // as given; the command's default when absent
+  bool opaque = false;
+  std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
+  std::optional<std::string> format;   // as given; the command's default when absent
   bool help = false;
   bool version = false;
   std::vector<std::string_view> given;  // the long names of the options given, for the check
@@ -68,6 +68,11 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.format = v; }},
     {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
+     [](Options& o, const std::string&) { o.opaque = true; }},
+    {"--palette", "", "FILE.act|N",
+     "recolour the shared-palette sprites with FILE.act, or with palN of the definition file",
+     false, [](Options& o, const std::string& v) { o.palette = v; }},
     {"--yes", "-y", "", "go on with a file that is not in shared-palette mode", true,
      [](Options& o, const std::string&) { o.yes = true; }},
     {"--quiet", "-q", "", "print nothing but errors", true,
@@ -205,29 +210,14 @@ std::string AsFolder(std::string folder) {
   return folder;
 }
 
-std::string Hex(std::int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// Whether the file can be opened for reading at all, before the loader judges its content.
-std::optional<std::string> Unreadable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  if (!regular) return "not a regular file";
-  return std::nullopt;
-}
-
 // An SFF file loaded as Open SFF loads it.
 struct Opened {
   std::string path;
   std::string name;  // the file's name as the main window shows it
   SffArchive archive;
   SpriteList rows;
+  // The character's palette files; one of them stands in for a missing shared palette.
+  mdlGlobal::CharacterPalettes palettes;
 };
 
 std::string PaletteQuestion(const mdlGlobal::MessageCatalog& c) {
@@ -242,10 +232,6 @@ enum class Question { Ask, Skip };
 // Loads path into opened and returns kOk, or says why not and returns the exit code.
 int Open(const Context& c, const std::string& path, Question question, Opened& opened) {
   opened.path = path;
-  if (auto why = Unreadable(path)) {
-    c.Error(path + ": cannot be read: " + *why);
-    return kUnreadable;
-  }
   opened.name = mdlGlobal::FileNameOf(path);
   bool declined = false;
   mdlMain::LoadResult loaded =
@@ -263,6 +249,7 @@ int Open(const Context& c, const std::string& path, Question question, Opened& o
     c.Error(path + ": not in shared-palette mode; --yes goes on");
     return kDeclined;
   }
+  opened.palettes = mdlGlobal::TakeCharacterPalettes(path, opened.archive);
   return kOk;
 }
 
@@ -373,6 +360,7 @@ ScriptRecord HeaderFacts(const Opened& opened) {
           {"palette_mode", mode},
           {"shared_palette", mode == 1},
           {"palette_owner", std::int64_t{archive.PaletteOwner}},
+          {"shared_palette_from", opened.palettes.SharedPaletteText(archive)},
           {"linked", linked},
           {"chain_end_subfile", endSubfile},
           {"chain_end_offset", endOffset},
@@ -411,12 +399,30 @@ std::string FactsText(const ScriptRecord& facts) {
   text +=
       "palette mode: " + std::to_string(mode) + (mode == 1 ? " (shared)" : " (not shared)") + "\n";
   text += "palette owner: subfile " + std::to_string(number("palette_owner")) + "\n";
+  for (const ScriptField& field : facts) {
+    if (field.key == "shared_palette_from") {
+      text += "shared palette: " + std::get<std::string>(field.value) + "\n";
+    }
+  }
   text += "linked: " + std::to_string(number("linked")) + "\n";
   const std::int64_t reached = number("subfiles_reached");
   if (reached == 0) return text + "chain end: no subfile\n";
   return text + "chain end: subfile " + std::to_string(number("chain_end_subfile")) +
-         " at offset " + Hex(number("chain_end_offset")) + ", " + std::to_string(reached) + " of " +
-         std::to_string(number("images")) + " subfiles reached\n";
+         " at offset " + mdlGlobal::Hex(number("chain_end_offset")) + ", " +
+         std::to_string(reached) + " of " + std::to_string(number("images")) +
+         " subfiles reached\n";
+}
+
+// The character's palette files found beside the archive, and the definition files passed over.
+std::string PaletteFilesText(const Opened& opened) {
+  const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
+  std::string text;
+  for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
+    text += "palette file: " + entry.Caption();
+    text += entry.palette ? "\n" : " (cannot be read: " + entry.failure + ")\n";
+  }
+  for (const std::string& note : palettes.notes) text += "note: " + note + "\n";
+  return text;
 }
 
 int CheckCommand(Context& c) {
@@ -425,7 +431,7 @@ int CheckCommand(Context& c) {
   return EachFile(c, Question::Skip, [&](const Opened& opened) {
     const ScriptRecord facts = HeaderFacts(opened);
     const std::string indent = c.options.operands.size() > 1 ? "  " : "";
-    blocks.Add(json ? indent + JsonObject(facts) : FactsText(facts));
+    blocks.Add(json ? indent + JsonObject(facts) : FactsText(facts) + PaletteFilesText(opened));
     return kOk;
   });
 }
@@ -562,12 +568,15 @@ int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& f
 }
 
 // The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder,
-                                             int r) {
+// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
+// marked transparent, as the engine draws it, unless the PNG is to be opaque.
+std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
+                                             const Palette* shared, bool opaque) {
   const SpriteList& rows = opened.rows;
-  const std::string& pcxName = rows.Text(r, Column::PcxName);
-  if (pcxName.size() < 4) return std::nullopt;  // a subfile the chain never reached
-  const std::string path = folder + pcxName.substr(0, pcxName.size() - 4) + ".png";
+  // The rows of the PCX export, under the same names.
+  const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
+  if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
+  const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
   if (mdlMain::NotPcx(opened.archive, rows, r)) {
     // A picture of colours of its own is written as such; one that cannot be decoded (RLE5) is
     // named with the sprites that are not exported.
@@ -590,7 +599,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   viewer::PixelGrid grid;
   viewer::PcxRle(image, header, grid);
   Palette palette{};
-  if (image.size() >= kPaletteSize) {
+  if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
+    palette = *shared;
+  } else if (image.size() >= kPaletteSize) {
     std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
   }
   // The grid may carry the padding byte of an odd line as a column; the picture does not.
@@ -598,8 +609,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
       viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
   const std::int32_t width =
       declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
-  return WriteIndexedPng(path, {width, grid.GridHeight(),
-                                static_cast<std::size_t>(grid.GridWidth()), grid.Cells(), palette});
+  return WriteIndexedPng(
+      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
+             palette, !opaque});
 }
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load.
@@ -608,17 +620,80 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   return Open(c, c.options.operands[0], Question::Ask, opened);
 }
 
+// The palette --palette names: a file, or palN of the definition file. Says why not and returns
+// nothing when it cannot be read.
+std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
+  const std::string& value = *c.options.palette;
+  const bool number =
+      !value.empty() && value.size() <= 2 &&
+      std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
+  if (number) {
+    const int n = std::stoi(value);
+    if (n < 1 || n > mdlGlobal::kCharacterPaletteKeys) {
+      c.Error("--palette " + value + ": the definition file names pal1 to pal12");
+      return std::nullopt;
+    }
+    const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
+    if (const mdlGlobal::PaletteFileEntry* entry = palettes.Key(n)) return entry->palette;
+    if (palettes.definitionName.empty()) {
+      c.Error(opened.path + ": no definition file beside it names it, so it has no pal" + value);
+      return std::nullopt;
+    }
+    for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
+      if (entry.key == "pal" + std::to_string(n)) {
+        c.Error(entry.path + ": cannot be read: " + entry.failure);
+        return std::nullopt;
+      }
+    }
+    c.Error(palettes.definitionName + " names no pal" + std::to_string(n));
+    return std::nullopt;
+  }
+  auto read = mdlMain::ReadPaletteFile(value);
+  if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
+    c.Error(failure->path + ": cannot be read: " + failure->reason);
+    return std::nullopt;
+  }
+  return std::get<Palette>(read);
+}
+
 int ExportCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  std::optional<Palette> chosen;
+  if (c.options.palette) {
+    chosen = ChosenPalette(c, opened);
+    if (!chosen) return kUnreadable;
+  }
+  // Without a shared palette of its own, the palette chosen is the archive's everywhere, in the
+  // PCX files too; with one, it recolours only the PNG files.
+  SffArchive& archive = opened.archive;
+  if (chosen && archive.SharedPaletteFrom != SharedPaletteSource::File) {
+    mdlMain::UseStandInPalette(archive, *chosen);
+  } else if (chosen && !c.options.png) {
+    c.Error(
+        "--palette recolours only the PNG files of an archive with a shared palette of its "
+        "own; add --png; see tessaly-cli --help");
+    return kUsage;
+  }
+  if (archive.SharedPaletteFrom == SharedPaletteSource::Missing && !c.options.yes) {
+    c.err << c.env.catalog.Text(Msg::MSG_031_001) << "\n";
+    c.Error(opened.path +
+            ": the archive keeps its shared palette outside the file and no palette file stands "
+            "in for it; --palette FILE.act gives one, --yes goes on");
+    return kDeclined;
+  }
+  const Palette* recolour =
+      chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
   ProgressLine progress(c, opened.rows.RowCount());
   std::vector<platform::FileFailure> failures =
       mdlMain::SaveAllPcx(opened.archive, opened.rows, folder, [&] { progress.Step(); });
   progress.End();
   if (c.options.png) {
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      if (auto failure = SavePng(opened, folder, r)) failures.push_back(std::move(*failure));
+      if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
+        failures.push_back(std::move(*failure));
+      }
     }
   }
   // Named once, after every file that could be written.
@@ -646,6 +721,16 @@ bool RefusedForSpritesWithoutPcx(const Context& c, const Opened& opened,
   return true;
 }
 
+// The warning that the window asks with before Make Text and Build SFF; the command goes on.
+void WarnOfSharedNumbers(const Context& c, const SpriteList& rows) {
+  const std::vector<mdlMain::SharedNumbers> shared = mdlMain::DuplicateSprites(rows);
+  if (shared.empty()) return;
+  c.err << c.env.catalog.Text(Msg::MSG_018_001) << "\n";
+  for (const mdlMain::SharedNumbers& numbers : shared) {
+    c.err << "  " << numbers.group << ", " << numbers.item << "\n";
+  }
+}
+
 int MakeTextCommand(Context& c) {
   Opened opened;
   std::string folder;
@@ -653,6 +738,7 @@ int MakeTextCommand(Context& c) {
   if (RefusedForSpritesWithoutPcx(c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows))) {
     return kWriteFailed;
   }
+  WarnOfSharedNumbers(c, opened.rows);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
   if (auto failure = mdlMain::WriteBuildFiles(names, opened.rows, opened.name, c.env.programFolder,
@@ -668,6 +754,7 @@ int BuildCommand(Context& c) {
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
   const SpriteList& rows = opened.rows;
+  WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder, opened.name, c.env.programFolder, c.env.page, 0};
   ProgressLine progress(c, rows.RowCount());
   // The export is over once the batch runs.
@@ -751,10 +838,18 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--png"},
+       {"--png", "--opaque", "--palette"},
        "write every sprite as a PCX file into DIR (Save All PCX)",
        "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-       "8-bit indexed PNG file per sprite, named like its PCX file.\n",
+       "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
+       "transparent as the engine draws it (--opaque leaves it opaque).\n"
+       "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
+       "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
+       "definition file beside the archive. For an archive that keeps its shared palette\n"
+       "outside the file, the palette chosen goes into the PCX files too. Such an archive\n"
+       "uses pal1 of its definition file, or NAME.act beside it, when there is one; without\n"
+       "any, export warns that its shared-palette sprites have no colours of their own and\n"
+       "ends with code 4 unless --yes is given.\n",
        ExportCommand},
       {"make-text",
        "FILE.sff DIR",
@@ -805,7 +900,8 @@ std::string OptionHelp(const OptionSpec& option, const CommandSpec* command) {
 constexpr std::string_view kExitCodes =
     "Exit codes (for several files, the worst one's):\n"
     "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
-    "  4 palette-mode question declined (no --yes)   5 a write failed\n"
+    "  4 palette-mode question declined, or export without a shared palette (no --yes)\n"
+    "  5 a write failed\n"
     "  6 the build made no SFF file\n";
 
 std::string CommandHelp(const CommandSpec& command) {

@@ -6,12 +6,15 @@
 
 #include "archive/text_helpers.h"
 #include "cli/cli.h"
-#include "mainwin/message_file.h"
+#include "mainwin/message_catalog.h"
+#include "platform/end_signals.h"
 #include "platform/executable_path.h"
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // Ctrl+C, a kill or a closed terminal ends a running build first and leaves no temporary file.
+  tessaly::platform::EndCleanlyOnEndSignals();
   tessaly::cli::Environment environment;
   environment.page = tessaly::platform::CodePage::System();
   environment.errorIsTerminal = isatty(STDERR_FILENO) == 1;
@@ -19,10 +22,10 @@ int main(int argc, char** argv) {
     std::string folder = tessaly::mdlGlobal::FolderOf(*executable);
     if (folder.size() > 1) folder.pop_back();  // without the trailing separator
     environment.programFolder = folder;
-    // The texts of the window's message file beside it.
-    environment.catalog = tessaly::mdlGlobal::MessageCatalog(
-        tessaly::mdlGlobal::MessageFile::Load(tessaly::platform::MessageFilePath(
-            folder + tessaly::platform::kPathSeparator + "tessaly")));
+    // The palette question's text: the window's message file, found as the window finds it.
+    environment.catalog = tessaly::mdlGlobal::LoadMessageCatalog(
+        folder + tessaly::platform::kPathSeparator + "tessaly",
+        tessaly::mdlGlobal::ProcessEnvironment);
   }
   std::ios::sync_with_stdio(false);
   return tessaly::cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment, std::cout,

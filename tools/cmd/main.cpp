@@ -48,10 +48,6 @@ void NoteEndSignal(int signal) {
   g_end_signal = signal;
 }
 
-// How long a program may take to end after the signal has been passed on, before its group is
-// killed.
-constexpr std::chrono::seconds kEndGrace{5};
-
 // Far more than any batch Tessaly writes.
 constexpr std::uint64_t kLargestBatch = 16 * tessaly::platform::kMiB;
 
@@ -109,16 +105,10 @@ void Pause() {
 // Waits until the program has ended. On an end signal, passes it on to the program's group,
 // and kills the group when the program takes too long to end.
 void WaitEndingOnSignal(tessaly::platform::Process& process) {
-  using Clock = std::chrono::steady_clock;
-  bool passed_on = false;
-  Clock::time_point asked;
   while (process.IsRunning()) {
-    if (g_end_signal != 0 && !passed_on) {
-      ::kill(-process.Id(), g_end_signal);
-      passed_on = true;
-      asked = Clock::now();
-    } else if (passed_on && Clock::now() - asked > kEndGrace) {
-      ::kill(-process.Id(), SIGKILL);
+    if (g_end_signal != 0) {
+      tessaly::platform::EndProcessGroup(process.Id(), g_end_signal, tessaly::platform::kEndGrace);
+      return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

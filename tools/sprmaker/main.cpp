@@ -15,9 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -49,23 +51,29 @@ int Fail(const std::vector<std::string>& errors, const CodePage& page) {
 // Some hundred bytes a sprite: room for hundreds of thousands of sprites.
 constexpr std::uint64_t kLargestParameterFile = 64 * tessaly::platform::kMiB;
 
-// The parameter file, or nothing when it is longer than kLargestParameterFile. A file given as
-// standard input is refused from its size before anything is read, and read into a buffer of its
-// size: growing one would hold the old and the new buffer at once.
-std::optional<std::string> ReadStandardInput() {
+// Reads the parameter file into text. Returns why it cannot be taken: it is longer than
+// kLargestParameterFile (a file given as standard input is refused from its size before anything
+// is read, and read into a buffer of its size: growing one would hold the old and the new buffer
+// at once), or reading it failed, which would otherwise pass for its end and build a cut-off
+// file as if it were whole.
+std::optional<std::string> ReadStandardInput(std::string& text) {
+  const std::string too_long = "the parameter file is longer than " +
+                               std::to_string(kLargestParameterFile / tessaly::platform::kMiB) +
+                               " MiB";
   struct stat info {};
-  std::string text;
   if (fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-    if (static_cast<std::uint64_t>(info.st_size) > kLargestParameterFile) return std::nullopt;
+    if (static_cast<std::uint64_t>(info.st_size) > kLargestParameterFile) return too_long;
     text.reserve(static_cast<std::size_t>(info.st_size));
   }
   char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
-    if (text.size() + n > kLargestParameterFile) return std::nullopt;
-    text.append(chunk, n);
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::string("cannot read the parameter file: ") + std::strerror(errno);
+    if (n == 0) return std::nullopt;
+    if (text.size() + static_cast<std::size_t>(n) > kLargestParameterFile) return too_long;
+    text.append(chunk, static_cast<std::size_t>(n));
   }
-  return text;
 }
 
 // The header start handed over by Build SFF, or our own, with the log line that says which.
@@ -89,19 +97,15 @@ tessaly::mdlMain::SffHeaderStart HeaderStart(const CodePage& page) {
 
 int main() {
   std::setlocale(LC_ALL, "");
-  tessaly::platform::RemoveTempFilesOnEndSignals();
+  tessaly::platform::EndCleanlyOnEndSignals();
   const CodePage page = CodePage::System();
-  std::optional<std::string> input = ReadStandardInput();
-  if (!input) {
-    return Fail({"the parameter file is longer than " +
-                 std::to_string(kLargestParameterFile / tessaly::platform::kMiB) + " MiB"},
-                page);
-  }
+  std::string input;
+  if (auto refused = ReadStandardInput(input)) return Fail({*refused}, page);
   // Text already in UTF-8 is taken as it is, not copied: the entries point into it.
-  const std::string text = page.IsUtf8() && tessaly::platform::IsValidUtf8(*input)
-                               ? std::move(*input)
-                               : tessaly::platform::FromCodePage(*input, page);
-  input.reset();
+  const std::string text = page.IsUtf8() && tessaly::platform::IsValidUtf8(input)
+                               ? std::move(input)
+                               : tessaly::platform::FromCodePage(input, page);
+  input = std::string();
   tessaly::sprmaker::ParameterRead read = tessaly::sprmaker::ReadParameterFile(text);
   const tessaly::sprmaker::ParameterFile& parameters = read.file;
   std::vector<std::string> errors = std::move(read.errors);
@@ -120,7 +124,7 @@ int main() {
 
   const tessaly::mdlMain::SffHeaderStart start = HeaderStart(page);
   tessaly::platform::ReplacementFile file;
-  if (auto failure = file.Open(parameters.sff_name)) {
+  if (auto failure = file.Open(parameters.sff_name, tessaly::platform::Replace::Durably)) {
     errors.push_back("cannot write " + failure->path + ": " + failure->reason);
     return check();
   }

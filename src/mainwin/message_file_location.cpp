@@ -1,0 +1,69 @@
+#include "mainwin/message_file_location.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "archive/text_helpers.h"
+#include "platform/executable_path.h"
+#include "platform/paths.h"
+
+namespace tessaly::mdlGlobal {
+namespace {
+
+bool RegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> NonEmpty(const EnvironmentLookup& environment, const char* name) {
+  std::optional<std::string> value = environment(name);
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::string> UserMessageFile(const EnvironmentLookup& environment) {
+  constexpr char kSeparator = platform::kPathSeparator;
+  const std::string own = std::string("tessaly") + kSeparator + "tessaly.ini";
+  std::optional<std::string> config = NonEmpty(environment, "XDG_CONFIG_HOME");
+  if (config && config->front() == kSeparator) return *config + kSeparator + own;
+  std::optional<std::string> home = NonEmpty(environment, "HOME");
+  if (!home) return std::nullopt;
+  return *home + kSeparator + ".config" + kSeparator + own;
+}
+
+}  // namespace
+
+std::optional<std::string> ProcessEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool JapaneseLocale(const EnvironmentLookup& environment) {
+  std::optional<std::string> locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = NonEmpty(environment, name);
+    if (locale) break;
+  }
+  if (!locale) return true;
+  // language[_territory][.codeset][@modifier]
+  const std::string_view language =
+      std::string_view(*locale).substr(0, locale->find_first_of("_.@"));
+  return language == "C" || language == "POSIX" || language == "ja";
+}
+
+std::optional<std::string> LocateMessageFile(const std::string& besideName,
+                                             const EnvironmentLookup& environment) {
+  const std::string beside = platform::MessageFilePath(besideName);
+  if (RegularFile(beside)) return beside;
+  if (std::optional<std::string> own = UserMessageFile(environment); own && RegularFile(*own)) {
+    return own;
+  }
+  const std::string english = FolderOf(besideName) + kEnglishMessageFile;
+  if (!JapaneseLocale(environment) && RegularFile(english)) return english;
+  return std::nullopt;
+}
+
+}  // namespace tessaly::mdlGlobal

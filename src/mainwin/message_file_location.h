@@ -1,0 +1,37 @@
+// Where the message file is looked for, first found first taken:
+//
+//   1. beside the program, under its name with ".ini" (tessaly.ini beside tessaly);
+//   2. the user's own: $XDG_CONFIG_HOME/tessaly/tessaly.ini, or ~/.config/tessaly/tessaly.ini
+//      where XDG_CONFIG_HOME is unset, empty or not an absolute path;
+//   3. when the user's language is not Japanese, the English file installed beside the program,
+//      tessaly-en.ini. The language is that of the first of LC_ALL, LC_MESSAGES and LANG that is
+//      set and not empty; C and POSIX (and no locale at all) count as Japanese, so that they keep
+//      the built-in texts.
+//
+// With none of them, the built-in texts are used (Japanese messages, English captions).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tessaly::mdlGlobal {
+
+// The English message file's name, beside the program.
+inline constexpr const char* kEnglishMessageFile = "tessaly-en.ini";
+
+// An environment variable's value, or nothing when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// The process's own environment.
+std::optional<std::string> ProcessEnvironment(const char* name);
+
+// Whether the language of the user's locale is Japanese, as the lookup counts it.
+bool JapaneseLocale(const EnvironmentLookup& environment);
+
+// The message file for the program at besideName (its folder and name: "/opt/tessaly/tessaly"
+// reads "/opt/tessaly/tessaly.ini" first), or nothing for the built-in texts.
+std::optional<std::string> LocateMessageFile(const std::string& besideName,
+                                             const EnvironmentLookup& environment);
+
+}  // namespace tessaly::mdlGlobal
