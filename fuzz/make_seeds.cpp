@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/png_image.h"
 #include "archive/sprite_rows.h"
 #include "build/build_batch.h"
 #include "build/parameter_file.h"
@@ -18,6 +19,7 @@
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
+#include "support/sprite_writer.h"
 
 namespace {
 
@@ -42,6 +44,51 @@ struct Seed {
   std::string name;
   std::vector<std::uint8_t> bytes;
 };
+
+// The input of a sprite decoder's target: width and height, low byte first, then the data.
+std::vector<std::uint8_t> SpriteInput(int width, int height, std::vector<std::uint8_t> data) {
+  data.insert(data.begin(),
+              {static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(width >> 8),
+               static_cast<std::uint8_t>(height), static_cast<std::uint8_t>(height >> 8)});
+  return data;
+}
+
+// Sprite data with its decoded length, for the decoders other than raw.
+std::vector<std::uint8_t> Stored(const std::vector<std::uint8_t>& stream, int width, int height) {
+  return WithDecodedLength(static_cast<std::uint32_t>(width * height), stream);
+}
+
+void AddSpriteSeeds(std::vector<Seed>& seeds) {
+  seeds.push_back({"raw_pixels", "small.bin", SpriteInput(5, 3, MixedPixels(5, 3, 13))});
+  const std::vector<std::uint8_t> figure = FigurePixels(24, 16);
+  seeds.push_back({"rle8", "figure.bin", SpriteInput(24, 16, Stored(EncodeRle8(figure), 24, 16))});
+  seeds.push_back(
+      {"rle8", "mixed.bin", SpriteInput(20, 6, Stored(EncodeRle8(MixedPixels(20, 6, 14)), 20, 6))});
+  // Large enough for whole groups of packets at full speed, then the packets at the end.
+  const std::vector<std::uint8_t> large = FigurePixels(64, 40);
+  seeds.push_back({"lz5", "figure.bin", SpriteInput(64, 40, Stored(EncodeLz5(large), 64, 40))});
+  std::vector<std::uint8_t> pattern(1500);  // copies from up to 700 back
+  for (std::size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = static_cast<std::uint8_t>(i % 700 % 29);
+  seeds.push_back({"lz5", "pattern.bin", SpriteInput(50, 30, Stored(EncodeLz5(pattern), 50, 30))});
+  // The PNG target's first byte: bit 0 RGBA, bit 1 the size from the PNG's header.
+  std::vector<std::uint8_t> png;
+  if (!EncodeIndexedPng({24, 16, 24, figure, RampPalette()}, png)) {
+    std::vector<std::uint8_t> input = Stored(png, 24, 16);
+    input.insert(input.begin(), 2);
+    seeds.push_back({"png_image", "indexed.bin", input});
+    input = SpriteInput(24, 16, Stored(png, 24, 16));
+    input.insert(input.begin(), 1);
+    seeds.push_back({"png_image", "indexed_as_rgba.bin", input});
+  }
+  std::vector<std::uint8_t> rgba(5 * 4 * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 37);
+  if (!EncodeRgbaPng(5, 4, rgba, png)) {
+    std::vector<std::uint8_t> input = Stored(png, 5, 4);
+    input.insert(input.begin(), 3);
+    seeds.push_back({"png_image", "rgba.bin", input});
+  }
+}
 
 std::vector<Seed> Seeds() {
   std::vector<Seed> seeds;
@@ -107,6 +154,7 @@ std::vector<Seed> Seeds() {
   seeds.push_back({"cmd_line", "dialect.bat",
                    Bytes("@echo off\r\necho 100%% done\r\nrem a | b & c\r\n\r\nECHO on\r\necho\r\n"
                          "cls\r\n\"tool\" > \"out log.txt\" < in.txt\r\npause\r\n")});
+  AddSpriteSeeds(seeds);
   return seeds;
 }
 

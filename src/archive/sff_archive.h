@@ -13,10 +13,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file_bytes.h"
+#include "platform/file_stamp.h"
 
 namespace tessaly {
 
@@ -82,7 +84,9 @@ struct Sff2Palette {
 };
 
 struct SffArchive {
-  platform::FileBytes SffBuffer;          // the whole file, unchanged
+  platform::FileBytes SffBuffer;  // the whole file, unchanged
+  // The file it was read from as it was then, so that a build never replaces it unasked.
+  std::optional<platform::FileStamp> Source;
   std::vector<SpriteRecord> SpriteTable;  // one record per subfile, in chain order
   Palette SharedPalette{};
   std::string SffBaseName;  // the file's name without its last four characters

@@ -247,6 +247,7 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
     }
     return Refused(path, "cannot be read: " + failure->reason, true);
   }
+  fresh.Source = platform::StampOf(path);
   const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
   if (size < kHeaderSize) {
     return Refused(path, "the file is " + std::to_string(size) +

@@ -82,10 +82,20 @@ std::optional<std::string> MissingCompanion(std::string_view programFolder) {
   return std::nullopt;
 }
 
+bool IsOpenedArchive(const SffArchive& archive, const std::string& path) {
+  const std::optional<platform::FileStamp> there = platform::StampOf(path);
+  return archive.Source && there && there->device == archive.Source->device &&
+         there->inode == archive.Source->inode;
+}
+
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
                      const std::function<void()>& afterFile,
                      const std::function<void()>& whileWaiting) {
   BuildReport report;
+  if (!request.replaceOpened && IsOpenedArchive(archive, request.workFolder + request.sffName)) {
+    report.stop = BuildStop::WouldReplaceOpened;
+    return report;
+  }
   if (auto missing = MissingCompanion(request.programFolder)) {
     report.stop = BuildStop::MissingCompanion;
     report.missingCompanion = *missing;

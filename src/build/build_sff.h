@@ -42,16 +42,25 @@ struct BuildOutcome {
   std::vector<std::string> logTail;
 };
 
+// Whether path names the file that archive was loaded from: the same file by device and inode,
+// whatever name or link leads to it.
+bool IsOpenedArchive(const SffArchive& archive, const std::string& path);
+
 struct BuildRequest {
   std::string workFolder;     // ends with the separator
   std::string sffName;        // as the main window shows it
   std::string programFolder;  // without a trailing separator
   platform::CodePage page = platform::CodePage::System();
   int showMode = 1;  // the window's Build SFF: 1, in a terminal window where one can be shown
+  // The user agreed that the new SFF file replaces the archive it is built from.
+  bool replaceOpened = false;
 };
 
 enum class BuildStop {
-  Ended,             // the batch ran to its end; outcome says what it made
+  Ended,  // the batch ran to its end; outcome says what it made
+  // The new SFF file would replace the opened archive (IsOpenedArchive) without replaceOpened;
+  // nothing written.
+  WouldReplaceOpened,
   MissingCompanion,  // nothing written
   // Sprites that cannot be PCX files (version-2 RGB, RGBA or RLE5 sprites): the new archive would
   // lack them; nothing written.

@@ -92,6 +92,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
   viewer_->RefuseDropsWhile([this] { return long_step_running_; });
+  viewer_->OnPaletteChosen(
+      [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
@@ -252,6 +254,12 @@ void frmMain::ShowSelectedRow() {
   bool taken;
   if (folder.isEmpty()) {
     taken = viewer_->TakeSprite(program_.archive, program_.rows, row);
+    if (taken && program_.shownSharedPalette &&
+        mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
+      viewer::ViewerState& state = program_.viewer;
+      state.PcxPalette = *program_.shownSharedPalette;
+      state.PalletSet();
+    }
   } else {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
   }
@@ -368,17 +376,65 @@ void frmMain::LoadChosenSff(const QString& path) {
       lblSffName->clear();
       lblImage->clear();
       model_->Reset();
+      ForgetCharacterPalettes();
       return;
     case mdlMain::LoadOutcome::Loaded:
       lblImage->setText(QString::number(program_.archive.SffImageCount));
       model_->Reset();
+      OfferCharacterPalettes(path);
       SelectList();
+      if (program_.palettes.standIn >= 0) {
+        Ask(Lines(
+                {Text(Msg::MSG_030_001), Q(program_.palettes.SharedPaletteText(program_.archive))}),
+            MessageIcon::Information, MessageButtons::Ok);
+      }
       return;
   }
 }
 
+void frmMain::OfferCharacterPalettes(const QString& path) {
+  program_.palettes = mdlGlobal::TakeCharacterPalettes(path.toStdString(), program_.archive);
+  program_.shownSharedPalette.reset();
+  std::vector<std::pair<QString, Palette>> files;
+  for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
+    files.emplace_back(Q(entry->Caption()), *entry->palette);
+  }
+  viewer_->SetPaletteChoices(std::move(files),
+                             program_.archive.SharedPaletteFrom != SharedPaletteSource::Missing);
+}
+
+void frmMain::ForgetCharacterPalettes() {
+  program_.palettes = {};
+  program_.shownSharedPalette.reset();
+  viewer_->SetPaletteChoices({}, true);
+}
+
+bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
+  if (program_.rows.RowCount() == 0) return false;
+  SffArchive& archive = program_.archive;
+  if (archive.SharedPaletteFrom == SharedPaletteSource::File) {
+    program_.shownSharedPalette = palette;
+  } else {
+    // Without a shared palette of its own the archive takes the one chosen for every output,
+    // which a running export or build must not see change.
+    if (long_step_running_) return false;
+    const mdlGlobal::CharacterPalettes& found = program_.palettes;
+    if (!palette && found.standIn < 0) return false;
+    mdlMain::UseStandInPalette(
+        archive,
+        palette ? *palette : *found.files[static_cast<std::size_t>(found.standIn)].palette);
+  }
+  SelectList();
+  return true;
+}
+
 void frmMain::SaveAllPcxCommand() {
   if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
+      Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
+          MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
   path_dialog_->ShowModal();
   if (!path_dialog_->p) return;
@@ -489,9 +545,16 @@ void frmMain::BuildSff() {
     return;
   }
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  const std::string sff_name = lblSffName->text().toStdString();
+  const std::string new_sff = program_.WorkFolder + sff_name;
+  const bool replaces_opened = mdlMain::IsOpenedArchive(program_.archive, new_sff);
+  if (replaces_opened && Ask(Lines({Text(Msg::MSG_022_001), Q(new_sff)}), MessageIcon::Warning,
+                             MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
+    return;
+  }
   Busy([&] {
-    mdlMain::BuildRequest request{program_.WorkFolder, lblSffName->text().toStdString(),
-                                  program_.programFolder, program_.codePage, 1};
+    mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
+                                  program_.codePage,   1,        replaces_opened};
     auto yield = [this] { Yield(); };
     ShowBuildReport(mdlMain::BuildSff(program_.archive, program_.rows, request, yield, yield));
   });
@@ -506,6 +569,10 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
   switch (report.stop) {
     case mdlMain::BuildStop::SharedPaletteOutside:
       ShowSharedPaletteOutside(report.rowWithoutPalette);
+      return;
+    case mdlMain::BuildStop::WouldReplaceOpened:  // the file became the opened one since asked
+      Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_002_002)}), MessageIcon::Critical,
+          MessageButtons::Ok);
       return;
     case mdlMain::BuildStop::NotPcxSprites:
       ShowSpritesWithoutPcx(Msg::MSG_040_001, report.notPcx, MessageIcon::Critical);
@@ -588,6 +655,7 @@ void frmMain::Initialize() {
   program_.archive.SffBaseName.clear();
   program_.archive.SffBuffer = {};
   program_.archive.SpriteTable = {};
+  ForgetCharacterPalettes();
   ResetViewer();
   QApplication::processEvents();
 }

@@ -97,6 +97,14 @@ class frmMain : public QWidget {
   void ShowSelectedRow();
   // The viewer as Initialize leaves it: no image, the background and the marker at its place.
   void ResetViewer();
+  // The palette files found beside the archive just opened, offered in the viewer's chooser; the
+  // stand-in for a missing shared palette is said.
+  void OfferCharacterPalettes(const QString& path);
+  // No palette files, once no archive is listed.
+  void ForgetCharacterPalettes();
+  // The viewer's chooser: palette, or the archive's own with nothing. False when it cannot be
+  // taken now.
+  bool ChooseSharedPalette(const std::optional<Palette>& palette);
 
   MessageAnswer Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                     MessageAnswer default_answer = MessageAnswer::Ok);

@@ -57,6 +57,9 @@ namespace tessaly::mdlGlobal {
   X(MSG_020_002, "MSG_020_002", "画像数：") \
   X(MSG_021_001, "MSG_021_001", "SFF ファイルは作成されませんでした。") \
   X(MSG_021_002, "MSG_021_002", "CreateLog.txt の最後の行：") \
+  /* Asked before Build SFF writes anything when the new file would replace the opened one, */ \
+  /* followed by its path. */ \
+  X(MSG_022_001, "MSG_022_001", "作成するSFFファイルは、現在開いているSFFファイルを上書きします。続行しますか？") \
   /* An archive that keeps its shared palette outside the file: said once when it is opened, */ \
   /* followed by the palette file that stands in; the warning of Save All PCX when none does; */ \
   /* a palette file chosen in the viewer that cannot be read, followed by the path and reason. */ \
@@ -83,6 +86,9 @@ namespace tessaly::mdlGlobal {
   X(PCX_CHANGEPCX, "PCX_CHANGEPCX", "Change PCX") \
   X(PCX_BGDEL, "PCX_BGDEL", "Hide BackColor") \
   X(PCX_BGWHITE, "PCX_BGWHITE", "White BackColor") \
+  /* The picture's context menu: the palette of the shared-palette sprites. */ \
+  X(PCX_PALETTE_OWN, "PCX_PALETTE_OWN", "The archive's own palette") \
+  X(PCX_PALETTE_OTHER, "PCX_PALETTE_OTHER", "Other palette file…") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \

@@ -3,10 +3,12 @@
 // work folder. main() owns it and hands it to the windows by reference; a test builds a fresh one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
+#include "mainwin/character_palettes.h"
 #include "mainwin/message_catalog.h"
 #include "platform/code_page.h"
 #include "viewer/viewer_state.h"
@@ -17,6 +19,12 @@ struct Program {
   SffArchive archive;
   SpriteList rows;
   viewer::ViewerState viewer;
+  // The palette files found beside the opened archive.
+  mdlGlobal::CharacterPalettes palettes;
+  // The palette chosen in the viewer in place of the archive's own shared palette, for the
+  // viewer alone; nothing while the archive's own is shown. A choice for an archive without a
+  // shared palette of its own is its stand-in instead, used everywhere.
+  std::optional<Palette> shownSharedPalette;
   mdlGlobal::MessageCatalog catalog;
   // The folder last confirmed in the work folder dialog, ending with the separator; empty at
   // start.

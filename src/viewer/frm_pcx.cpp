@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -17,8 +18,10 @@
 #include <QStyleOptionSlider>
 #include <initializer_list>
 #include <utility>
+#include <variant>
 
 #include "archive/number_helpers.h"
+#include "archive/palette_file.h"
 #include "archive/text_helpers.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/dropped_file.h"
@@ -106,6 +109,7 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   // the surface that lie outside the drawing area, the scroll bars and border lines on top.
   picDraw = new DrawingArea(state_.Surface, this);
   picDraw->move(0, 0);
+  picDraw->setContextMenuPolicy(Qt::CustomContextMenu);
   lblDummy2 = Filler(this, TwipsRect(3480, 0, 3600, 51075));
   lblDummy3 = Filler(this, TwipsRect(-60, 2880, 3540, 2580));
   scrlH = Place(new UnmarkedScrollBar(Qt::Horizontal, this), TwipsRect(0, 2760, 3255, 255));
@@ -194,6 +198,8 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   connect(cmdAxisRight, &QPushButton::clicked, this, [this] { AxisStep(txtX, -1); });
   connect(chkPallet, &QCheckBox::toggled, this, &frmPCX::PalletClick);
   connect(cmdChangePCX, &QPushButton::clicked, this, &frmPCX::ChangePcx);
+  connect(picDraw, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PaletteMenu()->popup(picDraw->mapToGlobal(at)); });
   // Focus events reach only the active window, so the control that holds the focus within this
   // window is followed here; a change of the active window moves nothing.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -423,6 +429,61 @@ void frmPCX::ChangePcxTo(const QString& path) {
   PcxRle();
   intScr();
   ViewPCX();
+}
+
+void frmPCX::SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette) {
+  paletteFiles_ = std::move(files);
+  ownPalette_ = ownPalette;
+  paletteChosen_ = 0;
+}
+
+void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen) {
+  paletteChosen_callback_ = std::move(chosen);
+}
+
+QMenu* frmPCX::PaletteMenu() {
+  delete paletteMenu_;
+  paletteMenu_ = new QMenu(this);
+  auto add = [this](const QString& caption, int k) {
+    QAction* action = paletteMenu_->addAction(caption, this, [this, k] { ChoosePalette(k); });
+    action->setCheckable(true);
+    action->setChecked(k == paletteChosen_);
+    return action;
+  };
+  add(Q(catalog_.Text(Caption::PCX_PALETTE_OWN)), 0)->setEnabled(ownPalette_);
+  for (std::size_t i = 0; i < paletteFiles_.size(); ++i) {
+    add(paletteFiles_[i].first, static_cast<int>(i) + 1);
+  }
+  paletteMenu_->addSeparator();
+  paletteMenu_->addAction(Q(catalog_.Text(Caption::PCX_PALETTE_OTHER)), this,
+                          &frmPCX::ChooseOtherPaletteFile);
+  return paletteMenu_;
+}
+
+void frmPCX::ChoosePalette(int k) {
+  std::optional<Palette> palette;
+  if (k > 0) palette = paletteFiles_.at(static_cast<std::size_t>(k - 1)).second;
+  if (paletteChosen_callback_ && paletteChosen_callback_(palette)) paletteChosen_ = k;
+}
+
+void frmPCX::ChooseOtherPaletteFile() {
+  cdl1_.warn_overwrite = false;
+  cdl1_.file_name = QString();
+  cdl1_.title = QStringLiteral("Select Palette File");
+  cdl1_.filter = QStringLiteral("Palette Files (*.act)|*.act|");
+  const std::optional<QString> path = prompts_.OpenFile(this, cdl1_);
+  if (!path) return;
+  auto read = mdlMain::ReadPaletteFile(path->toStdString());
+  if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
+    ShowMessage(
+        Q(catalog_.Text(Msg::MSG_032_001)) + "\n\n" + Q(failure->path) + "\n" + Q(failure->reason),
+        MessageIcon::Critical);
+    return;
+  }
+  // Kept in the chooser, so that the user can go back to it while the archive stays open.
+  paletteFiles_.emplace_back(Q(mdlGlobal::FileNameOf(path->toStdString())),
+                             std::get<Palette>(read));
+  ChoosePalette(static_cast<int>(paletteFiles_.size()));
 }
 
 void frmPCX::RefuseDropsWhile(std::function<bool()> refused) {

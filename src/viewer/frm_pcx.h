@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "archive/sprite_list.h"
 #include "mainwin/message_catalog.h"
@@ -23,6 +25,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollBar;
 class QSlider;
@@ -64,6 +67,16 @@ class frmPCX : public QWidget {
   void initSCR(viewer::ScreenColor tRGB);
   void drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc);
   void ClearDrawing();
+
+  // The palette chooser, the picture's context menu: the archive's own palette (offered when
+  // ownPalette, that is when the archive has one), each palette file found, given by its
+  // caption, and "Other palette file…" with a file dialog. The archive's own palette is chosen.
+  void SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette);
+  // chosen runs with the palette the user chooses, nothing for the archive's own, and tells
+  // whether it was taken.
+  void OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen);
+  // The chooser as the context menu shows it, built afresh; the window keeps it.
+  QMenu* PaletteMenu();
 
   // Gives sldZoom the input focus; a field that acts on losing the focus acts first, also while
   // the window is hidden or inactive.
@@ -137,6 +150,9 @@ class frmPCX : public QWidget {
   void FocusMovedTo(QWidget* now);
   void GiveFocus(QWidget* control);
   void ShowMessage(const QString& text, MessageIcon icon);
+  // Choice k of the chooser: 0 the archive's own palette, k > 0 paletteFiles_[k - 1].
+  void ChoosePalette(int k);
+  void ChooseOtherPaletteFile();
   bool HasRows() const;
   // Row SelItem, 0-based, or -1 when it names no row.
   int EditedRow() const;
@@ -150,6 +166,11 @@ class frmPCX : public QWidget {
   std::function<int()> selectedRow_;
   std::function<bool()> dropsRefused_;
   QWidget* focusHolder_ = nullptr;
+  std::vector<std::pair<QString, Palette>> paletteFiles_;
+  bool ownPalette_ = true;
+  int paletteChosen_ = 0;
+  std::function<bool(const std::optional<Palette>&)> paletteChosen_callback_;
+  QMenu* paletteMenu_ = nullptr;
   bool settingSlider_ = false;
 };
 

@@ -48,6 +48,7 @@ std::vector<Image> Images() {
   return {
       {"one pixel", 1, 1, {31}},
       {"figure", 37, 29, testing::FigurePixels(37, 29)},
+      {"figure of more than a few groups", 90, 40, testing::FigurePixels(90, 40)},
       {"large figure", 160, 120, testing::FigurePixels(160, 120)},
       {"one colour, longer than the longest run", 700, 2, Bytes(1400, 3)},
       {"a pattern 1,000 pixels long", 250, 12, Repeating(3000, 1000)},
@@ -156,7 +157,7 @@ TEST(DecodeLz5, RefusesACopyFromBeforeTheFirstPixelAndKeepsWhatOutHeld) {
 
 TEST(DecodeLz5, AgreesWithThePlainDecodingOnEveryCutOfTheData) {
   for (const Image& image : Images()) {
-    if (image.pixels.size() > 2000) continue;
+    if (image.pixels.size() > 4000) continue;
     const Bytes whole = Data(testing::EncodeLz5(image.pixels));
     for (std::size_t length = 0; length <= whole.size(); ++length) {
       const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));

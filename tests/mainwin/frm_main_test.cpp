@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -25,12 +26,14 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/scripted_prompts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "support/window_input.h"
+#include "viewer/drawing_area.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -704,6 +707,39 @@ TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   }
 }
 
+// With the archive's own folder as the work folder the new file would replace the opened one:
+// asked first, No the default; No writes nothing, Yes builds.
+TEST_F(MainWindowTest, BuildSffAsksBeforeTheNewFileReplacesTheOpenedOne) {
+  NoTerminal();
+  const std::string path = WriteHero();
+  Open(path);
+  const std::string original = testing::ReadText(path);
+  for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+    SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+    prompts_.messages.clear();
+    prompts_.Answer(MessageAnswer::Ok);
+    AnswerFolderDialog(folder_.Path(), true);
+    prompts_.Answer(answer);
+    if (answer == MessageAnswer::Yes) prompts_.Answer(MessageAnswer::Ok);  // the file was made
+    window_->BuildSff();
+    ASSERT_GE(prompts_.messages.size(), 2u);
+    const MessageRequest& asked = prompts_.messages[1];
+    EXPECT_EQ(asked.text, Q("作成するSFFファイルは、現在開いているSFFファイルを上書きします。"
+                            "続行しますか？\n" +
+                            path));
+    EXPECT_EQ(asked.icon, MessageIcon::Warning);
+    EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(asked.default_answer, MessageAnswer::No);
+    EXPECT_EQ(std::filesystem::exists(folder_ / "hero_SFF.txt"), answer == MessageAnswer::Yes);
+    EXPECT_EQ(testing::ReadText(path) == original, answer == MessageAnswer::No);
+  }
+  // Into another folder nothing is asked.
+  std::string out = ReadyBuildFolder("build/");
+  prompts_.Answer(MessageAnswer::Ok);  // the file was made
+  window_->BuildSff();
+  EXPECT_TRUE(std::filesystem::exists(out + "hero.sff"));
+}
+
 TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   NoTerminal();
   SffDescription hero = Hero();
@@ -754,6 +790,178 @@ TEST_F(MainWindowTest, BuildSffRefusesAnArchiveWhoseSharedPaletteIsOutsideIt) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// The screen colour of palette index k.
+std::uint32_t ScreenColor(const testing::PaletteBytes& palette, std::size_t k) {
+  return palette[3 * k] | palette[3 * k + 1] << 8 | palette[3 * k + 2] << 16;
+}
+
+// The chooser's entries as the context menu shows them: "*" before the checked one, "-" for a
+// disabled one, "|" for the separator.
+QStringList ChooserEntries(frmPCX& viewer) {
+  QStringList entries;
+  for (QAction* action : viewer.PaletteMenu()->actions()) {
+    if (action->isSeparator()) {
+      entries << QStringLiteral("|");
+      continue;
+    }
+    entries << (action->isChecked() ? QStringLiteral("*") : QString()) +
+                   (action->isEnabled() ? QString() : QStringLiteral("-")) + action->text();
+  }
+  return entries;
+}
+
+void Choose(frmPCX& viewer, const QString& entry) {
+  for (QAction* action : viewer.PaletteMenu()->actions()) {
+    if (action->text() == entry) return action->trigger();
+  }
+  ADD_FAILURE() << "no entry " << entry.toStdString();
+}
+
+// Shows the row of that group and item in the viewer.
+void ShowSprite(frmMain& window, int group, int item) {
+  const SpriteListModel& rows = window.Rows();
+  for (int r = 0; r < rows.rowCount(); ++r) {
+    if (rows.Text(r, Column::GroupNo) == QString::number(group) &&
+        rows.Text(r, Column::ItemNo) == QString::number(item)) {
+      window.lstFiles->SelectRow(r);
+      window.SelectList();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no row " << group << ", " << item;
+}
+
+TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooserChangesIt) {
+  std::filesystem::create_directory(folder_ / "hero");
+  const std::string hero = testing::WriteCharacterFolder(folder_ / "hero/");
+  prompts_.Answer(MessageAnswer::Ok);
+  Open(hero);
+  ASSERT_EQ(prompts_.messages.size(), 1u);  // said once, when the file is opened
+  EXPECT_EQ(LastMessage(),
+            "このSFFファイルは共有パレットをファイルの外に持っています。次のパレットファイルを共有"
+            "パレットとして使います：\npal1 of hero.def: hero1.act");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Information);
+
+  frmPCX& viewer = window_->Viewer();
+  EXPECT_EQ(ChooserEntries(viewer),
+            QStringList({"*The archive's own palette", "pal1: hero1.act", "pal2: Blue.act",
+                         "pal4: green.act", "|", "Other palette file…"}));
+  EXPECT_EQ(viewer.picDraw->contextMenuPolicy(), Qt::CustomContextMenu);
+
+  // Axis 0, 0 at 100 %: grid pixel (0, 0) lies on the marker's open centre, at (108, 152).
+  const std::uint8_t corner = testing::HeroImage(0).pixels[0];
+  auto shows = [&](unsigned palette) {
+    const testing::PaletteBytes colours = testing::CharacterPalette(palette);
+    return program_.viewer.Colors[200] == ScreenColor(colours, 200) &&
+           program_.viewer.Surface.At(108, 152) == ScreenColor(colours, corner);
+  };
+  ShowSprite(*window_, 0, 0);
+  EXPECT_TRUE(shows(1));
+
+  // Without a shared palette of its own the archive takes the one chosen everywhere: the viewer
+  // and Save All PCX.
+  Choose(viewer, "pal2: Blue.act");
+  EXPECT_TRUE(shows(2));
+  EXPECT_EQ(ChooserEntries(viewer)[2], "*pal2: Blue.act");
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_EQ(LastMessage(), "全PCXが出力されました。");
+  EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00000.pcx"),
+                                       testing::CharacterPalette(2)));
+  EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00001.pcx"),
+                                       testing::CharacterPalette(2)));
+  Choose(viewer, "The archive's own palette");
+  EXPECT_TRUE(shows(1));
+
+  // Another palette file: one of the wrong size is refused with the reason, a good one is
+  // taken and stays in the chooser.
+  const std::string wrong = folder_ / "wrong.act";
+  ASSERT_FALSE(platform::WriteWholeFile(wrong, std::vector<std::uint8_t>(1024)));
+  prompts_.ChooseFile(Q(wrong));
+  prompts_.Answer(MessageAnswer::Ok);
+  Choose(viewer, "Other palette file…");
+  EXPECT_EQ(prompts_.file_requests.back().settings.filter, "Palette Files (*.act)|*.act|");
+  EXPECT_EQ(LastMessage(), "パレットファイルを読み込めませんでした。\n\n" + Q(wrong) +
+                               "\nthe file is 1024 bytes long; a palette file is exactly 768 "
+                               "bytes");
+  EXPECT_TRUE(shows(1));
+  const std::string red = folder_ / "red.act";
+  ASSERT_FALSE(
+      platform::WriteWholeFile(red, testing::PaletteFileBytes(testing::CharacterPalette(7))));
+  prompts_.ChooseFile(Q(red));
+  Choose(viewer, "Other palette file…");
+  EXPECT_TRUE(shows(7));
+  EXPECT_EQ(ChooserEntries(viewer)[4], "*red.act");
+
+  // The portrait keeps its own palette whatever is chosen.
+  ShowSprite(*window_, 9000, 0);
+  const testing::PcxImage portrait = testing::HeroImage(3);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
+}
+
+TEST_F(MainWindowTest, APaletteChosenForAnArchiveWithItsOwnRecoloursOnlyTheViewer) {
+  const std::string path = WriteHero();
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(3))));
+  Open(path);
+  EXPECT_TRUE(prompts_.messages.empty());
+  frmPCX& viewer = window_->Viewer();
+  EXPECT_EQ(ChooserEntries(viewer),
+            QStringList({"*The archive's own palette", "hero.act", "|", "Other palette file…"}));
+  const testing::PaletteBytes ramp = testing::RampPalette();
+  ShowSprite(*window_, 0, 1);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(ramp, 200));
+  Choose(viewer, "hero.act");
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(testing::CharacterPalette(3), 200));
+  // The choice stays while the archive does: another row, the linked one too.
+  ShowSprite(*window_, 0, 2);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(testing::CharacterPalette(3), 200));
+  ShowSprite(*window_, 9000, 0);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(MixedImage(8, 6, 4, 2).palette, 200));
+
+  // Save All PCX writes what it wrote before the choice.
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00001.pcx"), ramp));
+
+  // Opening the file again shows the archive's own palette.
+  prompts_.Answer(MessageAnswer::Yes);
+  Open(path);
+  EXPECT_EQ(ChooserEntries(viewer).front(), "*The archive's own palette");
+  ShowSprite(*window_, 0, 1);
+  EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(ramp, 200));
+}
+
+TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStandsIn) {
+  std::string path = folder_ / "outside.sff";
+  testing::WriteSff(path, testing::HeroArchive());
+  Open(path);
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
+  prompts_.Answer(MessageAnswer::No);
+  window_->SaveAllPcxCommand();  // no folder dialog after No
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(LastMessage(),
+            "このSFFファイルは共有パレットをファイルの外に持っていますが、パレットファイルが見つか"
+            "りません。共有パレットを使う画像には色がありません。\n処理を続行しますか？");
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(prompts_.messages.back().default_answer, MessageAnswer::No);
+
+  std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  prompts_.Answer(MessageAnswer::Yes);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(std::filesystem::exists(out + "outside_00000_00000.pcx"));
 }
 
 TEST_F(MainWindowTest, BuildSffWithoutATerminalTellsThatNoFileWasMade) {

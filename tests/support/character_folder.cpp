@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/file_io.h"
@@ -36,6 +37,18 @@ std::vector<std::uint8_t> PaletteFileBytes(const PaletteBytes& palette) {
   for (std::size_t k = 0; k < 256; ++k) {
     for (std::size_t c = 0; c < 3; ++c) bytes[3 * (255 - k) + c] = palette[3 * k + c];
   }
+  return bytes;
+}
+
+bool EndsWithPalette(const std::vector<std::uint8_t>& bytes, const PaletteBytes& palette) {
+  return bytes.size() >= palette.size() &&
+         std::equal(palette.begin(), palette.end(), bytes.end() - palette.size());
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  auto failure = platform::ReadWholeFile(path, bytes, platform::kMiB);
+  EXPECT_FALSE(failure) << failure->path << ": " << failure->reason;
   return bytes;
 }
 

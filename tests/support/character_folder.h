@@ -30,6 +30,12 @@ PaletteBytes CharacterPalette(unsigned n);
 // The bytes of a palette file holding palette: its colours in reverse order.
 std::vector<std::uint8_t> PaletteFileBytes(const PaletteBytes& palette);
 
+// Whether bytes (a PCX file image, say) end with palette.
+bool EndsWithPalette(const std::vector<std::uint8_t>& bytes, const PaletteBytes& palette);
+
+// The whole file, up to a MiB; empty, failing the current test, when it cannot be read.
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+
 // The images of hero.sff's subfiles 0, 1 and 3 (the portrait in its own palette).
 PcxImage HeroImage(int subfile);
 

@@ -200,9 +200,13 @@ std::vector<std::uint8_t> FigurePixels(int width, int height) {
       const bool edge =
           inside(x - 0.5, y + 0.5, neighbour) < 0 || inside(x + 1.5, y + 0.5, neighbour) < 0 ||
           inside(x + 0.5, y - 0.5, neighbour) < 0 || inside(x + 0.5, y + 1.5, neighbour) < 0;
-      // Lit from the upper left: the shade falls off with depth and with the distance to it.
+      // Lit from the upper left: the shade falls off with depth and with the distance to it,
+      // dithered between bands as pixel art is.
+      static constexpr int kBayer[4][4] = {
+          {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
       const double light = 0.6 * depth + 0.4 * (1 - (x + y) / double(width + height));
-      const int shade = std::clamp(static_cast<int>(light * 8), 0, 7);
+      const double dither = (kBayer[y % 4][x % 4] + 0.5) / 16 - 0.5;
+      const int shade = std::clamp(static_cast<int>(light * 8 + dither), 0, 7);
       px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] =
           static_cast<std::uint8_t>(edge ? 1 : parts[part].firstShade + shade);
     }

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> WithDecodedLength(std::uint32_t decodedLength,
                                             std::span<const std::uint8_t> stream);
 
 // A width x height picture of 32 colours as sprites are drawn: index 0 around a figure (body,
-// head and limbs) shaded in bands of indices 8 to 31 and outlined in index 1.
+// head and limbs) shaded in dithered bands of indices 8 to 31 and outlined in index 1.
 std::vector<std::uint8_t> FigurePixels(int width, int height);
 
 }  // namespace tessaly::testing

@@ -227,6 +227,36 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
   EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
 }
 
+// A build into the archive's own folder would replace the archive itself: refused unless asked
+// for, whatever name the folder is given.
+TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
+  for (bool through_link : {false, true}) {
+    SCOPED_TRACE(through_link ? "the folder through a link" : "the archive's own folder");
+    testing::TempFolder top;
+    const std::string folder = top / "hero/";
+    std::filesystem::create_directory(folder);
+    testing::WriteSff(folder + "hero.sff", Hero());
+    const std::string original = testing::ReadText(folder + "hero.sff");
+    std::string work = folder;
+    if (through_link) {
+      std::filesystem::create_directory_symlink(folder, top / "other");
+      work = top / "other";
+    }
+    Result refused = Run({"build", folder + "hero.sff", work});
+    EXPECT_EQ(refused.code, kWriteFailed);
+    EXPECT_NE(refused.err.find("would replace " + folder + "hero.sff"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(testing::ReadText(folder + "hero.sff"), original);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    Result replaced = Run({"build", folder + "hero.sff", work, "--replace"});
+    EXPECT_EQ(replaced.code, kOk) << replaced.err;
+    EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
+  }
+}
+
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
@@ -531,17 +561,6 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   }
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
-  return bytes;
-}
-
-bool EndsWith(const std::vector<std::uint8_t>& bytes, const testing::PaletteBytes& palette) {
-  return bytes.size() >= palette.size() &&
-         std::equal(palette.begin(), palette.end(), bytes.end() - palette.size());
-}
-
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -577,8 +596,10 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     const testing::PaletteBytes colours = testing::CharacterPalette(c.palette);
     EXPECT_TRUE(
         std::equal(owner.palette.begin(), owner.palette.end(), colours.begin(), colours.end()));
-    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00000.pcx"), colours));
-    EXPECT_TRUE(EndsWith(Bytes(out / "hero_00000_00001.pcx"), colours));
+    EXPECT_TRUE(
+        testing::EndsWithPalette(testing::ReadBytes(out / "hero_00000_00000.pcx"), colours));
+    EXPECT_TRUE(
+        testing::EndsWithPalette(testing::ReadBytes(out / "hero_00000_00001.pcx"), colours));
     const ReadPng portrait = Decode(out / "hero_09000_00000.png");
     const testing::PcxImage own = testing::HeroImage(3);
     EXPECT_TRUE(std::equal(portrait.palette.begin(), portrait.palette.end(), own.palette.begin(),
@@ -613,7 +634,8 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   for (int r = 0; r < rows.RowCount(); ++r) {
     if (rows.Text(r, Column::GroupNo) != "0") continue;
     ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
-    EXPECT_TRUE(EndsWith(image, testing::CharacterPalette(1))) << rows.Text(r, Column::ItemNo);
+    EXPECT_TRUE(testing::EndsWithPalette(image, testing::CharacterPalette(1)))
+        << rows.Text(r, Column::ItemNo);
   }
 }
 
@@ -645,7 +667,7 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   for (const auto& entry : std::filesystem::directory_iterator(plain.Path())) {
     const std::string name = entry.path().filename();
     if (entry.path().extension() == ".pcx") {
-      EXPECT_EQ(Bytes(plain / name), Bytes(recoloured / name)) << name;
+      EXPECT_EQ(testing::ReadBytes(plain / name), testing::ReadBytes(recoloured / name)) << name;
     }
   }
   const testing::PaletteBytes blue = testing::CharacterPalette(2);

@@ -44,6 +44,7 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
+  bool replace = false;
   bool opaque = false;
   std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
   std::optional<std::string> format;   // as given; the command's default when absent
@@ -68,6 +69,8 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.format = v; }},
     {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--replace", "", "", "let the new SFF file replace FILE.sff when DIR is its folder", false,
+     [](Options& o, const std::string&) { o.replace = true; }},
     {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
      [](Options& o, const std::string&) { o.opaque = true; }},
     {"--palette", "", "FILE.act|N",
@@ -755,13 +758,18 @@ int BuildCommand(Context& c) {
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
   const SpriteList& rows = opened.rows;
   WarnOfSharedNumbers(c, rows);
-  mdlMain::BuildRequest request{folder, opened.name, c.env.programFolder, c.env.page, 0};
+  mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
+                                c.env.page, 0,           c.options.replace};
   ProgressLine progress(c, rows.RowCount());
   // The export is over once the batch runs.
   mdlMain::BuildReport report = mdlMain::BuildSff(
       opened.archive, rows, request, [&] { progress.Step(); }, [&] { progress.End(); });
   progress.End();
   switch (report.stop) {
+    case mdlMain::BuildStop::WouldReplaceOpened:
+      c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
+              ", the archive it is built from; --replace lets it");
+      return kWriteFailed;
     case mdlMain::BuildStop::NotPcxSprites:
       RefusedForSpritesWithoutPcx(c, opened, report.notPcx);
       return kNoSffMade;
@@ -866,11 +874,12 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {},
+       {"--replace"},
        "export, write both files and run the batch in DIR (Build SFF)",
        "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
        "and prints the new SFF file and its image count, or the last lines of\n"
-       "CreateLog.txt.\n",
+       "CreateLog.txt. A new SFF file that would replace FILE.sff itself (DIR is its\n"
+       "folder) is refused with exit code 5 unless --replace is given.\n",
        BuildCommand},
   };
   return commands;

@@ -1,0 +1,42 @@
+// The LZ5 decoder against its floor: decoding a 640 x 480 sprite of a figure (outlines, shading,
+// transparent surroundings, encoded as the archives' tools would) against a plain copy of the
+// 307,200 bytes it decodes to. Target: BM_Lz5Decode at most 8 x BM_Memcpy640x480.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "archive/sprite_decoder.h"
+#include "support/sprite_writer.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+void BM_Lz5Decode(benchmark::State& state) {
+  const std::vector<std::uint8_t> pixels = tessaly::testing::FigurePixels(kWidth, kHeight);
+  const std::vector<std::uint8_t> data = tessaly::testing::WithDecodedLength(
+      static_cast<std::uint32_t>(pixels.size()), tessaly::testing::EncodeLz5(pixels));
+  tessaly::DecodedSprite sprite;
+  for (auto _ : state) {
+    if (tessaly::DecodeSprite(4, data, kWidth, kHeight, sprite)) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(sprite.cells.data());
+  }
+  if (sprite.cells != pixels) state.SkipWithError("decoded other pixels");
+  state.counters["data_bytes"] = static_cast<double>(data.size());
+}
+BENCHMARK(BM_Lz5Decode)->Unit(benchmark::kMicrosecond);
+
+void BM_Memcpy640x480(benchmark::State& state) {
+  const std::vector<std::uint8_t> from = tessaly::testing::FigurePixels(kWidth, kHeight);
+  std::vector<std::uint8_t> to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_Memcpy640x480)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
