@@ -3,6 +3,8 @@
 # xdotool). Run from the repository root after building build/dev.
 #   docs/viewer.png       the viewer window with a fixture sprite at 200 %
 #   docs/main-window.png  the program itself with examples/demo.sff opened and the viewer shown
+#   docs/viewer-palette.png  the viewer at 200 % drawing a sprite in the demo's pal2, with the
+#                         palette chooser open
 set -eu
 viewer=build/dev/bin/viewer_screenshot
 tessaly=build/dev/bin/tessaly
@@ -27,4 +29,19 @@ xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
   xdotool mousemove 310 103 click 1; sleep 1
   import -window root -crop 824x240+0+0 +repage docs/main-window.png
   kill \$app"
-echo "wrote docs/viewer.png and docs/main-window.png"
+# As above, then the zoom box set to 200 and the demo's pal2 chosen in the picture's context menu,
+# which is opened once more for the picture.
+xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
+  '$tessaly' & app=\$!
+  sleep 2
+  xdotool mousemove 50 16 click 1; sleep 1
+  xdotool key ctrl+a; xdotool type --delay 5 '$demo'; xdotool key Return; sleep 1
+  xdotool mousemove 395 196 click 1; sleep 1
+  xdotool mousemove 310 103 click 1; sleep 1
+  xdotool mousemove 506 220 click 1; xdotool key ctrl+a; xdotool type 200; xdotool key Tab; sleep 1
+  xdotool mousemove 486 8 click 3; sleep 1
+  xdotool key Down Down Down Return; sleep 1
+  xdotool mousemove 486 8 click 3; sleep 1
+  import -window root -crop 344x240+480+0 +repage docs/viewer-palette.png
+  kill \$app"
+echo "wrote docs/viewer.png, docs/main-window.png and docs/viewer-palette.png"

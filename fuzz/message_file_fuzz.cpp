@@ -1,5 +1,6 @@
 // The message file and its catalogue on arbitrary bytes: the file is parsed and every text and
-// font setting is read from it.
+// font setting is read from it; the same bytes parsed as a character's definition file, whose
+// comments may start anywhere in a line, give its archive and palette keys.
 #include <cstdint>
 #include <string_view>
 
@@ -12,5 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const MessageFile file =
       MessageFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
   const MessageCatalog catalog(file);
+  const MessageFile definition = MessageFile::FromBytes(
+      std::string_view(reinterpret_cast<const char*>(data), size), MessageFile::Comments::Anywhere);
+  for (const char* key : {"sprite", "pal1", "pal12"}) definition.GetIniString("Files", key, "");
   return 0;
 }

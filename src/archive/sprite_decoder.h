@@ -50,8 +50,8 @@ std::optional<std::string> DecodeSprite(std::uint8_t format, std::span<const std
 std::optional<std::string> RunGridRefusal(std::size_t dataBytes, std::int32_t width,
                                           std::int32_t height);
 
-// The size of the grid of a run or copy format: width x height indices, all 0, in cells, or why
-// there is none (RunGridRefusal, or not enough memory).
+// Makes cells the grid of a run or copy format, width x height indices all 0, or says why there
+// is none (RunGridRefusal, or not enough memory), cells then left as they were.
 std::optional<std::string> NewRunGrid(std::size_t dataBytes, std::int32_t width,
                                       std::int32_t height, std::vector<std::uint8_t>& cells);
 

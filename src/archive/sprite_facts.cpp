@@ -3,7 +3,7 @@
 #include <span>
 
 #include "archive/little_endian.h"
-#include "archive/sprite_decoder.h"
+#include "archive/sff2_reader.h"
 
 namespace tessaly {
 namespace {
@@ -27,6 +27,25 @@ void TakeImageSize(const SffArchive& archive, const SpriteRecord& record, Sprite
   facts.height = Signed16(file, at + 6) - Signed16(file, at + 2) + 1;
 }
 
+std::string FormatToken(std::uint8_t format) {
+  switch (format) {
+    case 0:
+      return "raw";
+    case 2:
+      return "rle8";
+    case 3:
+      return "rle5";
+    case 4:
+      return "lz5";
+    case 10:
+      return "png_indexed";
+    case 11:
+      return "png_rgb";
+    default:
+      return "png_rgba";  // the reader takes no other format
+  }
+}
+
 std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
   const std::vector<SpriteRecord>& table = archive.SpriteTable;
   std::vector<SpriteFacts> all(table.size());
@@ -35,6 +54,7 @@ std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
     const Sff2Sprite& sprite = archive.Sff2Sprites[i];
     SpriteFacts& facts = all[i];
     facts.index = static_cast<std::int32_t>(i);
+    facts.version = 2;
     facts.reached = true;
     facts.group = record.GroupNo;
     facts.item = record.ItemNo;
@@ -43,9 +63,8 @@ std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
     facts.width = sprite.Width;
     facts.height = sprite.Height;
     if (record.DataLength == 0) facts.linkedTo = record.LinkIndex;
-    facts.sharedPalette = record.PalType == 1;
-    facts.paletteIndex = sprite.Palette;
-    facts.format = FormatName(sprite.Format);
+    if (mdlMain::IsIndexedFormat(sprite.Format)) facts.paletteIndex = sprite.Palette;
+    facts.format = FormatToken(sprite.Format);
     facts.dataOffset = record.DataStart;
     facts.dataLength = static_cast<std::uint32_t>(record.DataLength);
   }

@@ -12,7 +12,8 @@
 namespace tessaly {
 
 struct SpriteFacts {
-  std::int32_t index = 0;  // the subfile's place in the chain, from 0
+  std::int32_t index = 0;    // the subfile's place in the chain, from 0
+  std::uint8_t version = 1;  // of the archive
   // false for a subfile the chain never reached: nothing below is known of it.
   bool reached = false;
   std::int32_t group = 0;
@@ -24,12 +25,12 @@ struct SpriteFacts {
   std::optional<std::int32_t> width;
   std::optional<std::int32_t> height;
   std::optional<std::int32_t> linkedTo;  // the subfile whose image it shares
-  // Drawn with the shared palette (the owner included); in a version-2 archive, with the default
-  // palette.
+  // Version 1: drawn with the shared palette (the owner included), not its own.
   bool sharedPalette = false;
-  std::optional<std::int32_t> paletteIndex;  // version 2: the palette its node names
-  // How the image is stored: "pcx" in version 1; in version 2 its FormatName (sprite_decoder.h), a
-  // linked sprite's being its target's.
+  // Version 2: the palette its node names; none for a sprite of colours, which takes no palette.
+  std::optional<std::int32_t> paletteIndex;
+  // How the image is stored: "pcx" in version 1; "raw", "rle8", "rle5", "lz5", "png_indexed",
+  // "png_rgb" or "png_rgba" in version 2 (a linked sprite's is its target's).
   std::string format;
   std::int64_t dataOffset = 0;  // the first byte after the subfile's header; version 2: of its data
   std::int64_t dataLength = 0;  // the data length its header (or node) gives

@@ -28,6 +28,7 @@
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "mainwin/screen_placement.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
@@ -275,8 +276,10 @@ void frmMain::ShowSelectedRow() {
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
-    QRect frame = frameGeometry();
-    viewer_->move(frame.x() + frame.width(), frame.y());
+    // Against the right side where the viewer fits wholly on the screen. Before its first showing
+    // it has no frame yet: it gets the decorations of this window, whose flags it shares.
+    const QSize frame = viewer_->size() + (frameGeometry().size() - size());
+    viewer_->move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
     viewer_->show();
     viewer_->FocusZoomSlider();
   } else {
@@ -679,6 +682,15 @@ void frmMain::changeEvent(QEvent* event) {
     viewer_->showNormal();
     activateWindow();
   }
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window left where the platform puts it unless part of it would lie off the screen.
+  if (event->spontaneous() || placed_) return;
+  placed_ = true;
+  const QPoint inside = ShiftedInside(frameGeometry(), AvailableArea(*this));
+  if (inside != frameGeometry().topLeft()) move(inside);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

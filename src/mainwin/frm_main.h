@@ -83,6 +83,8 @@ class frmMain : public QWidget {
  protected:
   // The close box ends the program at once, without the Exit question.
   void closeEvent(QCloseEvent* event) override;
+  // The first showing brings the window wholly onto the screen.
+  void showEvent(QShowEvent* event) override;
   // Minimise and restore take the viewer along while Show Screen is ticked.
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -141,6 +143,7 @@ class frmMain : public QWidget {
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
   bool ending_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace tessaly

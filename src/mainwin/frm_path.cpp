@@ -1,16 +1,15 @@
 #include "mainwin/frm_path.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <functional>
 #include <utility>
 
 #include "mainwin/qt_text.h"
+#include "mainwin/screen_placement.h"
 #include "mainwin/twips.h"
 #include "platform/drives.h"
 #include "platform/paths.h"
@@ -117,11 +116,11 @@ void frmPath::showEvent(QShowEvent* event) {
 }
 
 void frmPath::Activate() {
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->geometry().center());
-    move(frame.topLeft());
-  }
+  // Centred on the screen's available area, the main window's screen, and wholly inside it.
+  const QRect available = AvailableArea(parentWidget() != nullptr ? *parentWidget() : *this);
+  QRect frame = frameGeometry();
+  frame.moveCenter(available.center());
+  move(ShiftedInside(frame, available));
   QString start = swPath.trimmed();
   if (!start.isEmpty()) {
     if (start.endsWith(kSeparator)) start.chop(1);

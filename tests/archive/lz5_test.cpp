@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/sprite_reference.h"
@@ -53,6 +54,9 @@ std::vector<Image> Images() {
       {"one colour, longer than the longest run", 700, 2, Bytes(1400, 3)},
       {"a pattern 1,000 pixels long", 250, 12, Repeating(3000, 1000)},
       {"a pattern 200 pixels long", 100, 10, Repeating(1000, 200)},
+      // Copies that overlap what they write, from fewer pixels back than a block of stores.
+      {"a pattern 11 pixels long", 100, 30, Repeating(3000, 11)},
+      {"a pattern 3 pixels long", 100, 30, Repeating(3000, 3)},
       {"noise", 31, 17, Noise(31 * 17)},
   };
 }
@@ -153,6 +157,15 @@ TEST(DecodeLz5, RefusesACopyFromBeforeTheFirstPixelAndKeepsWhatOutHeld) {
   }
   // A copy from just the pixels written so far is fine.
   EXPECT_EQ(Decode(Data({0x02, 0x21, 0x00, 0x00, 0x00}), 4, 1).cells, Bytes(4, 1));
+}
+
+TEST(DecodeLz5, CutsDataForALargerImageAtTheLastCell) {
+  for (const Image& image : Images()) {
+    const Bytes data = Data(testing::EncodeLz5(image.pixels));
+    const int height = std::max(1, image.height / 3);
+    const Bytes first(image.pixels.begin(), image.pixels.begin() + image.width * height);
+    EXPECT_EQ(Decode(data, image.width, height).cells, first) << image.name;
+  }
 }
 
 TEST(DecodeLz5, AgreesWithThePlainDecodingOnEveryCutOfTheData) {

@@ -19,6 +19,7 @@
 #include <variant>
 
 #include "archive/little_endian.h"
+#include "archive/palette_file.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "build/build_batch.h"
@@ -28,6 +29,7 @@
 #include "build/run_and_wait.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "support/character_folder.h"
 #include "support/file_size_limit.h"
 #include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
@@ -236,6 +238,47 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
     SCOPED_TRACE(kind.name);
     RoundTrip(kind.recipe);
   }
+}
+
+// A character whose archive keeps its shared palette outside the file, built with its pal1
+// standing in: the new archive holds pal1 and shows the sprites that used the shared palette in
+// its colours, whether flag 1 is read as our loader reads it or as "the palette of the subfile
+// before"; the portrait keeps its own, and every PCX file comes back byte for byte.
+TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileStandingIn) {
+  testing::TempFolder source;
+  testing::TempFolder work;
+  testing::TempFolder again;
+  const std::string hero = testing::WriteCharacterFolder(source.Path());
+  SffArchive archive;
+  SpriteList rows;
+  Load(hero, false, archive, rows);
+  ASSERT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::Missing);
+  auto pal1 = mdlMain::ReadPaletteFile(source / "hero1.act");
+  ASSERT_TRUE(std::holds_alternative<Palette>(pal1));
+  mdlMain::UseStandInPalette(archive, std::get<Palette>(pal1));
+  std::string log = BuildInto(work.Path(), archive, rows, "hero.sff", platform::CodePage::Utf8());
+  ASSERT_TRUE(std::filesystem::exists(work / "hero.sff")) << log;
+
+  SffArchive rebuilt;
+  SpriteList rebuilt_rows;
+  Load(work / "hero.sff", false, rebuilt, rebuilt_rows);
+  EXPECT_EQ(rebuilt.SharedPaletteFrom, SharedPaletteSource::File);
+  ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
+    SCOPED_TRACE(rebuilt_rows.Text(r, Column::PcxName));
+    const Palette expected = rebuilt_rows.Text(r, Column::GroupNo) == "9000"
+                                 ? testing::HeroImage(3).palette
+                                 : testing::CharacterPalette(1);
+    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image));
+    EXPECT_TRUE(testing::EndsWithPalette(image, expected));
+    ASSERT_TRUE(previous.at(subfile));
+    EXPECT_EQ(*previous[subfile], expected);
+  }
+  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
+  EXPECT_EQ(FilesIn(again.Path()), FilesIn(work.Path()));
 }
 
 // Three sprites: two sharing the palette, one with its own.

@@ -23,6 +23,7 @@
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "mainwin/screen_placement.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
@@ -1070,13 +1071,31 @@ TEST_F(MainWindowTest, ShowScreenPlacesTheViewerBesideTheMainWindow) {
   window_->chkScreen->setChecked(true);
   frmPCX& viewer = window_->Viewer();
   EXPECT_TRUE(viewer.isVisible());
-  EXPECT_EQ(viewer.frameGeometry().left(),
-            window_->frameGeometry().left() + window_->frameGeometry().width());
+  // Beside the main window, at its top; which side depends on the screen (the next test).
+  EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().top());
   window_->chkScreen->setChecked(false);
   EXPECT_FALSE(viewer.isVisible());
   window_->chkScreen->setChecked(true);
   viewer.close();  // its own close box
   EXPECT_FALSE(window_->chkScreen->isChecked());
+}
+
+TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
+  const QRect screen = AvailableArea(*window_);
+  // Started partly off the screen, the main window comes inside.
+  window_->move(screen.right() - 100, screen.top());
+  window_->show();
+  EXPECT_TRUE(screen.contains(window_->frameGeometry()));
+  // The offscreen screen is too narrow for the viewer on either side of the main window: it is
+  // shifted inside, at the main window's top (the sides are the placement's own test).
+  frmPCX& viewer = window_->Viewer();
+  for (int main_left : {screen.left(), screen.right() + 1 - window_->frameGeometry().width()}) {
+    window_->move(main_left, screen.top() + 10);
+    window_->chkScreen->setChecked(true);
+    EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_left;
+    EXPECT_EQ(viewer.frameGeometry().top(), screen.top() + 10) << main_left;
+    window_->chkScreen->setChecked(false);
+  }
 }
 
 TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "mainwin/qt_text.h"
+#include "mainwin/screen_placement.h"
 #include "support/temp_folder.h"
 #include "support/window_input.h"
 
@@ -34,6 +35,14 @@ TEST(frmPath, FirstUseStartsAtTheWorkingFolder) {
   EXPECT_EQ(dialog.CurrentFolder(), cwd);
   EXPECT_EQ(dialog.txtPath->text(), cwd == "/" ? cwd : cwd + "/");
   EXPECT_FALSE(dialog.p);
+}
+
+TEST(frmPath, ShowsCentredWhollyInsideTheScreen) {
+  frmPath dialog;
+  dialog.show();
+  const QRect available = AvailableArea(dialog);
+  EXPECT_TRUE(available.contains(dialog.frameGeometry()));
+  EXPECT_LE((dialog.frameGeometry().center() - available.center()).manhattanLength(), 2);
 }
 
 TEST(frmPath, StartFolderChoosesItsDriveAndFolder) {

@@ -153,11 +153,11 @@ std::vector<std::uint8_t> EncodeLz5(std::span<const std::uint8_t> indices) {
 
 std::vector<std::uint8_t> WithDecodedLength(std::uint32_t decodedLength,
                                             std::span<const std::uint8_t> stream) {
-  std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(decodedLength),
-                                   static_cast<std::uint8_t>(decodedLength >> 8),
-                                   static_cast<std::uint8_t>(decodedLength >> 16),
-                                   static_cast<std::uint8_t>(decodedLength >> 24)};
-  out.insert(out.end(), stream.begin(), stream.end());
+  // Sized exactly, so that a decoder reading past the data reads past the allocation, which
+  // AddressSanitizer sees.
+  std::vector<std::uint8_t> out(4 + stream.size());
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>(decodedLength >> (8 * k));
+  std::copy(stream.begin(), stream.end(), out.begin() + 4);
   return out;
 }
 

@@ -18,7 +18,8 @@ std::vector<std::uint8_t> EncodeRle8(std::span<const std::uint8_t> indices);
 // Throws std::invalid_argument for an index of 32 or more that no copy covers.
 std::vector<std::uint8_t> EncodeLz5(std::span<const std::uint8_t> indices);
 
-// Sprite data as a version-2 archive stores it: the 4-byte decoded length, then stream.
+// Sprite data as a version-2 archive stores it: the 4-byte decoded length, then stream, in a
+// vector of exactly that size.
 std::vector<std::uint8_t> WithDecodedLength(std::uint32_t decodedLength,
                                             std::span<const std::uint8_t> stream);
 

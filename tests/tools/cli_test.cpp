@@ -29,6 +29,7 @@
 #include "platform/process.h"
 #include "support/character_folder.h"
 #include "support/pcx_writer.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -408,64 +409,97 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   const std::string expected =
       "[\n"
       "  {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
-      "\"height\": 4, \"linked_to\": null, \"palette\": \"own\", \"palette_index\": null, "
+      "\"height\": 4, \"linked_to\": null, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(0) + ", \"data_length\": " + length(0) +
       "},\n"
       // The palette's owner is drawn with the shared palette it carries.
       "  {\"index\": 1, \"group\": 0, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 6, "
-      "\"height\": 5, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"height\": 5, \"linked_to\": null, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(1) + ", \"data_length\": " + length(1) +
       "},\n"
       "  {\"index\": 2, \"group\": 0, \"item\": 1, \"axis_x\": -2, \"axis_y\": 0, \"width\": 7, "
-      "\"height\": 3, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"height\": 3, \"linked_to\": null, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(2) + ", \"data_length\": " + length(2) +
       "},\n"
       "  {\"index\": 3, \"group\": 200, \"item\": 3, \"axis_x\": 0, \"axis_y\": 0, \"width\": 3, "
-      "\"height\": 3, \"linked_to\": null, \"palette\": \"own\", \"palette_index\": null, "
+      "\"height\": 3, \"linked_to\": null, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(3) + ", \"data_length\": " + length(3) +
       "},\n"
       // A link shows its target's size and stores nothing.
       "  {\"index\": 4, \"group\": 0, \"item\": 2, \"axis_x\": 0, \"axis_y\": 0, \"width\": 7, "
-      "\"height\": 3, \"linked_to\": 2, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"height\": 3, \"linked_to\": 2, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(4) +
       ", \"data_length\": 0},\n"
       // Linked index 0 with no data of its own is a link to subfile 0.
       "  {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
-      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(5) +
       ", \"data_length\": 0},\n"
       "  {\"index\": 6, \"group\": 1, \"item\": 1, \"axis_x\": 0, \"axis_y\": 0, \"width\": 2, "
-      "\"height\": 2, \"linked_to\": null, \"palette\": \"shared\", \"palette_index\": null, "
+      "\"height\": 2, \"linked_to\": null, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(6) + ", \"data_length\": " + length(6) +
       "},\n"
       "  {\"index\": 7, \"group\": null, \"item\": null, \"axis_x\": null, \"axis_y\": null, "
       "\"width\": null, \"height\": null, \"linked_to\": null, \"palette\": null, "
-      "\"palette_index\": null, \"format\": null, \"data_offset\": null, \"data_length\": null}\n"
+      "\"format\": null, \"data_offset\": null, \"data_length\": null}\n"
       "]\n";
   EXPECT_EQ(json, expected);
 
   const std::string tsv = Run({"sprites", path, "--format", "tsv"}).out;
   EXPECT_EQ(tsv.substr(0, tsv.find('\n', tsv.find('\n') + 1) + 1),
-            "index\tgroup\titem\taxis_x\taxis_y\twidth\theight\tlinked_to\tpalette\tpalette_index\t"
+            "index\tgroup\titem\taxis_x\taxis_y\twidth\theight\tlinked_to\tpalette\t"
             "format\t"
             "data_offset\tdata_length\n"
-            "0\t9000\t0\t0\t0\t4\t4\t\town\t\tpcx\t" +
+            "0\t9000\t0\t0\t0\t4\t4\t\town\tpcx\t" +
                 offset(0) + "\t" + length(0) + "\n");
-  EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
+  EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
+}
+
+// Version 2: the palette is the node's palette index (none for a sprite of colours), the format
+// the node's, and a link stores nothing and shows its target's size.
+TEST_F(CliTest, SpritesOfAVersion2ArchiveNameTheirPaletteAndFormat) {
+  testing::Sff2Description sff;
+  sff.palettes = {testing::Sff2Colors(1, 1, testing::Sff2Ramp(256)),
+                  testing::Sff2Colors(1, 2, testing::Sff2Ramp(256, 3))};
+  const std::vector<std::uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  sff.sprites = {
+      testing::Sff2Image(0, 0, testing::format::kLz5, 4, 3, pixels, 0),
+      testing::Sff2Link(0, 1, 0, 1),
+      testing::Sff2Image(5, 0, testing::format::kRaw, 2, 2, {0, 0, 0, 0}, 0),
+  };
+  // A sprite of colours; the data is never decoded here.
+  sff.sprites[2].format = testing::format::kPngRgb;
+  const std::string path = folder_ / "v2.sff";
+  testing::WriteSff2(path, sff);
+  const std::string json = Run({"sprites", path}).out;
+  const std::string rows[] = {
+      "\"index\": 0, \"group\": 0, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
+      "\"height\": 3, \"linked_to\": null, \"palette\": 0, \"format\": \"lz5\", \"data_offset\": ",
+      "\"index\": 1, \"group\": 0, \"item\": 1, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
+      "\"height\": 3, \"linked_to\": 0, \"palette\": 1, \"format\": \"lz5\", \"data_offset\": ",
+      "\"index\": 2, \"group\": 5, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 2, "
+      "\"height\": 2, \"linked_to\": null, \"palette\": null, \"format\": \"png_rgb\", "
+      "\"data_offset\": ",
+  };
+  for (const std::string& row : rows) EXPECT_NE(json.find(row), std::string::npos) << row << json;
+  EXPECT_NE(json.find("\"data_length\": " + std::to_string(sff.sprites[0].data.size()) + "}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"data_length\": 0}"), std::string::npos) << json;
 }
 
 TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {

@@ -495,10 +495,12 @@ ScriptRecord SpriteRecordOf(const SpriteFacts& s) {
   };
   ScriptValue palette = nullptr;
   ScriptValue format = nullptr;
-  if (s.reached) {
+  if (s.version == 2) {
+    palette = optional(s.paletteIndex);
+  } else if (s.reached) {
     palette = std::string(s.sharedPalette ? "shared" : "own");
-    format = s.format;
   }
+  if (s.reached) format = s.format;
   return {{"index", std::int64_t{s.index}},
           {"group", known(s.group)},
           {"item", known(s.item)},
@@ -508,7 +510,6 @@ ScriptRecord SpriteRecordOf(const SpriteFacts& s) {
           {"height", optional(s.height)},
           {"linked_to", optional(s.linkedTo)},
           {"palette", palette},
-          {"palette_index", optional(s.paletteIndex)},
           {"format", format},
           {"data_offset", known(s.dataOffset)},
           {"data_length", known(s.dataLength)}};
