@@ -43,8 +43,9 @@ void BM_BuildSff(benchmark::State& state) {
   const mdlMain::BuildRequest request{work.Path(), "hero.sff", testing::BuiltProgramFolder(),
                                       platform::CodePage::Utf8(), 0};
   for (auto _ : state) {
+    mdlMain::ExportControl control;
     mdlMain::BuildReport report = mdlMain::BuildSff(
-        file.archive, file.rows, request, [] {}, [] {});
+        file.archive, file.rows, request, control, [] {}, [] {});
     if (report.stop != mdlMain::BuildStop::Ended || !report.outcome.made) {
       state.SkipWithError("build failed");
       break;

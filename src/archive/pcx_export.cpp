@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <variant>
 
 #include "archive/sff2_image.h"
 
 namespace tessaly::mdlMain {
 namespace {
-
-std::optional<platform::FileFailure> SaveRow(const SffArchive& archive, const SpriteList& rows,
-                                             const std::string& path, int row,
-                                             std::vector<std::uint8_t>& image) {
-  if (auto none = BuildSpriteImage(archive, rows, row, image)) {
-    return platform::FileFailure{path, *none};
-  }
-  // Swapped into place: an export can be made again, and is made again and again into the same
-  // folder, where a rename over each old file would start its writeback at once.
-  return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
-}
 
 // The sprite table index that the row's P.Pos names, or -1 when it names none.
 int PositionOf(const SffArchive& archive, const std::string& posText) {
@@ -29,6 +19,54 @@ int PositionOf(const SffArchive& archive, const std::string& posText) {
     return -1;
   }
   return pos;
+}
+
+// The sprite that row takes its image from, or why there is none.
+std::variant<std::int32_t, std::string> SpriteOfRow(const SffArchive& archive,
+                                                    const SpriteList& rows, int row) {
+  const std::string posText = rows.Text(row, Column::PPos);
+  const int pos = PositionOf(archive, posText);
+  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
+  return pos;
+}
+
+// The sprite image of the sprite at pos of SpriteTable into image.
+std::optional<std::string> ImageOfSprite(const SffArchive& archive, std::int32_t pos,
+                                         std::vector<std::uint8_t>& image) {
+  image.clear();
+  const std::string posText = std::to_string(pos);
+  if (archive.Version == 2) return Sff2PcxImage(archive, static_cast<std::size_t>(pos), image);
+  const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
+  // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
+  const std::int64_t start = record.DataStart;
+  const std::int64_t last = record.DataEnd;
+  const auto source = static_cast<std::size_t>(record.ImageOf);
+  if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
+      last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
+    return "sprite " + posText + " has no image data inside the SFF file (bytes " +
+           std::to_string(start) + " to " + std::to_string(last) + ")";
+  }
+  const bool sharedPalette = archive.SpriteTable[source].PalType == 1;
+  image.reserve(static_cast<std::size_t>(last - start + 1) + (sharedPalette ? kPaletteSize : 0));
+  image.assign(archive.SffBuffer.begin() + start, archive.SffBuffer.begin() + last + 1);
+  if (sharedPalette) {
+    image.insert(image.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
+  }
+  return std::nullopt;
+}
+
+// Writes the image of sprite (or says why it has none) to path.
+std::optional<platform::FileFailure> SaveSprite(
+    const SffArchive& archive, const std::variant<std::int32_t, std::string>& sprite,
+    const std::string& path, std::vector<std::uint8_t>& image) {
+  if (const auto* none = std::get_if<std::string>(&sprite))
+    return platform::FileFailure{path, *none};
+  if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
+    return platform::FileFailure{path, *none};
+  }
+  // Swapped into place: an export can be made again, and is made again and again into the same
+  // folder, where a rename over each old file would start its writeback at once.
+  return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
 }  // namespace
@@ -70,28 +108,12 @@ bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int r
 
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
-  image.clear();
-  const std::string posText = rows.Text(row, Column::PPos);
-  const int pos = PositionOf(archive, posText);
-  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  if (archive.Version == 2) return Sff2PcxImage(archive, static_cast<std::size_t>(pos), image);
-  const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
-  // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
-  const std::int64_t start = record.DataStart;
-  const std::int64_t last = record.DataEnd;
-  const auto source = static_cast<std::size_t>(record.ImageOf);
-  if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
-      last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
-    return "sprite " + posText + " has no image data inside the SFF file (bytes " +
-           std::to_string(start) + " to " + std::to_string(last) + ")";
+  const std::variant<std::int32_t, std::string> sprite = SpriteOfRow(archive, rows, row);
+  if (const auto* none = std::get_if<std::string>(&sprite)) {
+    image.clear();
+    return *none;
   }
-  const bool sharedPalette = archive.SpriteTable[source].PalType == 1;
-  image.reserve(static_cast<std::size_t>(last - start + 1) + (sharedPalette ? kPaletteSize : 0));
-  image.assign(archive.SffBuffer.begin() + start, archive.SffBuffer.begin() + last + 1);
-  if (sharedPalette) {
-    image.insert(image.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
-  }
-  return std::nullopt;
+  return ImageOfSprite(archive, std::get<std::int32_t>(sprite), image);
 }
 
 bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
@@ -112,39 +134,60 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
   const std::optional<std::string> path = ExportPath(rows, folder, row);
   if (!path) return std::nullopt;
   std::vector<std::uint8_t> image;
-  return SaveRow(archive, rows, *path, row, image);
+  return SaveSprite(archive, SpriteOfRow(archive, rows, row), *path, image);
 }
 
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield) {
-  std::vector<platform::FileFailure> failures;
-  std::vector<std::uint8_t> image;  // one buffer for every file, grown to the largest
-  const std::uint64_t generation = rows.Generation();
+  ExportControl control;
+  return SaveAllPcx(archive, rows, folder, yield, control);
+}
+
+std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder,
+                                              const std::function<void()>& yield,
+                                              ExportControl& control) {
+  // What each file needs is taken from the rows now: the writers must not read rows that the
+  // window may edit meanwhile.
   const int n = rows.RowCount();
-  bool written = false;
+  std::vector<std::string> paths;
+  std::vector<int> rowOf;
+  std::vector<std::variant<std::int32_t, std::string>> sprites;
+  paths.reserve(static_cast<std::size_t>(n));
   for (int row = 0; row < n; ++row) {
-    const std::optional<std::string> path = ExportPath(rows, folder, row);
+    std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
-    if (auto failure = SaveRow(archive, rows, *path, row, image)) {
-      failures.push_back(std::move(*failure));
-    } else {
-      written = true;
-    }
-    yield();
-    // The window may have replaced or removed rows meanwhile: the rows counted above are gone.
-    if (rows.Generation() != generation) {
-      if (row + 1 < n) {
-        failures.push_back(
-            {folder, "the sprite list changed during the export; the sprites after row " +
-                         std::to_string(row + 1) + " were not written"});
-      }
-      break;
-    }
+    paths.push_back(std::move(*path));
+    rowOf.push_back(row);
+    sprites.push_back(SpriteOfRow(archive, rows, row));
+  }
+  const std::uint64_t generation = rows.Generation();
+  bool changed = false;
+  WritesDone done = WriteInParallel(
+      paths,
+      [&](std::size_t k, std::vector<std::uint8_t>& image) {
+        return SaveSprite(archive, sprites[k], paths[k], image);
+      },
+      [&] {
+        yield();
+        // The window may have replaced or removed rows meanwhile: the rows counted above are
+        // gone.
+        if (rows.Generation() != generation) {
+          changed = true;
+          control.stop = true;
+        }
+      },
+      control);
+  std::vector<platform::FileFailure>& failures = done.failures;
+  if (changed && done.firstNotBegun < paths.size()) {
+    failures.push_back(
+        {folder, "the sprite list changed during the export; the sprites after row " +
+                     std::to_string(rowOf[done.firstNotBegun]) + " were not written"});
   }
   // One flush of the file system for the whole export, as the files are swapped into place
   // without one of their own.
-  if (written) {
+  if (control.written > 0) {
     if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
   }
   return failures;

@@ -89,7 +89,7 @@ bool IsOpenedArchive(const SffArchive& archive, const std::string& path) {
 }
 
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
-                     const std::function<void()>& afterFile,
+                     ExportControl& exportControl, const std::function<void()>& whileExporting,
                      const std::function<void()>& whileWaiting) {
   BuildReport report;
   if (!request.replaceOpened && IsOpenedArchive(archive, request.workFolder + request.sffName)) {
@@ -119,10 +119,14 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
     report.failures.push_back(std::move(*refused));
     return report;
   }
-  report.failures = SaveAllPcx(archive, rows, request.workFolder, afterFile);
+  report.failures = SaveAllPcx(archive, rows, request.workFolder, whileExporting, exportControl);
   if (!report.failures.empty()) {
     // Without every PCX file the archive maker cannot build the file.
     report.stop = BuildStop::Export;
+    return report;
+  }
+  if (exportControl.stop) {
+    report.stop = BuildStop::Stopped;
     return report;
   }
   if (auto failure = WriteBuildFiles(names, std::get<BuildFiles>(files))) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
@@ -69,6 +70,7 @@ enum class BuildStop {
   // the archive maker would refuse it; nothing written.
   SharedPaletteOutside,
   Export,      // a PCX file could not be written
+  Stopped,     // the export was stopped (ExportControl::stop); the batch was not run
   BuildFiles,  // the parameter file or the batch could not be written
   RunFailed,   // the batch could not be started
 };
@@ -87,11 +89,12 @@ struct BuildReport {
 // (RowsNotPcx), that the shared palette is in the file (RowWithoutSharedPalette) and every name of
 // the build files, exports every sprite into the work folder, writes both build files there and
 // runs the batch until it ends, handing the archive's header start to the archive maker
-// (BuildEnvironment), then looks at what it made. afterFile is called after each exported file,
-// whileWaiting between two queries of the running batch; both let the caller's event loop run (and
-// may throw to leave the build).
+// (BuildEnvironment), then looks at what it made. The export runs as SaveAllPcx with exportControl:
+// whileExporting is its yield, and a stop set there ends the build before the batch
+// (BuildStop::Stopped). whileWaiting is called between two queries of the running batch. Both let
+// the caller's event loop run (and may throw to leave the build).
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
-                     const std::function<void()>& afterFile,
+                     ExportControl& exportControl, const std::function<void()>& whileExporting,
                      const std::function<void()>& whileWaiting);
 
 }  // namespace tessaly::mdlMain

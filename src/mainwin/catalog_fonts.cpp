@@ -88,7 +88,11 @@ QFont CatalogFace(const mdlGlobal::MessageCatalog& catalog) {
 }
 
 QFont ListFont(const mdlGlobal::MessageCatalog& catalog) {
-  QFont font = CatalogFont(catalog, catalog.FontSize());
+  return CatalogFont(catalog, catalog.FontSize());
+}
+
+QFont ListFontForRows(const mdlGlobal::MessageCatalog& catalog) {
+  QFont font = ListFont(catalog);
   if (catalog.FontCharset() == kJapaneseCharset) {
     font.setFamilies({QString::fromStdString(catalog.FontName()), QStringLiteral("IPAexGothic"),
                       QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});

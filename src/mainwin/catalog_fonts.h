@@ -17,9 +17,13 @@ namespace tessaly {
 QFont CatalogFont(const mdlGlobal::MessageCatalog& catalog, int pointSize);
 // The face FontName at the design size.
 QFont CatalogFace(const mdlGlobal::MessageCatalog& catalog);
-// The sprite list's font: face and size, and for character set 128 (Japanese) a face with
-// Japanese glyphs to fall back on; other character sets change nothing.
+// The sprite list's font: face and size.
 QFont ListFont(const mdlGlobal::MessageCatalog& catalog);
+// The same once the list has rows, and for character set 128 (Japanese) with faces that have
+// Japanese glyphs to fall back on; other character sets change nothing. The empty list shows only
+// its header, which the face draws, so the faces to fall back on (Qt loads their files with the
+// font) wait for the rows rather than delay the first window.
+QFont ListFontForRows(const mdlGlobal::MessageCatalog& catalog);
 // Gives each widget the design font explicitly, so a window font set later does not reach it.
 void KeepDesignFont(std::initializer_list<QWidget*> widgets);
 // For a label, button or check box whose caption, in its font, is wider than the room the control

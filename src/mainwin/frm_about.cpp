@@ -1,6 +1,9 @@
 #include "mainwin/frm_about.h"
 
+#include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,7 +28,11 @@ const QString kApplicationName = QStringLiteral("Tessaly");
 QIcon ProgramIcon() {
   static const bool registered = (RegisterResources(), true);
   (void)registered;
-  return QIcon(QStringLiteral(":/tessaly.png"));
+  // Read by Qt's own PNG reader, named as such: an icon made from the file's name has its format
+  // found by loading every image-format plugin, before the first window is shown.
+  QFile file(QStringLiteral(":/tessaly.png"));
+  if (!file.open(QIODevice::ReadOnly)) return QIcon();
+  return QIcon(QPixmap::fromImage(QImage::fromData(file.readAll(), "PNG")));
 }
 
 frmAbout::frmAbout(QWidget* parent)

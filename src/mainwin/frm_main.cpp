@@ -24,6 +24,7 @@
 #include "build/shared_palette_check.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/dropped_file.h"
+#include "mainwin/export_progress.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
@@ -383,6 +384,7 @@ void frmMain::LoadChosenSff(const QString& path) {
       return;
     case mdlMain::LoadOutcome::Loaded:
       lblImage->setText(QString::number(program_.archive.SffImageCount));
+      lstFiles->setFont(ListFontForRows(program_.catalog));
       model_->Reset();
       OfferCharacterPalettes(path);
       SelectList();
@@ -443,10 +445,19 @@ void frmMain::SaveAllPcxCommand() {
   if (!path_dialog_->p) return;
   program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
   std::vector<platform::FileFailure> failures;
-  Busy([&] {
-    failures = mdlMain::SaveAllPcx(program_.archive, program_.rows, program_.WorkFolder,
-                                   [this] { Yield(); });
-  });
+  mdlMain::ExportControl control;
+  {
+    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    Busy([&] {
+      failures = mdlMain::SaveAllPcx(
+          program_.archive, program_.rows, program_.WorkFolder,
+          [&] {
+            progress.Update(control);
+            Yield();
+          },
+          control);
+    });
+  }
   if (ending_) return;
   if (!failures.empty()) {
     QStringList lines{Text(Msg::MSG_013_001)};
@@ -457,13 +468,22 @@ void frmMain::SaveAllPcxCommand() {
       lines << QStringLiteral("(+%1)").arg(failures.size() - kFailuresShown);
     }
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
+  } else if (control.stop) {
+    ShowExportStopped(control);
+    return;
   }
   // Every other file is written; these are named once, at the end.
   std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
-  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_041_001, left, MessageIcon::Warning);
+  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_046_001, left, MessageIcon::Warning);
   if (failures.empty() && left.empty()) {
     Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
   }
+}
+
+void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
+  Ask(Lines({Text(Msg::MSG_040_001),
+             Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
+      MessageIcon::Information, MessageButtons::Ok);
 }
 
 void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
@@ -488,7 +508,7 @@ bool frmMain::GoOnDespiteDuplicates() {
 bool frmMain::RefusedForSpritesWithoutPcx() {
   std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
   if (left.empty()) return false;
-  ShowSpritesWithoutPcx(Msg::MSG_040_001, left, MessageIcon::Critical);
+  ShowSpritesWithoutPcx(Msg::MSG_045_001, left, MessageIcon::Critical);
   return true;
 }
 
@@ -558,8 +578,20 @@ void frmMain::BuildSff() {
   Busy([&] {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
                                   program_.codePage,   1,        replaces_opened};
-    auto yield = [this] { Yield(); };
-    ShowBuildReport(mdlMain::BuildSff(program_.archive, program_.rows, request, yield, yield));
+    mdlMain::ExportControl control;
+    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    const mdlMain::BuildReport report = mdlMain::BuildSff(
+        program_.archive, program_.rows, request, control,
+        [&] {
+          progress.Update(control);
+          Yield();
+        },
+        [this] { Yield(); });
+    if (report.stop == mdlMain::BuildStop::Stopped) {
+      ShowExportStopped(control);
+      return;
+    }
+    ShowBuildReport(report);
   });
 }
 
@@ -578,7 +610,7 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
           MessageButtons::Ok);
       return;
     case mdlMain::BuildStop::NotPcxSprites:
-      ShowSpritesWithoutPcx(Msg::MSG_040_001, report.notPcx, MessageIcon::Critical);
+      ShowSpritesWithoutPcx(Msg::MSG_045_001, report.notPcx, MessageIcon::Critical);
       return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,
@@ -596,6 +628,7 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,
           MessageButtons::Ok);
       return;
+    case mdlMain::BuildStop::Stopped:  // told by BuildSff, which has the count
     case mdlMain::BuildStop::Ended:
       break;
   }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "build/build_sff.h"
+#include "mainwin/export_progress.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
 
@@ -58,6 +60,9 @@ class frmMain : public QWidget {
   SpriteListModel& Rows() { return *model_; }
   // The one file dialog's settings, shared with the viewer's Change PCX.
   FileDialogSettings cdl1;
+
+  // How long Save All PCX and Build SFF's export run before their progress dialog shows.
+  void SetProgressShownAfter(std::chrono::milliseconds delay) { progress_shown_after_ = delay; }
 
   // 1-based index of the row last handed to the viewer; 0 until the first.
   int SelItem = 0;
@@ -123,6 +128,8 @@ class frmMain : public QWidget {
   void ShowBuildFilesFailure(const platform::FileFailure& failure);
   // That row's image would have no palette, since the archive keeps its shared palette outside.
   void ShowSharedPaletteOutside(int row);
+  // The export was stopped with Cancel: says so, with the count of files written.
+  void ShowExportStopped(const mdlMain::ExportControl& control);
   // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
   // Text and Build SFF are refused for them before anything is written.
   void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,
@@ -142,6 +149,7 @@ class frmMain : public QWidget {
   // Set while an export or a build lets the event loop run: the commands that replace or remove
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
+  std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
   bool ending_ = false;
   bool placed_ = false;
 };

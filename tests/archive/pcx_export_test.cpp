@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
@@ -258,23 +259,99 @@ TEST(PcxExport, FilesThatCannotBeWrittenCompletelyAreRemoved) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
 
-TEST(PcxExport, YieldsBetweenFilesAndStopsWhenTheRowsAreReplaced) {
+TEST(PcxExport, OneWriterYieldsBetweenFilesAndStopsWhenTheRowsAreReplaced) {
   ThreeKinds sff;
   testing::TempFolder folder;
   int yields = 0;
-  ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, folder.Path(), [&] { ++yields; }).empty());
+  ExportControl one{1};
+  ASSERT_TRUE(SaveAllPcx(
+                  sff.archive, sff.rows, folder.Path(), [&] { ++yields; }, one)
+                  .empty());
   EXPECT_EQ(yields, 5);
+  EXPECT_EQ(one.written, 5);
 
   // The window empties the list while the export lets it run, after the second file.
   testing::TempFolder second;
   yields = 0;
-  auto failures = SaveAllPcx(sff.archive, sff.rows, second.Path(), [&] {
-    if (++yields == 2) sff.rows.Clear();
-  });
+  ExportControl again{1};
+  auto failures = SaveAllPcx(
+      sff.archive, sff.rows, second.Path(),
+      [&] {
+        if (++yields == 2) sff.rows.Clear();
+      },
+      again);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].path, second.Path());
   EXPECT_EQ(yields, 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(second.Path()), {}), 2);
+}
+
+// A folder's regular files and their bytes, by name.
+std::map<std::string, Bytes> FilesIn(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[entry.path().filename()] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// Many writers give the files and the failures that one writer gives, in the same order: names
+// written twice end with the later row's image, and targets that cannot be written are listed.
+TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
+  Opened sff;
+  for (int i = 0; i < 300; ++i) {
+    if (i % 7 == 3) {
+      sff.AddLink(i - 1);
+    } else {
+      sff.Add(OwnPaletteImage(static_cast<std::uint8_t>(i)), static_cast<std::uint8_t>(i % 2),
+              "f" + std::to_string(i / 3) + ".pcx");  // every three sprites share a name
+    }
+  }
+  sff.ListAll();
+  sff.archive.SpriteTable[40].DataEnd = 0;  // no image data
+  std::map<std::string, Bytes> files[2];
+  std::vector<platform::FileFailure> failures[2];
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    testing::TempFolder folder;
+    // Names that cannot take a file: a folder and a FIFO.
+    std::filesystem::create_directory(folder / "f20.pcx");
+    ASSERT_EQ(::mkfifo((folder / "f50.pcx").c_str(), 0600), 0);
+    ExportControl control{threads};
+    failures[threads == 8] = SaveAllPcx(
+        sff.archive, sff.rows, folder.Path(), [] {}, control);
+    files[threads == 8] = FilesIn(folder.Path());
+    EXPECT_EQ(control.total, 300);
+  }
+  EXPECT_EQ(files[0].size(), 98u);
+  EXPECT_TRUE(files[0] == files[1]);
+  ASSERT_EQ(failures[0].size(), failures[1].size());
+  ASSERT_GE(failures[0].size(), 5u);
+  for (std::size_t k = 0; k < failures[0].size(); ++k) {
+    EXPECT_EQ(std::filesystem::path(failures[0][k].path).filename(),
+              std::filesystem::path(failures[1][k].path).filename());
+    EXPECT_EQ(failures[0][k].reason, failures[1][k].reason);
+  }
+}
+
+// A stop during a yield: the files being written are finished whole, the others never begun.
+TEST(PcxExport, AStopLeavesWholeFilesAndTheCountOfThem) {
+  Opened sff;
+  for (int i = 0; i < 2000; ++i) {
+    sff.Add(OwnPaletteImage(static_cast<std::uint8_t>(i)), 0, "s" + std::to_string(i) + ".pcx");
+  }
+  sff.ListAll();
+  testing::TempFolder folder;
+  ExportControl control{4};
+  auto failures = SaveAllPcx(
+      sff.archive, sff.rows, folder.Path(), [&] { control.stop = true; }, control);
+  EXPECT_TRUE(failures.empty());
+  const std::map<std::string, Bytes> files = FilesIn(folder.Path());
+  EXPECT_EQ(static_cast<int>(files.size()), control.written);
+  EXPECT_LT(control.written, 2000);
+  for (const auto& [name, bytes] : files) {
+    EXPECT_EQ(bytes, sff.stored[static_cast<std::size_t>(std::stoi(name.substr(1)))]) << name;
+  }
 }
 
 TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {

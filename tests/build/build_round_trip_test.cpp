@@ -644,8 +644,9 @@ TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) 
   testing::TempFolder build;
   const mdlMain::BuildRequest request{build.Path(), "jen.sff", testing::BuiltProgramFolder(),
                                       platform::CodePage::Utf8(), 0};
+  mdlMain::ExportControl control;
   const mdlMain::BuildReport report = mdlMain::BuildSff(
-      archive, rows, request, [] {}, [] {});
+      archive, rows, request, control, [] {}, [] {});
   EXPECT_EQ(report.stop, mdlMain::BuildStop::NotPcxSprites);
   EXPECT_EQ(report.notPcx.size(), left.size());
   EXPECT_TRUE(std::filesystem::is_empty(build.Path()));

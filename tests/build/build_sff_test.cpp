@@ -29,8 +29,9 @@ class BuildSffTest : public ::testing::Test {
   BuildReport Build(const std::string& programFolder, const std::string& workFolder) {
     testing::ScopedDisplay none(std::nullopt);
     BuildRequest request{workFolder, "hero.sff", programFolder, platform::CodePage::Utf8(), 1};
+    ExportControl control;
     return BuildSff(
-        archive_, rows_, request, [] {}, [] {});
+        archive_, rows_, request, control, [] {}, [] {});
   }
 
   // A folder with the real interpreter and an archive maker made of script.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include "archive/little_endian.h"
+#include "archive/pcx_export.h"
 #include "archive/sprite_list.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_path.h"
@@ -528,6 +530,58 @@ TEST_F(MainWindowTest, SaveAllPcxWritesTheSpritesIntoTheChosenFolder) {
   EXPECT_TRUE(std::filesystem::exists(out + "hero_09000_00000.pcx"));
   EXPECT_TRUE(std::filesystem::exists(out + "hero_00000_00002.pcx") ||
               std::filesystem::exists(out + "hero_00000_00001.pcx"));
+}
+
+// An export that lasts shows a progress dialog with the count written; its Cancel stops the
+// export after the files being written, which stay whole, and Build SFF then runs no batch.
+TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
+  SffDescription many;
+  for (int i = 0; i < 3000; ++i) {
+    many.sprites.push_back(
+        ImageSprite(i / 100, i % 100, MixedImage(4, 3, i % 200), i == 0 ? 0 : 1));
+  }
+  testing::WriteSff(folder_ / "many.sff", many);
+  Open(folder_ / "many.sff");
+  window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  for (bool build : {false, true}) {
+    SCOPED_TRACE(build ? "Build SFF" : "Save All PCX");
+    const std::string out = folder_ / (build ? "build/" : "save/");
+    std::filesystem::create_directory(out);
+    if (build) prompts_.Answer(MessageAnswer::Ok);  // the announcement
+    AnswerFolderDialog(out, true);
+    QString label;
+    QTimer::singleShot(0, window_.get(), [&] {
+      QTimer::singleShot(0, window_.get(), [&] {
+        auto* dialog = window_->findChild<QProgressDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        label = dialog->labelText();
+        dialog->findChild<QPushButton*>()->click();
+      });
+    });
+    prompts_.Answer(MessageAnswer::Ok);
+    build ? window_->BuildSff() : window_->SaveAllPcxCommand();
+    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： ")) << label.toStdString();
+    EXPECT_TRUE(label.endsWith(" / 3000")) << label.toStdString();
+    EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
+
+    std::vector<std::uint8_t> expected;
+    int written = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+      const std::string path = out + program_.rows.Text(row, Column::PcxName);
+      if (!std::filesystem::exists(path)) continue;
+      ++written;
+      std::vector<std::uint8_t> bytes;
+      ASSERT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
+      ASSERT_FALSE(mdlMain::BuildSpriteImage(program_.archive, program_.rows, row, expected));
+      EXPECT_EQ(bytes, expected) << path;
+    }
+    EXPECT_LT(written, 3000);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), written);
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("PCXファイルの出力を中止しました。\n出力したファイル数： ") +
+                  QString::number(written));
+  }
 }
 
 TEST_F(MainWindowTest, SaveAllPcxIntoAFolderThatCannotTakeFilesListsTheFailures) {

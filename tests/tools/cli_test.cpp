@@ -725,7 +725,9 @@ TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
     many.chain_end = rows - 2;
     const std::string path = folder_ / ("many" + std::to_string(rows) + ".sff");
     testing::WriteSff(path, many);
-    const std::string first = "\rexport: 100 of " + std::to_string(rows) + " sprites\r";
+    // The files are written from several threads: the first count shown is the one reached at
+    // the first look after a hundred.
+    const std::string first = "\rexport: ";
     const std::string last =
         "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows) + " sprites\n";
     for (const char* command : {"export", "build"}) {

@@ -535,28 +535,32 @@ int SpritesCommand(Context& c) {
   return kOk;
 }
 
-// The progress line of an export, on a terminal and for a large file only: Step after each
-// exported file, End once the export is over (a row without a file of its own takes no step).
+// The progress line of an export, on a terminal and for a large file only: Show with the files
+// written so far while the export runs, End once it is over (a row without a file of its own is
+// not counted). A line is written for each hundred files more.
 class ProgressLine {
  public:
   ProgressLine(const Context& c, int total)
       : err_(c.err),
         shown_(!c.options.quiet && c.env.errorIsTerminal && total > kProgressAbove),
         total_(total) {}
-  void Step() {
-    if (!shown_) return;
-    ++done_;
-    if (done_ % 100 == 0) Show();
+  void Show(int written) {
+    if (!shown_ || written / 100 == done_ / 100) return;
+    done_ = written;
+    Write();
   }
-  void End() {
+  void End(int written) {
     if (!shown_) return;
-    if (done_ % 100 != 0) Show();
+    if (written != done_ || done_ == 0) {
+      done_ = written;
+      Write();
+    }
     err_ << "\n";
     shown_ = false;
   }
 
  private:
-  void Show() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
+  void Write() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
 
   std::ostream& err_;
   bool shown_;
@@ -690,9 +694,10 @@ int ExportCommand(Context& c) {
   const Palette* recolour =
       chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
   ProgressLine progress(c, opened.rows.RowCount());
-  std::vector<platform::FileFailure> failures =
-      mdlMain::SaveAllPcx(opened.archive, opened.rows, folder, [&] { progress.Step(); });
-  progress.End();
+  mdlMain::ExportControl control;
+  std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
+      opened.archive, opened.rows, folder, [&] { progress.Show(control.written); }, control);
+  progress.End(control.written);
   if (c.options.png) {
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
       if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
@@ -762,10 +767,12 @@ int BuildCommand(Context& c) {
   mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
                                 c.env.page, 0,           c.options.replace};
   ProgressLine progress(c, rows.RowCount());
+  mdlMain::ExportControl control;
   // The export is over once the batch runs.
   mdlMain::BuildReport report = mdlMain::BuildSff(
-      opened.archive, rows, request, [&] { progress.Step(); }, [&] { progress.End(); });
-  progress.End();
+      opened.archive, rows, request, control, [&] { progress.Show(control.written); },
+      [&] { progress.End(control.written); });
+  progress.End(control.written);
   switch (report.stop) {
     case mdlMain::BuildStop::WouldReplaceOpened:
       c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
@@ -787,6 +794,9 @@ int BuildCommand(Context& c) {
       return ReportFailures(c, report.failures);
     case mdlMain::BuildStop::RunFailed:
       c.Error("the build batch in " + folder + " could not be run");
+      return kNoSffMade;
+    case mdlMain::BuildStop::Stopped:  // the command line ends by its signal instead
+      c.Error("the export into " + folder + " was stopped; the batch was not run");
       return kNoSffMade;
     case mdlMain::BuildStop::Ended:
       break;

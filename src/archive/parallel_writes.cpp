@@ -1,0 +1,173 @@
+#include "archive/parallel_writes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+
+namespace tessaly::mdlMain {
+namespace {
+
+using Write =
+    std::function<std::optional<platform::FileFailure>(std::size_t, std::vector<std::uint8_t>&)>;
+
+// How often the calling thread yields while the writers work.
+constexpr auto kYieldInterval = std::chrono::milliseconds(10);
+
+int WriterCount(const ExportControl& control) {
+  if (control.threads > 0) return std::min(control.threads, kMostWriters);
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMostWriters)));
+}
+
+// For each file the next one with the same path, or -1; and whether an earlier one has its path.
+struct SamePath {
+  std::vector<std::ptrdiff_t> next;
+  std::vector<bool> follows;
+};
+
+SamePath SamePaths(const std::vector<std::string>& paths) {
+  SamePath same{std::vector<std::ptrdiff_t>(paths.size(), -1),
+                std::vector<bool>(paths.size(), false)};
+  std::unordered_map<std::string_view, std::size_t> last;
+  last.reserve(paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    auto [it, first] = last.try_emplace(paths[k], k);
+    if (!first) {
+      same.next[it->second] = static_cast<std::ptrdiff_t>(k);
+      same.follows[k] = true;
+      it->second = k;
+    }
+  }
+  return same;
+}
+
+WritesDone WriteOnThisThread(const std::vector<std::string>& paths, const Write& write,
+                             const std::function<void()>& yield, ExportControl& control) {
+  WritesDone done;
+  std::vector<std::uint8_t> scratch;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (control.stop) {
+      done.firstNotBegun = k;
+      return done;
+    }
+    if (auto failure = write(k, scratch)) {
+      done.failures.push_back(std::move(*failure));
+    } else {
+      ++control.written;
+    }
+    yield();
+  }
+  done.firstNotBegun = paths.size();
+  return done;
+}
+
+// The writers and what they share. Each takes the next file that no earlier one shares a path
+// with, and writes it and those that follow it under its path.
+class Writers {
+ public:
+  Writers(const std::vector<std::string>& paths, const Write& write)
+      : paths_(paths), write_(write), same_(SamePaths(paths)), results_(paths.size()) {}
+
+  ~Writers() { Stop(); }
+
+  void Start(int count) {
+    running_ = count;
+    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
+  }
+
+  // Waits until every writer has ended or the interval is over; true once all have ended.
+  bool Wait(std::chrono::milliseconds interval) {
+    std::unique_lock lock(mutex_);
+    return ended_.wait_for(lock, interval, [this] { return running_ == 0; });
+  }
+
+  int Written() const { return written_.load(); }
+
+  // No file is begun after this; the ones being written are finished. Returns once all writers
+  // have ended.
+  void Stop() {
+    stopped_.store(true);
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  WritesDone Done() {
+    WritesDone done;
+    done.firstNotBegun = paths_.size();
+    for (std::size_t k = 0; k < paths_.size(); ++k) {
+      if (!results_[k].begun) {
+        done.firstNotBegun = std::min(done.firstNotBegun, k);
+        continue;
+      }
+      if (results_[k].failure) done.failures.push_back(std::move(*results_[k].failure));
+    }
+    return done;
+  }
+
+ private:
+  struct Result {
+    bool begun = false;
+    std::optional<platform::FileFailure> failure;
+  };
+
+  void Run() {
+    std::vector<std::uint8_t> scratch;
+    while (!stopped_.load()) {
+      const std::size_t k = next_.fetch_add(1);
+      if (k >= paths_.size()) break;
+      if (same_.follows[k]) continue;
+      for (auto j = static_cast<std::ptrdiff_t>(k);
+           j >= 0 && !(j != static_cast<std::ptrdiff_t>(k) && stopped_.load());
+           j = same_.next[static_cast<std::size_t>(j)]) {
+        Result& result = results_[static_cast<std::size_t>(j)];
+        result.begun = true;
+        result.failure = write_(static_cast<std::size_t>(j), scratch);
+        if (!result.failure) written_.fetch_add(1);
+      }
+    }
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0) ended_.notify_all();
+  }
+
+  const std::vector<std::string>& paths_;
+  const Write& write_;
+  const SamePath same_;
+  // Each written by the one writer of its file, read once all writers have been joined.
+  std::vector<Result> results_;
+  std::vector<std::thread> threads_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<int> written_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  int running_ = 0;  // under mutex_
+};
+
+}  // namespace
+
+WritesDone WriteInParallel(const std::vector<std::string>& paths, const Write& write,
+                           const std::function<void()>& yield, ExportControl& control) {
+  control.total = static_cast<int>(paths.size());
+  const int count = WriterCount(control);
+  if (count == 1 || paths.size() < 2) return WriteOnThisThread(paths, write, yield, control);
+  Writers writers(paths, write);
+  writers.Start(count);
+  // A yield at once, so that a stop asked for as the export begins comes before most files.
+  bool ended = false;
+  for (;;) {
+    control.written = writers.Written();
+    yield();
+    if (control.stop || ended) break;
+    ended = writers.Wait(kYieldInterval);
+  }
+  writers.Stop();
+  control.written = writers.Written();
+  return writers.Done();
+}
+
+}  // namespace tessaly::mdlMain
