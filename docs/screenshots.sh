@@ -1,13 +1,16 @@
 #!/bin/sh
 # Takes the README's screenshots on a virtual X display (needs xvfb, xauth, imagemagick and
-# xdotool). Run from the repository root after building build/dev.
+# xdotool). Run from the repository root as docs/screenshots.sh [BUILD_FOLDER], after a build
+# with the tests, which holds the viewer's screenshot program: build/asan, as ./dev.sh test makes
+# it, unless another folder is given.
 #   docs/viewer.png       the viewer window with a fixture sprite at 200 %
 #   docs/main-window.png  the program itself with examples/demo.sff opened and the viewer shown
 #   docs/viewer-palette.png  the viewer at 200 % drawing a sprite in the demo's pal2, with the
 #                         palette chooser open
 set -eu
-viewer=build/dev/bin/viewer_screenshot
-tessaly=build/dev/bin/tessaly
+build=${1:-build/asan}
+viewer=$build/bin/viewer_screenshot
+tessaly=$build/bin/tessaly
 for bin in "$viewer" "$tessaly"; do
   [ -x "$bin" ] || { echo "build $bin first" >&2; exit 1; }
 done
