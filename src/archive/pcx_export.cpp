@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <set>
 #include <variant>
 
@@ -55,18 +56,25 @@ std::optional<std::string> ImageOfSprite(const SffArchive& archive, std::int32_t
   return std::nullopt;
 }
 
-// Writes the image of sprite (or says why it has none) to path.
+// Writes the image of sprite (or says why it has none) to path. Running out of memory fails
+// this file alone: a sprite too large for the memory left is a file that cannot be written, and
+// the smaller ones after it may still be (nor may it leave a writer's thread).
 std::optional<platform::FileFailure> SaveSprite(
     const SffArchive& archive, const std::variant<std::int32_t, std::string>& sprite,
     const std::string& path, std::vector<std::uint8_t>& image) {
-  if (const auto* none = std::get_if<std::string>(&sprite))
-    return platform::FileFailure{path, *none};
-  if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
-    return platform::FileFailure{path, *none};
+  try {
+    if (const auto* none = std::get_if<std::string>(&sprite))
+      return platform::FileFailure{path, *none};
+    if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
+      return platform::FileFailure{path, *none};
+    }
+    // Swapped into place: an export can be made again, and is made again and again into the
+    // same folder, where a rename over each old file would start its writeback at once.
+    return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
+  } catch (const std::bad_alloc&) {
+    image = {};
+    return platform::FileFailure{path, "not enough memory for the sprite's image"};
   }
-  // Swapped into place: an export can be made again, and is made again and again into the same
-  // folder, where a rename over each old file would start its writeback at once.
-  return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -202,6 +204,8 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
     return options.command + " --format takes " + Joined(command->formats, " or ") + ", not \"" +
            *options.format + "\"";
   }
+  // Alone it would change nothing, and the PNG files asked for would silently not be made.
+  if (options.opaque && !options.png) return "--opaque goes with --png";
   return std::nullopt;
 }
 
@@ -622,10 +626,21 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
              palette, !opaque});
 }
 
-// The file and the folder of export, make-text and build, or the exit code of a failed load.
+// The file and the folder of export, make-text and build, or the exit code of a failed load or
+// of a folder that cannot be made. A missing folder is made with its missing parents, once the
+// file has loaded; one that cannot be is reported once, not once for every file meant for it.
 int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   folder = AsFolder(c.options.operands[1]);
-  return Open(c, c.options.operands[0], Question::Ask, opened);
+  if (const int code = Open(c, c.options.operands[0], Question::Ask, opened); code != kOk) {
+    return code;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    c.Error(folder + ": the folder cannot be made: " + error.message());
+    return kWriteFailed;
+  }
+  return kOk;
 }
 
 // The palette --palette names: a file, or palN of the definition file. Says why not and returns
@@ -848,9 +863,11 @@ const std::vector<CommandSpec>& Commands() {
        "print each sprite's facts as typed values, in the file's own order",
        "Prints one record a sprite, in the file's order, with typed values: index, group,\n"
        "item, axis_x, axis_y, width, height, linked_to (null or an index), palette\n"
-       "(\"shared\" or \"own\"), format, data_offset and data_length (the subfile's data as its\n"
-       "header gives it). A subfile the chain never reaches has null for all but its index.\n"
-       "In TSV a null is an empty field. It only reads, like check.\n",
+       "(\"shared\" or \"own\"; in a version-2 archive the palette's index, null for a sprite\n"
+       "of colours), format (\"pcx\", or the version-2 format), data_offset and data_length\n"
+       "(the sprite's data as its header gives it). A subfile the chain never reaches has\n"
+       "null for all but its index. In TSV a null is an empty field. It only reads, like\n"
+       "check.\n",
        SpritesCommand},
       {"export",
        "FILE.sff DIR",
@@ -921,7 +938,7 @@ constexpr std::string_view kExitCodes =
     "Exit codes (for several files, the worst one's):\n"
     "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
     "  4 palette-mode question declined, or export without a shared palette (no --yes)\n"
-    "  5 a write failed\n"
+    "  5 a write failed (a file, or the standard output)\n"
     "  6 the build made no SFF file\n";
 
 std::string CommandHelp(const CommandSpec& command) {
@@ -953,13 +970,10 @@ std::string HelpText() {
   return help + std::string(kExitCodes);
 }
 
-int Run(const std::vector<std::string>& arguments, const Environment& environment,
-        std::ostream& out, std::ostream& err) {
-  Options options;
-  if (auto problem = Parse(arguments, options)) {
-    err << "tessaly-cli: " << *problem << "; see tessaly-cli --help\n";
-    return kUsage;
-  }
+namespace {
+
+int RunParsed(const Options& options, const Environment& environment, std::ostream& out,
+              std::ostream& err) {
   if (options.help) {
     const CommandSpec* command = FindCommand(options.command);
     out << (command != nullptr ? CommandHelp(*command) : HelpText());
@@ -970,7 +984,36 @@ int Run(const std::vector<std::string>& arguments, const Environment& environmen
     return kOk;
   }
   Context context{options, environment, out, err};
-  return FindCommand(options.command)->run(context);
+  try {
+    return FindCommand(options.command)->run(context);
+  } catch (const std::bad_alloc&) {
+    // Loading refuses a file that the memory cannot hold, and the export a sprite; this is a
+    // step beyond those that needed more memory than there is. Nothing here allocates.
+    err << "tessaly-cli: not enough memory to finish " << options.command << "\n";
+    return options.command == "build" ? kNoSffMade : kWriteFailed;
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, const Environment& environment,
+        std::ostream& out, std::ostream& err) {
+  Options options;
+  try {
+    if (auto problem = Parse(arguments, options)) {
+      err << "tessaly-cli: " << *problem << "; see tessaly-cli --help\n";
+      return kUsage;
+    }
+  } catch (const std::bad_alloc&) {
+    err << "tessaly-cli: not enough memory to read the command line\n";
+    return kWriteFailed;
+  }
+  const int code = RunParsed(options, environment, out, err);
+  // A write to a full disk or a closed pipe leaves the stream failed, and would else pass for a
+  // success: the output is checked once, when all of it has been handed over.
+  if (out.flush()) return code;
+  err << "tessaly-cli: the results could not be written to the standard output\n";
+  return code == kOk ? kWriteFailed : code;
 }
 
 }  // namespace tessaly::cli
