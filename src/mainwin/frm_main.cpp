@@ -314,6 +314,10 @@ void frmMain::Yield() {
   if (ending_) throw ProgramEnding{};
 }
 
+bool frmMain::RowCommandMayRun() const {
+  return program_.rows.RowCount() > 0 && !long_step_running_;
+}
+
 bool frmMain::DiscardConfirmed() {
   return program_.rows.RowCount() == 0 ||
          Ask(Lines({Text(Msg::MSG_011_001), Text(Msg::MSG_011_002)}), MessageIcon::Warning,
@@ -434,7 +438,7 @@ bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
 }
 
 void frmMain::SaveAllPcxCommand() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
       Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
           MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
@@ -526,7 +530,7 @@ void frmMain::ShowSpritesWithoutPcx(mdlGlobal::Msg heading,
 
 void frmMain::MakeText() {
   // During an export or a build it would write into the folder that the archive maker reads.
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   if (RefusedForSpritesWithoutPcx() || !GoOnDespiteDuplicates()) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
@@ -550,7 +554,7 @@ void frmMain::MakeText() {
 }
 
 void frmMain::BuildSff() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   // The archive maker would refuse such a sprite's PCX file, or lack it: say so before the user
   // is asked anything (the build itself checks again).
   if (RefusedForSpritesWithoutPcx()) return;
@@ -647,7 +651,7 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
 }
 
 void frmMain::Delete() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   int row = lstFiles->SelectedRow();
   if (row < 0) return;
   if (Ask(Text(Msg::MSG_010_001), MessageIcon::Question, MessageButtons::YesNo,
@@ -679,7 +683,7 @@ void frmMain::ResetViewer() {
 }
 
 void frmMain::Initialize() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   if (Ask(Text(Msg::MSG_005_001), MessageIcon::Question, MessageButtons::YesNo,
           MessageAnswer::No) != MessageAnswer::Yes) {
     return;

@@ -120,6 +120,9 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
+  // Whether a command on the listed rows may run: there are rows, and no export or build is
+  // letting the event loop run (the commands return silently otherwise).
+  bool RowCommandMayRun() const;
   // Step 1 of Open SFF: true when nothing is listed or the user lets the listed file go.
   bool DiscardConfirmed();
   // Open SFF from its step 4, with the path the dialog gave.
