@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -989,6 +990,58 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       EXPECT_EQ(HiddenNamesIn(out.Path()), std::vector<std::string>{});
     }
   }
+}
+
+// A version-2 character of every format: check names its version and formats, export writes a
+// PCX file for every indexed sprite and a PNG file for every sprite it can decode, and names the
+// others once; make-text and build write nothing.
+TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
+  const std::string path = folder_ / "jen.sff";
+  testing::WriteSff2(path, testing::Sff2Character());
+  Result check = Run({"check", path});
+  EXPECT_EQ(check.code, kOk) << check.err;
+  EXPECT_EQ(check.out, "file: " + path +
+                           "\nversion: 2.01\nimages: 9\npalettes: 4, the default is palette 1\n"
+                           "linked: 2\nformats: raw 1, RLE8 1, RLE5 1, LZ5 3, PNG indexed 1, "
+                           "PNG RGB 1, PNG RGBA 1\n");
+  Result json = Run({"check", path, "--format", "json"});
+  EXPECT_NE(json.out.find("\"version\": \"2.01\", \"images\": 9, \"palettes\": 4, "
+                          "\"default_palette\": 1, \"linked\": 2, \"format_raw\": 1"),
+            std::string::npos)
+      << json.out;
+  Result list = Run({"list", path});
+  EXPECT_EQ(list.code, kOk);
+  EXPECT_NE(list.out.find("\t9000\t0\t0\t 0000000000\t0\tjen_09000_00000.pcx\t"), std::string::npos)
+      << list.out;
+
+  testing::TempFolder out;
+  Result exported = Run({"export", path, out.Path(), "--png"});
+  EXPECT_EQ(exported.code, kOk) << exported.err;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
+    files.insert(entry.path().filename().string());
+  }
+  const std::set<std::string> expected = {
+      "jen_09000_00000.pcx", "jen_09000_00000.png", "jen_00000_00000.pcx", "jen_00000_00000.png",
+      "jen_00000_00002.pcx", "jen_00000_00002.png", "jen_00005_00000.pcx", "jen_00005_00000.png",
+      "jen_00005_00001.pcx", "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
+  EXPECT_EQ(files, expected);
+  for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
+    EXPECT_NE(exported.err.find(out / name + ": not exported: "), std::string::npos) << name;
+  }
+  EXPECT_NE(exported.err.find("RLE5 is not supported"), std::string::npos) << exported.err;
+
+  testing::TempFolder work;
+  for (const auto& [command, code] :
+       {std::pair{"make-text", kWriteFailed}, {"build", kNoSffMade}}) {
+    Result refused = Run({command, path, work.Path()});
+    EXPECT_EQ(refused.code, code) << command;
+    EXPECT_NE(refused.err.find("RGB, RGBA and RLE5 sprites cannot be PCX files"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("  jen_00006_00001.pcx: RLE5 is not supported\n"), std::string::npos)
+        << refused.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
 }
 
 }  // namespace
