@@ -267,6 +267,10 @@ bool frmPCX::SetPcx() {
   return Accepted(state_.SetPcx());
 }
 
+bool frmPCX::TakeSprite(const SffArchive& archive, const SpriteList& rows, int row) {
+  return Accepted(state_.TakeSprite(archive, rows, row));
+}
+
 bool frmPCX::OpenPcx(const QString& nam) {
   return Accepted(state_.OpenPcx(nam.toStdString()));
 }
@@ -445,7 +449,8 @@ void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> 
 }
 
 QMenu* frmPCX::PaletteMenu() {
-  delete paletteMenu_;
+  // The menu shown before may still be handling its own events.
+  if (paletteMenu_ != nullptr) paletteMenu_->deleteLater();
   paletteMenu_ = new QMenu(this);
   auto add = [this](const QString& caption, int k) {
     QAction* action = paletteMenu_->addAction(caption, this, [this, k] { ChoosePalette(k); });
