@@ -255,15 +255,13 @@ void frmMain::ShowSelectedRow() {
   QString folder = model_->Text(row, Column::PcxPath);
   bool taken;
   if (folder.isEmpty()) {
-    viewer::ViewerState& state = program_.viewer;
-    mdlMain::LoadSpriteImage(program_.archive, program_.rows, row, state.PcxBuffer,
-                             state.PcxPalette, [&state] { state.PalletSet(); });
-    if (program_.shownSharedPalette &&
+    taken = viewer_->TakeSprite(program_.archive, program_.rows, row);
+    if (taken && program_.shownSharedPalette &&
         mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
+      viewer::ViewerState& state = program_.viewer;
       state.PcxPalette = *program_.shownSharedPalette;
       state.PalletSet();
     }
-    taken = viewer_->SetPcx();
   } else {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
   }
@@ -314,6 +312,10 @@ void frmMain::Busy(const std::function<void()>& step) {
 void frmMain::Yield() {
   QApplication::processEvents();
   if (ending_) throw ProgramEnding{};
+}
+
+bool frmMain::RowCommandMayRun() const {
+  return program_.rows.RowCount() > 0 && !long_step_running_;
 }
 
 bool frmMain::DiscardConfirmed() {
@@ -436,7 +438,7 @@ bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
 }
 
 void frmMain::SaveAllPcxCommand() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
       Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
           MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
@@ -470,13 +472,16 @@ void frmMain::SaveAllPcxCommand() {
       lines << QStringLiteral("(+%1)").arg(failures.size() - kFailuresShown);
     }
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
-    return;
-  }
-  if (control.stop) {
+  } else if (control.stop) {
     ShowExportStopped(control);
     return;
   }
-  Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+  // Every other file is written; these are named once, at the end.
+  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
+  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_046_001, left, MessageIcon::Warning);
+  if (failures.empty() && left.empty()) {
+    Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+  }
 }
 
 void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
@@ -504,10 +509,29 @@ bool frmMain::GoOnDespiteDuplicates() {
              MessageAnswer::No) == MessageAnswer::Yes;
 }
 
+bool frmMain::RefusedForSpritesWithoutPcx() {
+  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
+  if (left.empty()) return false;
+  ShowSpritesWithoutPcx(Msg::MSG_045_001, left, MessageIcon::Critical);
+  return true;
+}
+
+void frmMain::ShowSpritesWithoutPcx(mdlGlobal::Msg heading,
+                                    const std::vector<mdlMain::RowNotPcx>& left, MessageIcon icon) {
+  QStringList lines{Text(heading)};
+  for (std::size_t i = 0; i < left.size() && i < kFailuresShown; ++i) {
+    lines << model_->Text(left[i].row, Column::PcxName) + QStringLiteral(": ") + Q(left[i].reason);
+  }
+  if (left.size() > kFailuresShown) {
+    lines << QStringLiteral("(+%1)").arg(left.size() - kFailuresShown);
+  }
+  Ask(lines.join(QLatin1Char('\n')), icon, MessageButtons::Ok);
+}
+
 void frmMain::MakeText() {
   // During an export or a build it would write into the folder that the archive maker reads.
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
-  if (!GoOnDespiteDuplicates()) return;
+  if (!RowCommandMayRun()) return;
+  if (RefusedForSpritesWithoutPcx() || !GoOnDespiteDuplicates()) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
   cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");
@@ -530,9 +554,10 @@ void frmMain::MakeText() {
 }
 
 void frmMain::BuildSff() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
-  // The archive maker would refuse such a sprite's PCX file: say so before the user is asked
-  // anything (the build itself checks again).
+  if (!RowCommandMayRun()) return;
+  // The archive maker would refuse such a sprite's PCX file, or lack it: say so before the user
+  // is asked anything (the build itself checks again).
+  if (RefusedForSpritesWithoutPcx()) return;
   if (std::optional<int> row = mdlMain::RowWithoutSharedPalette(program_.archive, program_.rows)) {
     ShowSharedPaletteOutside(*row);
     return;
@@ -588,6 +613,9 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_002_002)}), MessageIcon::Critical,
           MessageButtons::Ok);
       return;
+    case mdlMain::BuildStop::NotPcxSprites:
+      ShowSpritesWithoutPcx(Msg::MSG_045_001, report.notPcx, MessageIcon::Critical);
+      return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,
           MessageButtons::Ok);
@@ -623,7 +651,7 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
 }
 
 void frmMain::Delete() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   int row = lstFiles->SelectedRow();
   if (row < 0) return;
   if (Ask(Text(Msg::MSG_010_001), MessageIcon::Question, MessageButtons::YesNo,
@@ -655,7 +683,7 @@ void frmMain::ResetViewer() {
 }
 
 void frmMain::Initialize() {
-  if (program_.rows.RowCount() == 0 || long_step_running_) return;
+  if (!RowCommandMayRun()) return;
   if (Ask(Text(Msg::MSG_005_001), MessageIcon::Question, MessageButtons::YesNo,
           MessageAnswer::No) != MessageAnswer::Yes) {
     return;

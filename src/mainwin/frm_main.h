@@ -120,6 +120,9 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
+  // Whether a command on the listed rows may run: there are rows, and no export or build is
+  // letting the event loop run (the commands return silently otherwise).
+  bool RowCommandMayRun() const;
   // Step 1 of Open SFF: true when nothing is listed or the user lets the listed file go.
   bool DiscardConfirmed();
   // Open SFF from its step 4, with the path the dialog gave.
@@ -130,6 +133,11 @@ class frmMain : public QWidget {
   void ShowSharedPaletteOutside(int row);
   // The export was stopped with Cancel: says so, with the count of files written.
   void ShowExportStopped(const mdlMain::ExportControl& control);
+  // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
+  // Text and Build SFF are refused for them before anything is written.
+  void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,
+                             MessageIcon icon);
+  bool RefusedForSpritesWithoutPcx();
   // What Build SFF tells once the build has stopped or ended.
   void ShowBuildReport(const mdlMain::BuildReport& report);
   // Rows that share a group and item number: names them and asks whether to go on. True when

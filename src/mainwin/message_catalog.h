@@ -70,7 +70,11 @@ namespace tessaly::mdlGlobal {
   /* progress dialog's text, followed by the count written of the count to write. */ \
   X(MSG_040_001, "MSG_040_001", "PCXファイルの出力を中止しました。") \
   X(MSG_040_002, "MSG_040_002", "出力したファイル数：") \
-  X(MSG_040_003, "MSG_040_003", "PCXファイルを出力しています。出力したファイル数：")
+  X(MSG_040_003, "MSG_040_003", "PCXファイルを出力しています。出力したファイル数：") \
+  /* Make Text and Build SFF on a version-2 archive, followed by up to ten sprites. */ \
+  X(MSG_045_001, "MSG_045_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
+  /* The end of Save All PCX, followed by up to ten sprites and why. */ \
+  X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

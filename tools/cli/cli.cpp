@@ -14,6 +14,7 @@
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
+#include "archive/sff2_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
@@ -30,6 +31,8 @@ namespace {
 
 using mdlGlobal::Msg;
 
+// The most sprites named when a build is refused for them, as the window names them.
+constexpr std::size_t kSpritesNamed = 10;
 // Export and build show a progress line for more sprites than this.
 constexpr int kProgressAbove = 1000;
 
@@ -586,6 +589,16 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
   if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
   const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
+  if (mdlMain::NotPcx(opened.archive, rows, r)) {
+    // A picture of colours of its own is written as such; one that cannot be decoded (RLE5) is
+    // named with the sprites that are not exported.
+    DecodedSprite decoded;
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    if (mdlMain::DecodeSff2Sprite(opened.archive, index, decoded) || !decoded.rgba) {
+      return std::nullopt;
+    }
+    return WriteRgbaPng(path, decoded.width, decoded.height, decoded.cells);
+  }
   std::vector<std::uint8_t> image;
   if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
     return platform::FileFailure{path, *why, true};
@@ -707,9 +720,29 @@ int ExportCommand(Context& c) {
       }
     }
   }
+  // Named once, after every file that could be written.
+  for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
+    c.Error(folder + opened.rows.Text(left.row, Column::PcxName) +
+            ": not exported: " + left.reason);
+  }
   if (!failures.empty()) return ReportFailures(c, failures);
   c.Say(std::to_string(opened.rows.RowCount()) + " sprites exported into " + folder);
   return kOk;
+}
+
+// The sprites that keep a version-2 archive from being built as a version-1 one, or false.
+bool RefusedForSpritesWithoutPcx(const Context& c, const Opened& opened,
+                                 const std::vector<mdlMain::RowNotPcx>& left) {
+  if (left.empty()) return false;
+  c.Error(opened.path +
+          ": RGB, RGBA and RLE5 sprites cannot be PCX files, so no SFF file can be "
+          "built from it:");
+  for (std::size_t i = 0; i < left.size() && i < kSpritesNamed; ++i) {
+    c.err << "  " << opened.rows.Text(left[i].row, Column::PcxName) << ": " << left[i].reason
+          << "\n";
+  }
+  if (left.size() > kSpritesNamed) c.err << "  (+" << left.size() - kSpritesNamed << ")\n";
+  return true;
 }
 
 // The warning that the window asks with before Make Text and Build SFF; the command goes on.
@@ -726,6 +759,9 @@ int MakeTextCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (RefusedForSpritesWithoutPcx(c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows))) {
+    return kWriteFailed;
+  }
   WarnOfSharedNumbers(c, opened.rows);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
@@ -757,6 +793,9 @@ int BuildCommand(Context& c) {
       c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
               ", the archive it is built from; --replace lets it");
       return kWriteFailed;
+    case mdlMain::BuildStop::NotPcxSprites:
+      RefusedForSpritesWithoutPcx(c, opened, report.notPcx);
+      return kNoSffMade;
     case mdlMain::BuildStop::MissingCompanion:
       c.Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
       return kNoSffMade;
@@ -824,9 +863,11 @@ const std::vector<CommandSpec>& Commands() {
        "print each sprite's facts as typed values, in the file's own order",
        "Prints one record a sprite, in the file's order, with typed values: index, group,\n"
        "item, axis_x, axis_y, width, height, linked_to (null or an index), palette\n"
-       "(\"shared\" or \"own\"), format, data_offset and data_length (the subfile's data as its\n"
-       "header gives it). A subfile the chain never reaches has null for all but its index.\n"
-       "In TSV a null is an empty field. It only reads, like check.\n",
+       "(\"shared\" or \"own\"; in a version-2 archive the palette's index, null for a sprite\n"
+       "of colours), format (\"pcx\", or the version-2 format), data_offset and data_length\n"
+       "(the sprite's data as its header gives it). A subfile the chain never reaches has\n"
+       "null for all but its index. In TSV a null is an empty field. It only reads, like\n"
+       "check.\n",
        SpritesCommand},
       {"export",
        "FILE.sff DIR",
