@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
@@ -200,6 +202,14 @@ void frmMain::ApplyCatalog() {
 
 void frmMain::Connect() {
   connect(cmdSffOpen, &QPushButton::clicked, this, &frmMain::OpenSff);
+  // The recent archives: Open SFF's context menu, and Ctrl+Shift+O.
+  recentMenu = new QMenu(this);
+  connect(recentMenu, &QMenu::aboutToShow, this, &frmMain::FillRecentMenu);
+  cmdSffOpen->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdSffOpen, &QWidget::customContextMenuRequested, this, &frmMain::ShowRecent);
+  auto* recent = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+  recent->setContext(Qt::ApplicationShortcut);
+  connect(recent, &QShortcut::activated, this, [this] { ShowRecent(cmdSffOpen->rect().center()); });
   connect(cmdPCX, &QPushButton::clicked, this, &frmMain::SaveAllPcxCommand);
   connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
   connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
@@ -330,9 +340,40 @@ void frmMain::OpenSff() {
   cdl1.title = QStringLiteral("Select Sff File");
   cdl1.filter = QStringLiteral("Sff Files (*.sff)|*.sff|");
   cdl1.warn_overwrite = false;
+  // Where the last archive came from, in this run or an earlier one.
+  if (QString folder = places_.LastArchiveFolder(); !folder.isEmpty()) cdl1.initial_folder = folder;
   std::optional<QString> path = prompts_.OpenFile(this, cdl1);
   if (!path) return;
   LoadChosenSff(*path);
+}
+
+void frmMain::ShowRecent(const QPoint& at) {
+  recentMenu->popup(cmdSffOpen->mapToGlobal(at));
+}
+
+void frmMain::FillRecentMenu() {
+  recentMenu->clear();
+  QAction* title = recentMenu->addAction(Q(program_.catalog.Text(Caption::MAIN_RECENT)));
+  title->setEnabled(false);
+  recentMenu->addSeparator();
+  const QStringList recent = places_.RecentArchives();
+  for (int i = 0; i < recent.size(); ++i) {
+    QString text = recent[i];
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString path = recent[i];
+    connect(recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(text)),
+            &QAction::triggered, this, [this, path] { OpenRecent(path); });
+  }
+}
+
+void frmMain::OpenRecent(const QString& path) {
+  if (long_step_running_) return;
+  if (!QFileInfo(path).isFile()) {
+    places_.Forget(path);
+    Ask(Lines({Text(Msg::MSG_050_001), path}), MessageIcon::Warning, MessageButtons::Ok);
+    return;
+  }
+  OpenSffFile(path);
 }
 
 void frmMain::OpenSffFile(const QString& path) {
@@ -387,6 +428,7 @@ void frmMain::LoadChosenSff(const QString& path) {
       ForgetCharacterPalettes();
       return;
     case mdlMain::LoadOutcome::Loaded:
+      places_.ArchiveOpened(path);
       lblImage->setText(QString::number(program_.archive.SffImageCount));
       lstFiles->setFont(ListFontForRows(program_.catalog));
       model_->Reset();
@@ -444,10 +486,10 @@ void frmMain::SaveAllPcxCommand() {
           MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
     return;
   }
-  if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
+  ProposeWorkFolder();
   path_dialog_->ShowModal();
   if (!path_dialog_->p) return;
-  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
   {
@@ -488,6 +530,18 @@ void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
   Ask(Lines({Text(Msg::MSG_040_001),
              Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
       MessageIcon::Information, MessageButtons::Ok);
+}
+
+void frmMain::ProposeWorkFolder() {
+  // Before the first folder of this run, the one confirmed last in an earlier run.
+  QString folder = Q(program_.WorkFolder);
+  if (folder.isEmpty()) folder = places_.LastWorkFolder();
+  if (!folder.isEmpty()) path_dialog_->swPath = folder;
+}
+
+void frmMain::TakeWorkFolder() {
+  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  places_.WorkFolderChosen(Q(program_.WorkFolder));
 }
 
 void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
@@ -564,14 +618,14 @@ void frmMain::BuildSff() {
   }
   if (!GoOnDespiteDuplicates()) return;
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
-  if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
+  ProposeWorkFolder();
   path_dialog_->ShowModal();
   if (!path_dialog_->p) {
     Ask(Lines({Text(Msg::MSG_002_001), Text(Msg::MSG_002_002)}), MessageIcon::Warning,
         MessageButtons::Ok);
     return;
   }
-  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  TakeWorkFolder();
   const std::string sff_name = lblSffName->text().toStdString();
   const std::string new_sff = program_.WorkFolder + sff_name;
   const bool replaces_opened = mdlMain::IsOpenedArchive(program_.archive, new_sff);

@@ -14,10 +14,12 @@
 #include "mainwin/export_progress.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
+#include "mainwin/remembered_places.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace tessaly {
@@ -84,6 +86,8 @@ class frmMain : public QWidget {
   QPushButton* cmdText;
   QCheckBox* chkScreen;
   QPushButton* cmdEnd;
+  // The recent archives, filled as it opens.
+  QMenu* recentMenu;
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -120,6 +124,15 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
+  // Opens the recent archives' menu at a point of the Open SFF button.
+  void ShowRecent(const QPoint& at);
+  void FillRecentMenu();
+  // A recent archive: opened as a file handed over is, or, when it has gone, dropped from the
+  // list with a note.
+  void OpenRecent(const QString& path);
+  // The work folder dialog's start folder, and the folder it confirmed taken as WorkFolder.
+  void ProposeWorkFolder();
+  void TakeWorkFolder();
   // Whether a command on the listed rows may run: there are rows, and no export or build is
   // letting the event loop run (the commands return silently otherwise).
   bool RowCommandMayRun() const;
@@ -146,6 +159,7 @@ class frmMain : public QWidget {
 
   Program& program_;
   Prompts& prompts_;
+  RememberedPlaces places_;
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_;
   frmPath* path_dialog_;

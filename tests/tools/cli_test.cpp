@@ -824,6 +824,19 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
             kUnreadable);
 }
 
+// A stack limit of a terabyte leaves no room for the export's writer threads, as a small limit
+// of the address space does: the export is written by the threads that could start, here none.
+TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", Hero());
+  EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "ulimit -s 1073741824 && exec \"$0\" \"$@\"",
+                              testing::BuiltProgram("tessaly-cli"), "export", "hero.sff", "out"},
+                             folder.Path(), {}, folder / "said.txt"),
+            kOk);
+  EXPECT_NE(testing::ReadText(folder / "said.txt").find("5 sprites exported"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder / "out/hero_00200_00003.pcx"));
+}
+
 // Results that cannot be written (a full device) are a failed write, not a success; a failure
 // before them keeps its own code.
 TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
