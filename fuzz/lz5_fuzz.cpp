@@ -9,8 +9,8 @@ using namespace tessaly;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const fuzzing::SpriteInput in(bytes, size);
-  const bool tooLarge = RunGridRefusal(in.data.size(), in.width, in.height).has_value();
-  if (!tooLarge && in.Cells() > fuzzing::kMostFuzzedCells) return 0;
+  if (fuzzing::Skipped(in)) return 0;
+  const bool tooLarge = in.SizeRefused();
   DecodedSprite out;
   const bool refused = DecodeLz5(in.data, in.width, in.height, out).has_value();
   if (tooLarge) {

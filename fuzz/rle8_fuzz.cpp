@@ -8,8 +8,8 @@ using namespace tessaly;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const fuzzing::SpriteInput in(bytes, size);
-  const bool refused = RunGridRefusal(in.data.size(), in.width, in.height).has_value();
-  if (!refused && in.Cells() > fuzzing::kMostFuzzedCells) return 0;
+  if (fuzzing::Skipped(in)) return 0;
+  const bool refused = in.SizeRefused();
   DecodedSprite out;
   if (DecodeRle8(in.data, in.width, in.height, out).has_value() != refused) __builtin_trap();
   if (!refused && out.cells != testing::Rle8OnePacketAtATime(in.data, in.Cells())) {

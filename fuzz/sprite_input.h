@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/sprite_decoder.h"
+
 namespace tessaly::fuzzing {
 
 struct SpriteInput {
@@ -22,10 +24,17 @@ struct SpriteInput {
   std::size_t Cells() const {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   }
+  // Whether a run or copy format refuses the size for the data.
+  bool SizeRefused() const { return RunGridRefusal(data.size(), width, height).has_value(); }
 };
 
 // Grids up to this many cells are decoded; larger ones only checked for the size refusal, so
 // that each run stays fast.
 inline constexpr std::size_t kMostFuzzedCells = std::size_t{1} << 18;
+
+// Whether a run or copy format's input is too large to decode here, though it is taken.
+inline bool Skipped(const SpriteInput& in) {
+  return !in.SizeRefused() && in.Cells() > kMostFuzzedCells;
+}
 
 }  // namespace tessaly::fuzzing

@@ -66,9 +66,9 @@ std::optional<std::string> EncodePcxImage(std::int32_t width, std::int32_t heigh
   const std::int32_t bytesPerLine = (width + 1) / 2 * 2;
   std::vector<std::uint8_t> out;
   try {
-    // The worst case codes every pixel with two bytes.
+    // Room for a byte a pixel, which only single indices of 0xC0 and above exceed.
     out.reserve(kHeaderSize +
-                2 * static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height) + 1 +
+                static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height) + 1 +
                 kPaletteSize);
     PutHeader(out, width, height, bytesPerLine);
     for (std::int32_t y = 0; y < height; ++y) {

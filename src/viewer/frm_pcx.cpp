@@ -25,10 +25,12 @@
 #include "archive/text_helpers.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/dropped_file.h"
+#include "mainwin/fitted_indicator.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/twips.h"
+#include "viewer/arrow_icon.h"
 #include "viewer/drawing_area.h"
 #include "viewer/view_placement.h"
 #include "viewer/viewer_state.h"
@@ -80,9 +82,12 @@ QPushButton* Button(QWidget* parent, const QRect& rect) {
   return button;
 }
 
-QPushButton* AxisButton(QWidget* parent, const QRect& rect) {
+// No caption: an arrow in the button's text colour says which way it moves the image.
+QPushButton* AxisButton(QWidget* parent, const QRect& rect, Qt::ArrowType direction) {
   auto* button = Button(parent, rect);
   button->setCursor(Qt::PointingHandCursor);
+  button->setIcon(ArrowIcon(direction, button->palette().color(QPalette::ButtonText)));
+  button->setIconSize(QSize(kArrowIconSize, kArrowIconSize));
   return button;
 }
 
@@ -130,10 +135,10 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   txtX = Place(new QLineEdit(fraAxis), TwipsRect(780, 180, 615, 255));
   lblY = Place(new QLabel(fraAxis), TwipsRect(60, 420, 465, 210));
   txtY = Place(new QLineEdit(fraAxis), TwipsRect(780, 420, 615, 255));
-  cmdAxisUp = AxisButton(fraAxis, TwipsRect(900, 720, 255, 255));
-  cmdAxisLeft = AxisButton(fraAxis, TwipsRect(660, 960, 255, 255));
-  cmdAxisRight = AxisButton(fraAxis, TwipsRect(1140, 960, 255, 255));
-  cmdAxisDown = AxisButton(fraAxis, TwipsRect(900, 1200, 255, 255));
+  cmdAxisUp = AxisButton(fraAxis, TwipsRect(900, 720, 255, 255), Qt::UpArrow);
+  cmdAxisLeft = AxisButton(fraAxis, TwipsRect(660, 960, 255, 255), Qt::LeftArrow);
+  cmdAxisRight = AxisButton(fraAxis, TwipsRect(1140, 960, 255, 255), Qt::RightArrow);
+  cmdAxisDown = AxisButton(fraAxis, TwipsRect(900, 1200, 255, 255), Qt::DownArrow);
   lblMove = Place(new QLabel(fraAxis), TwipsRect(60, 1260, 615, 210));
   chkPallet = Place(new QCheckBox(fraEdit), TwipsRect(180, 2280, 1215, 225));
   cmdChangePCX = Button(fraEdit, TwipsRect(60, 2640, 1455, 375));
@@ -151,6 +156,8 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   sldZoom->setCursor(Qt::PointingHandCursor);
   chkBgDel = Place(new QCheckBox(this), TwipsRect(2100, 3120, 1455, 225));
   chkBgWhite = Place(new QCheckBox(this), TwipsRect(2100, 3360, 1635, 195));
+  FitIndicator(chkBgDel);
+  FitIndicator(chkBgWhite);
 
   lblGroup->setBuddy(txtGroup);
   lblItem->setBuddy(txtItem);
@@ -258,6 +265,10 @@ void frmPCX::SetCaptions(const mdlGlobal::MessageCatalog& catalog) {
 
 bool frmPCX::SetPcx() {
   return Accepted(state_.SetPcx());
+}
+
+bool frmPCX::TakeSprite(const SffArchive& archive, const SpriteList& rows, int row) {
+  return Accepted(state_.TakeSprite(archive, rows, row));
 }
 
 bool frmPCX::OpenPcx(const QString& nam) {
@@ -438,7 +449,8 @@ void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> 
 }
 
 QMenu* frmPCX::PaletteMenu() {
-  delete paletteMenu_;
+  // The menu shown before may still be handling its own events.
+  if (paletteMenu_ != nullptr) paletteMenu_->deleteLater();
   paletteMenu_ = new QMenu(this);
   auto add = [this](const QString& caption, int k) {
     QAction* action = paletteMenu_->addAction(caption, this, [this, k] { ChoosePalette(k); });

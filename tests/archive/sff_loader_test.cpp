@@ -451,12 +451,23 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
       {"image count 0", [](SffDescription& s) { s.image_count = 0; }, "declares no images"},
       {"image count beyond the file", [](SffDescription& s) { s.image_count = 1'000'000; },
        "declares 1000000 images, more than a file of"},
+      {"image count one more than 32-byte subfile headers can fill the file with",
+       [](SffDescription& s) {
+         s.image_count = static_cast<std::int32_t>(BuildSff(s).size() / 32 + 1);
+       },
+       "images, more than a file of"},
       {"chain leads outside the file",
        [&](SffDescription& s) { s.sprites[1].next_offset = offset(s, 4) + 2000; },
        "runs to offset"},
       {"chain ends at the end of the file with images left",
        [](SffDescription& s) { s.image_count = 5; }, "chain leads outside the file at subfile 4"},
       {"chain goes backwards", [&](SffDescription& s) { s.sprites[2].next_offset = offset(s, 1); },
+       "chain goes backwards at subfile 2"},
+      {"subfile pointing at itself",
+       [&](SffDescription& s) { s.sprites[2].next_offset = offset(s, 2); },
+       "chain goes backwards at subfile 2"},
+      {"next subfile inside the header",
+       [&](SffDescription& s) { s.sprites[2].next_offset = offset(s, 2) + 31; },
        "chain goes backwards at subfile 2"},
       {"no data in subfile 0, to which an empty subfile links",
        [](SffDescription& s) {

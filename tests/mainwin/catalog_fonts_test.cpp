@@ -68,6 +68,16 @@ std::optional<Room> CaptionRoom(const QWidget* control) {
 void ExpectWholeCaptions(const QWidget* window, const char* catalogue) {
   for (const QWidget* control : window->findChildren<QWidget*>()) {
     if (control->window() != window) continue;
+    // A check box's indicator lies whole inside the box's design size.
+    if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
+      QStyleOptionButton option;
+      option.initFrom(box);
+      const QRect indicator =
+          box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+      EXPECT_TRUE(box->rect().contains(indicator))
+          << catalogue << ": the indicator of \"" << box->text().toStdString() << "\" is "
+          << indicator.height() << " pixels high in a box of " << box->height();
+    }
     if (const std::optional<Room> room = CaptionRoom(control)) {
       EXPECT_LE(room->needed, room->available)
           << catalogue << ": \"" << room->text.toStdString() << "\" in "

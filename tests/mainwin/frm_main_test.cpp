@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "mainwin/remembered_places.h"
 #include "mainwin/screen_placement.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
@@ -66,6 +68,8 @@ SffDescription Hero() {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test starts as a first run: nothing remembered.
+    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
     program_.codePage = platform::CodePage::Utf8();
     program_.programFolder = testing::BuiltProgramFolder();
     window_ = std::make_unique<frmMain>(program_, prompts_);
@@ -561,7 +565,8 @@ TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
     });
     prompts_.Answer(MessageAnswer::Ok);
     build ? window_->BuildSff() : window_->SaveAllPcxCommand();
-    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： ")) << label.toStdString();
+    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： "))
+        << label.toStdString();
     EXPECT_TRUE(label.endsWith(" / 3000")) << label.toStdString();
     EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
 
@@ -646,13 +651,13 @@ TEST_F(MainWindowTest, MakeTextWritesBothFilesWhereChosen) {
   window_->MakeText();
   EXPECT_TRUE(std::filesystem::exists(out + "list.Build.bat"));
 
-  // The open dialog keeps the folder that Make Text set.
+  // The open dialog starts where the archive came from, not where Make Text saved.
   prompts_.Answer(MessageAnswer::No);
   window_->OpenSff();
   prompts_.ChooseFile(std::nullopt);
   prompts_.Answer(MessageAnswer::Yes);
   window_->OpenSff();
-  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(out));
+  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(folder_.Path()).chopped(1));
 }
 
 // Names are checked before anything is written, so a refused name leaves no file behind.
@@ -1150,6 +1155,94 @@ TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
     EXPECT_EQ(viewer.frameGeometry().top(), screen.top() + 10) << main_left;
     window_->chkScreen->setChecked(false);
   }
+}
+
+TEST_F(MainWindowTest, TheNextRunStartsWhereThisOneLeftOff) {
+  const std::string out = folder_ / "work/";
+  std::filesystem::create_directory(out);
+  Open(WriteHero());
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+
+  // A new run: the open dialog starts in the archive's folder, the work folder dialog in the
+  // work folder, and the archive heads the recent list.
+  Program next_program;
+  frmMain next(next_program, prompts_);
+  prompts_.ChooseFile(Q(folder_ / "hero.sff"));
+  next.OpenSff();
+  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(folder_.Path()).chopped(1));
+  QString proposed;
+  QTimer::singleShot(0, &next, [&] {
+    proposed = next.PathDialog().txtPath->text();
+    next.PathDialog().cmdCancel->click();
+  });
+  next.SaveAllPcxCommand();
+  EXPECT_EQ(proposed, Q(out));
+  EXPECT_EQ(RememberedPlaces().RecentArchives(), QStringList{Q(folder_ / "hero.sff")});
+}
+
+TEST_F(MainWindowTest, TheRecentListKeepsEightAndDropsAFileThatHasGone) {
+  for (int i = 0; i < 9; ++i) {
+    if (i > 0) prompts_.Answer(MessageAnswer::Yes);  // the listed file may go
+    Open(WriteHero("hero" + std::to_string(i) + ".sff"));
+  }
+  // No new control: the list is Open SFF's context menu, and Ctrl+Shift+O.
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  testing::PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  QMenu* menu = window_->recentMenu;
+  ASSERT_TRUE(menu->isVisible());
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    if (action->isEnabled() && !action->isSeparator()) entries << action->text();
+  }
+  menu->hide();
+  ASSERT_EQ(entries.size(), 8);
+  EXPECT_EQ(entries.front(), "&1 " + Q(folder_ / "hero8.sff"));
+  EXPECT_EQ(entries.back(), "&8 " + Q(folder_ / "hero1.sff"));
+
+  // An entry opens its file as a file handed over does: the discard question first.
+  auto choose = [&](int entry) {
+    emit window_->cmdSffOpen->customContextMenuRequested(QPoint(2, 2));
+    ASSERT_TRUE(menu->isVisible());
+    QList<QAction*> files;
+    for (QAction* action : menu->actions()) {
+      if (action->isEnabled() && !action->isSeparator()) files << action;
+    }
+    menu->hide();
+    files.at(entry)->trigger();
+  };
+  prompts_.Answer(MessageAnswer::Yes);
+  choose(7);
+  EXPECT_EQ(window_->lblSffName->text(), "hero1.sff");
+  EXPECT_EQ(RememberedPlaces().RecentArchives().front(), Q(folder_ / "hero1.sff"));
+
+  std::filesystem::remove(folder_ / "hero5.sff");
+  prompts_.Answer(MessageAnswer::Ok);
+  choose(4);  // after hero1, hero8, hero7 and hero6
+  EXPECT_EQ(LastMessage(),
+            Q("このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。\n" +
+              folder_ / "hero5.sff"));
+  EXPECT_EQ(window_->lblSffName->text(), "hero1.sff");
+  EXPECT_EQ(RememberedPlaces().RecentArchives().size(), 7);
+  EXPECT_FALSE(RememberedPlaces().RecentArchives().contains(Q(folder_ / "hero5.sff")));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreIgnored) {
+  // A settings folder under a plain file can be made by no one.
+  testing::WriteScript(folder_ / "plain", "");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(folder_ / "plain/settings"));
+  {
+    Program program;
+    frmMain window(program, prompts_);
+    prompts_.ChooseFile(Q(WriteHero()));
+    window.OpenSff();
+    EXPECT_EQ(window.lblImage->text(), "6");
+    EXPECT_EQ(QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).status(),
+              QSettings::AccessError);
+  }
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     qEnvironmentVariable("XDG_CONFIG_HOME"));
 }
 
 TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {

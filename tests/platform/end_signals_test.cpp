@@ -54,7 +54,7 @@ TEST(EndSignals, EndProcessGroupWaitsForTheWholeGroupAndKillsItAfterTheGrace) {
     const char* body;
     bool killed;
   };
-  const Case cases[] = {{"ends", "sleep 30 &\nsleep 30\n", false},
+  const Case cases[] = {{"ends", "sleep 30 &\nexec sleep 30\n", false},
                         {"ignores", "trap '' TERM\nsleep 30 &\nsleep 30\n", true}};
   const milliseconds grace(300);
   for (const Case& c : cases) {
@@ -79,7 +79,7 @@ TEST(EndSignals, AnEndSignalIsPassedOnToTheGroupWaitedFor) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     testing::TempFolder folder;
-    testing::WriteScript(folder / "group", "echo $$ > " + folder / "leader" + "\nsleep 30\n");
+    testing::WriteScript(folder / "group", "echo $$ > " + folder / "leader" + "\nexec sleep 30\n");
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {

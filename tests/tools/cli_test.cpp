@@ -28,6 +28,7 @@
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
+#include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
@@ -102,7 +103,8 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   const std::string question = "このSFFファイルは共有パレットモードではありません。";
   struct Case {
-    std::vector<std::string> arguments;  // "OUT" is a fresh folder, "NOWHERE" a missing one
+    // "OUT" is a fresh folder, "NOWHERE" a missing one, "UNDERFILE" one that cannot be made
+    std::vector<std::string> arguments;
     int code;
     std::string said;  // found in the standard output, or the error output when code is not 0
   };
@@ -131,10 +133,10 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"build", "MODE", "OUT"}, kDeclined, question},
       {{"list", "MODE", "--yes"}, kOk, "mode_00000_00001.pcx"},
       {{"export", "-y", "MODE", "OUT"}, kOk, "5 sprites exported"},
-      {{"export", "SOUND", "NOWHERE"}, kWriteFailed, "hero_09000_00000.pcx"},
-      {{"export", "SOUND", "NOWHERE", "--png"}, kWriteFailed, "hero_09000_00000.png"},
-      {{"make-text", "SOUND", "NOWHERE"}, kWriteFailed, "hero_SFF.txt"},
-      {{"build", "SOUND", "NOWHERE"}, kWriteFailed, "hero_09000_00000.pcx"},
+      {{"export", "SOUND", "UNDERFILE"}, kWriteFailed, "hero.sff/out/: the folder cannot be made"},
+      {{"export", "SOUND", "UNDERFILE", "--png"}, kWriteFailed, "the folder cannot be made"},
+      {{"make-text", "SOUND", "UNDERFILE"}, kWriteFailed, "the folder cannot be made"},
+      {{"build", "SOUND", "UNDERFILE"}, kWriteFailed, "the folder cannot be made"},
       {{}, kUsage, "no command"},
       {{"check"}, kUsage, "check takes FILE.sff..."},
       {{"sprites", "SOUND", "SOUND"}, kUsage, "sprites takes FILE.sff"},
@@ -147,6 +149,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"list", "SOUND", "--quiet=1"}, kUsage, "--quiet takes no value"},
       {{"check", "SOUND", "--png"}, kUsage, "--png is not an option of check"},
       {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format is not an option of export"},
+      {{"export", "SOUND", "OUT", "--opaque"}, kUsage, "--opaque goes with --png"},
       {{"frobnicate", "SOUND"}, kUsage, "unknown command frobnicate"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
       {{"--help"}, kOk, "Exit codes"},
@@ -166,6 +169,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
                           : a == "RANDOM"            ? folder_ / "random.sff"
                           : a == "OUT"               ? out.Path()
                           : a.starts_with("NOWHERE") ? folder_ / "nowhere/" + a.substr(7)
+                          : a == "UNDERFILE"         ? sound_ + "/out/"
                                                      : a;
       arguments.push_back(given);
       shown += " " + a;
@@ -255,6 +259,62 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     Result replaced = Run({"build", folder + "hero.sff", work, "--replace"});
     EXPECT_EQ(replaced.code, kOk) << replaced.err;
     EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
+  }
+}
+
+// A missing DIR is made with its parents; one that cannot be made is said once, not once a file.
+TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
+  for (const char* command : {"export", "make-text", "build"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder top;
+    Result made = Run({command, sound_, top / "new/and/deeper", "--quiet"});
+    EXPECT_EQ(made.code, kOk) << made.err;
+    EXPECT_TRUE(std::filesystem::exists(top / "new/and/deeper/hero_SFF.txt") ||
+                std::filesystem::exists(top / "new/and/deeper/hero_09000_00000.pcx"));
+
+    ASSERT_FALSE(platform::WriteWholeFile(top / "file", std::string_view("x")));
+    Result refused = Run({command, sound_, top / "file/out"});
+    EXPECT_EQ(refused.code, kWriteFailed);
+    EXPECT_EQ(refused.err, "tessaly-cli: " + top / "file/out/" +
+                               ": the folder cannot be made: Not a directory\n");
+  }
+}
+
+// Allocation 0, 1, 2 ... of a command fails in turn: each time the command ends with its code
+// for a file that cannot be read or written, saying so in one line, and never ends the program.
+TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
+  for (const char* command : {"export", "list"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder out;
+    std::vector<std::string> arguments = {command, sound_};
+    if (std::string_view(command) == "export") arguments.push_back(out.Path());
+    std::size_t failures = 0;
+    for (std::size_t nth = 0;; ++nth) {
+      std::ostringstream output;
+      std::ostringstream errors;
+      int code = kOk;
+      bool failed = false;
+      {
+        const testing::FailingAllocation failing(nth);
+        code = cli::Run(arguments, environment_, output, errors);
+        failed = failing.Failed();
+      }
+      if (!failed) {
+        EXPECT_EQ(code, kOk) << errors.str();
+        break;
+      }
+      ++failures;
+      const std::string said = errors.str();
+      // Some allocations have a way on without memory (the error output's own, for one).
+      if (code == kOk) continue;
+      EXPECT_TRUE(code == kUnreadable || code == kWriteFailed) << nth << ": " << said;
+      // Output that could not grow is output that could not be written.
+      EXPECT_TRUE(said.find("not enough memory") != std::string::npos ||
+                  said.find("could not be written") != std::string::npos)
+          << nth << ": " << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << nth << ": " << said;
+    }
+    EXPECT_GT(failures, 10u);
   }
 }
 
@@ -761,6 +821,36 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
   EXPECT_EQ(testing::RunTool({testing::BuiltProgram("tessaly-cli"), "check", "missing.sff"},
                              folder.Path(), {}, folder / "out.txt"),
             kUnreadable);
+}
+
+// A stack limit of a terabyte leaves no room for the export's writer threads, as a small limit
+// of the address space does: the export is written by the threads that could start, here none.
+TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", Hero());
+  EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "ulimit -s 1073741824 && exec \"$0\" \"$@\"",
+                              testing::BuiltProgram("tessaly-cli"), "export", "hero.sff", "out"},
+                             folder.Path(), {}, folder / "said.txt"),
+            kOk);
+  EXPECT_NE(testing::ReadText(folder / "said.txt").find("5 sprites exported"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder / "out/hero_00200_00003.pcx"));
+}
+
+// Results that cannot be written (a full device) are a failed write, not a success; a failure
+// before them keeps its own code.
+TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", Hero());
+  const std::string cli = testing::BuiltProgram("tessaly-cli");
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{cli, "list", "hero.sff"}, kWriteFailed},
+      {{cli, "check", "hero.sff", "--format", "json"}, kWriteFailed},
+      {{cli, "--help"}, kWriteFailed},
+      {{cli, "check", "missing.sff"}, kUnreadable},
+  };
+  for (const auto& [arguments, code] : cases) {
+    EXPECT_EQ(testing::RunTool(arguments, folder.Path(), {}, "/dev/full"), code) << arguments[1];
+  }
 }
 
 // The palette question in the user's language: the English file installed beside the command

@@ -80,16 +80,31 @@ TEST(CommandInterpreter, ReportsAFailedLineAndGoesOn) {
   EXPECT_NE(run.out.find("line 4: cannot read \"missing.txt\""), std::string::npos) << run.out;
 }
 
-TEST(CommandInterpreter, AWindowsProgramNeedsWine) {
-  if (platform::FindOnPath("wine")) GTEST_SKIP() << "wine is on PATH";
-  testing::TempFolder folder;
-  platform::WriteWholeFile(folder / "sprmaker.exe", std::string_view("MZ\x90\0\3", 5));
-  ::chmod((folder / "sprmaker.exe").c_str(), 0755);
-  BatchRun run = RunBatch(folder, "@echo off\nsprmaker.exe < a.txt > CreateLog.txt\n");
-  EXPECT_NE(run.exit_code, 0);
-  EXPECT_NE(run.out.find("line 2: \"sprmaker.exe\" is a Windows program, and wine is not on PATH"),
-            std::string::npos)
-      << run.out;
+// A Windows program runs through the wine found on PATH, and without one is refused; PATH is the
+// test's own, so that the machine's wine plays no part.
+TEST(CommandInterpreter, AWindowsProgramRunsThroughWineOnPathOrIsRefused) {
+  for (bool withWine : {false, true}) {
+    SCOPED_TRACE(withWine ? "wine on PATH" : "no wine");
+    testing::TempFolder folder;
+    testing::TempFolder bin;
+    if (withWine)
+      testing::WriteScript(bin / "wine", "echo \"$@\" > \"" + folder / "wine.txt" + "\"\n");
+    const testing::ScopedPath path(bin.Path());
+    platform::WriteWholeFile(folder / "sprmaker.exe", std::string_view("MZ\x90\0\3", 5));
+    ::chmod((folder / "sprmaker.exe").c_str(), 0755);
+    platform::WriteWholeFile(folder / "a.txt", std::string_view("parameters"));
+    BatchRun run = RunBatch(folder, "@echo off\nsprmaker.exe < a.txt > CreateLog.txt\n");
+    if (withWine) {
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+      EXPECT_EQ(testing::ReadText(folder / "wine.txt"), "./sprmaker.exe\n");
+    } else {
+      EXPECT_NE(run.exit_code, 0);
+      EXPECT_NE(
+          run.out.find("line 2: \"sprmaker.exe\" is a Windows program, and wine is not on PATH"),
+          std::string::npos)
+          << run.out;
+    }
+  }
 }
 
 TEST(CommandInterpreter, NeverWaitsOnAFifoOrDevice) {

@@ -198,6 +198,32 @@ TEST(frmPCX, LoadsAtItsDesignLayout) {
   }
 }
 
+TEST(frmPCX, AxisButtonsShowArrowsPointingTheWayTheyMoveTheImage) {
+  Viewer v(false);
+  const std::pair<QPushButton*, QPoint> buttons[] = {{v.win.cmdAxisUp, {0, -1}},
+                                                     {v.win.cmdAxisLeft, {-1, 0}},
+                                                     {v.win.cmdAxisRight, {1, 0}},
+                                                     {v.win.cmdAxisDown, {0, 1}}};
+  for (const auto& [button, way] : buttons) {
+    EXPECT_TRUE(button->text().isEmpty());
+    const QImage arrow = button->icon().pixmap(button->iconSize()).toImage();
+    ASSERT_FALSE(arrow.isNull());
+    // A triangle's weight lies toward its base, away from the tip that points the way.
+    int painted = 0;
+    int toward_tip = 0;
+    const QPoint centre((arrow.width() - 1) / 2, (arrow.height() - 1) / 2);
+    for (int y = 0; y < arrow.height(); ++y) {
+      for (int x = 0; x < arrow.width(); ++x) {
+        if (qAlpha(arrow.pixel(x, y)) == 0) continue;
+        ++painted;
+        toward_tip += QPoint::dotProduct(QPoint(x, y) - centre, way);
+      }
+    }
+    EXPECT_GT(painted, 10) << way.x() << "," << way.y();
+    EXPECT_LT(toward_tip, 0) << way.x() << "," << way.y();
+  }
+}
+
 TEST(frmPCX, CatalogSetsCaptionsAndFontsButFieldsKeepTheirDesignFont) {
   Viewer v(false);
   const QFont design = v.win.txtGroup->font();

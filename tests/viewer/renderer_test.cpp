@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -103,14 +104,27 @@ TEST(ViewPCX, GridPixelZeroLandsAtTheImageOrigin) {
   }
 }
 
+// Both draw each grid pixel once, grid pixel (0, 0) at the axis point (108, 152) less the axis
+// (12, 30): at (96, 122).
 TEST(ViewPCX, HundredAndHundredAndOnePercentDrawTheSame) {
   PixelGrid grid(60, 40);
   grid.Cells() = testing::MixedPixels(60, 40);
-  Viewer a;
-  Viewer b;
-  a.Show(grid, 12, 30, "100");
-  b.Show(grid, 12, 30, "101");
-  EXPECT_EQ(a.state.Surface.Pixels(), b.state.Surface.Pixels());
+  for (const char* zoom : {"100", "101"}) {
+    SCOPED_TRACE(zoom);
+    Viewer v;
+    v.Show(grid, 12, 30, zoom);
+    const std::set<Pixel> marker = MarkerPixels(108, 152);
+    for (int y = 0; y < 186; ++y) {
+      for (int x = 0; x < 218; ++x) {
+        if (marker.count({x, y})) continue;
+        const int gx = x - 96;
+        const int gy = y - 122;
+        const bool inside = gx >= 0 && gx < 60 && gy >= 0 && gy < 40;
+        const ScreenColor expected = inside ? 0x100 + ScreenColor{grid.At(gx, gy)} : kBlack;
+        ASSERT_EQ(v.At(x, y), expected) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(ViewPCX, BelowHundredPercentStartsAtTheCorner) {
@@ -177,18 +191,30 @@ TEST(ViewerState, HeldRedrawsDrawTheLastStateOnce) {
   EXPECT_NE(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
 }
 
+// The axis marker, rows y = -3..3 around its centre: 'W' white, 'B' black, '.' left as drawn.
+// On a white background its centre cross is black.
+constexpr const char* kMarkerOnBlack[] = {"..B.B..", ".BW.WB.", "BWW.WWB", ".......",
+                                          "BWW.WWB", ".BW.WB.", "..B.B.."};
+constexpr const char* kMarkerOnWhite[] = {"..B.B..", ".B.B.B.", "B..B..B", ".BBBBB.",
+                                          "B..B..B", ".B.B.B.", "..B.B.."};
+
+void PutMarker(PixelSurface& surface, int px, int py, ScreenColor background) {
+  const char* const* rows = background == kWhite ? kMarkerOnWhite : kMarkerOnBlack;
+  for (int dy = -3; dy <= 3; ++dy) {
+    for (int dx = -3; dx <= 3; ++dx) {
+      const char c = rows[dy + 3][dx + 3];
+      if (c != '.') surface.Set(px + dx, py + dy, c == 'W' ? kWhite : kBlack);
+    }
+  }
+}
+
 TEST(DrawAxis, MarkerOnBlackAndOnWhite) {
-  // Rows y = -3..3 around the centre: '.' background, 'W' white, 'B' black.
-  const char* onBlack[] = {"..B.B..", ".BW.WB.", "BWW.WWB", ".......",
-                           "BWW.WWB", ".BW.WB.", "..B.B.."};
-  const char* onWhite[] = {"..B.B..", ".B.B.B.", "B..B..B", ".BBBBB.",
-                           "B..B..B", ".B.B.B.", "..B.B.."};
   for (ScreenColor background : {kBlack, kWhite}) {
     PixelSurface surface;
     initSCR(surface, background);
     drawAxis(surface, 1, 150, kWhite, kBlack, background);  // clipped on the left
     drawAxis(surface, 50, 50, kWhite, kBlack, background);
-    const char** rows = background == kBlack ? onBlack : onWhite;
+    const char* const* rows = background == kBlack ? kMarkerOnBlack : kMarkerOnWhite;
     for (int dy = -3; dy <= 3; ++dy) {
       for (int dx = -3; dx <= 3; ++dx) {
         const char c = rows[dy + 3][dx + 3];
@@ -200,13 +226,15 @@ TEST(DrawAxis, MarkerOnBlackAndOnWhite) {
   }
 }
 
-// The drawing rules followed literally, every pixel set wherever it falls: the clipped renderer
-// must give the same surface.
+// The drawing rules followed literally, every pixel set wherever it falls, with the zoom factor z
+// of the percentage p given as expected: the clipped renderer must give the same surface.
 PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const ScrollBarModel& v,
-                       const PixelGrid& grid, const ColorTable& colors, int p) {
+                       const PixelGrid& grid, const std::function<ScreenColor(int, int)>& color,
+                       int p, int z) {
   PixelSurface s;
-  initSCR(s, f.BackgroundColor);
-  const int z = ZoomFactor(static_cast<std::int16_t>(p));
+  for (int y = 0; y < 186; ++y) {  // the drawing area, 218 x 186 pixels
+    for (int x = 0; x < 218; ++x) s.Set(x, y, f.BackgroundColor);
+  }
   const int u1 = grid.GridWidth() - 1;
   const int u2 = grid.GridHeight() - 1;
   int sx = static_cast<int>(std::trunc((h.maximum() - h.value()) / double(z)));
@@ -215,7 +243,6 @@ PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const Scrol
   int hh = v.maximum() > 0 ? v.maximum() : 185;
   if (u1 * z < sx + w) w = u1 * z, sx = 0;
   if (u2 * z < sy + hh) hh = u2 * z, sy = 0;
-  auto color = [&](int x, int y) { return colors[grid.At(x, y)]; };
   if (p > 100) {
     int i = 0;
     for (int X = 0; X <= w; X += z) {
@@ -237,8 +264,12 @@ PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const Scrol
       for (int Y = 0; Y <= hh; ++Y) s.Set(ox + X, oy + Y, color(sx + X, sy + Y));
     }
   }
-  drawAxis(s, f.AxisPointX, f.AxisPointY, kWhite, kBlack, f.BackgroundColor);
+  PutMarker(s, f.AxisPointX, f.AxisPointY, f.BackgroundColor);
   return s;
+}
+
+std::function<ScreenColor(int, int)> IndexColors(const Viewer& v) {
+  return [&v](int x, int y) { return v.state.Colors[v.state.Grid.At(x, y)]; };
 }
 
 TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
@@ -247,18 +278,21 @@ TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
     int p;
     int scrollH, scrollV;  // values set after placement; -1 keeps the placed value
     int zoomAfter;         // drawn at another zoom than placed with (a typed zoom box); 0: same
+    int z;                 // the zoom factor it is drawn with
   };
   const Case cases[] = {
-      {300, 20, 0, 0, 100, -1, -1, 0},      // wider than the area: drawn to the surface's edge
-      {300, 250, 150, 120, 100, 40, 7, 0},  // scrolled
-      {60, 80, 30, 79, 400, -1, -1, 0},
-      {60, 80, 30, 79, 300, 0, 0, 0},
-      {17, 9, 40, -30, 200, 3, 1, 0},  // axis outside the image
-      {80, 80, 0, 0, 75, 10, 10, 0},
-      {40, 30, 5, 5, 100, -1, -1, 400},  // ranges from 100 %, drawn at 400 %
-      {40, 30, 5, 5, 400, 20, 20, 200},  // ranges from 400 %, drawn at 200 %
-      {40, 30, 5, 5, 300, 0, -1, 400},   // scrolled past the grid: the last pixel repeats
-      {1, 1, 0, 0, 300, -1, -1, 0},
+      {300, 20, 0, 0, 100, -1, -1, 0, 1},      // wider than the area: drawn to the surface's edge
+      {300, 250, 150, 120, 100, 40, 7, 0, 1},  // scrolled
+      {60, 80, 30, 79, 400, -1, -1, 0, 4},
+      {60, 80, 30, 79, 300, 0, 0, 0, 3},
+      {17, 9, 40, -30, 200, 3, 1, 0, 2},  // axis outside the image
+      {17, 9, 4, 3, 250, 3, 1, 0, 2},     // 2.5 rounds to the even 2
+      {17, 9, 4, 3, 350, -1, -1, 0, 4},   // 3.5 rounds to the even 4
+      {80, 80, 0, 0, 75, 10, 10, 0, 1},
+      {40, 30, 5, 5, 100, -1, -1, 400, 4},  // ranges from 100 %, drawn at 400 %
+      {40, 30, 5, 5, 400, 20, 20, 200, 2},  // ranges from 400 %, drawn at 200 %
+      {40, 30, 5, 5, 300, 0, -1, 400, 4},   // scrolled past the grid: the last pixel repeats
+      {1, 1, 0, 0, 300, -1, -1, 0, 3},
   };
   for (const Case& c : cases) {
     Viewer v;
@@ -271,7 +305,7 @@ TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
     v.inputs.zoomText = std::to_string(p);
     v.state.ViewPCX();
     const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
-                                            v.state.Grid, v.state.Colors, p);
+                                            v.state.Grid, IndexColors(v), p, c.z);
     EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels())
         << c.width << "x" << c.height << " at " << p;
   }
@@ -281,9 +315,10 @@ TEST(ViewPCX, MagnifiedImageCutAtTheLeftAndTopStartsInsideAStep) {
   // Image origins left of and above the surface by a number of pixels that is no multiple of the
   // zoom factor: the first visible column and row show part of a step.
   struct Case {
-    int axisPointX, axisPointY, ax, ay, p;
+    int axisPointX, axisPointY, ax, ay, p, z;
   };
-  const Case cases[] = {{107, 151, 40, 60, 300}, {106, 150, 41, 39, 400}, {107, 152, 60, 77, 200}};
+  const Case cases[] = {
+      {107, 151, 40, 60, 300, 3}, {106, 150, 41, 39, 400, 4}, {107, 152, 60, 77, 200, 2}};
   for (const Case& c : cases) {
     Viewer v;
     v.state.Fields.AxisPointX = c.axisPointX;
@@ -293,8 +328,57 @@ TEST(ViewPCX, MagnifiedImageCutAtTheLeftAndTopStartsInsideAStep) {
     v.Show(grid, c.ax, c.ay, std::to_string(c.p));
     ASSERT_LT(v.state.Fields.ImageOriginX, 0);
     const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
-                                            v.state.Grid, v.state.Colors, c.p);
+                                            v.state.Grid, IndexColors(v), c.p, c.z);
     EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels()) << c.ax << "," << c.ay << " at " << c.p;
+  }
+}
+
+// A picture of colours of its own is placed as an index grid of its size is, each pixel laid over
+// the background by its alpha, on black and on white.
+TEST(ViewPCX, ColoursOfTheirOwnAreLaidOverTheBackgroundByTheirAlpha) {
+  const int width = 70;
+  const int height = 50;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
+  for (std::size_t k = 0; k < rgba.size(); ++k) rgba[k] = static_cast<std::uint8_t>(k * 7 + k / 5);
+  rgba[3] = 0;  // fully transparent
+  rgba[7] = 255;
+  for (ScreenColor background : {kBlack, kWhite}) {
+    for (const char* zoom : {"100", "300", "75"}) {
+      Viewer v;
+      v.state.Fields.BackgroundColor = background;
+      v.state.Grid = PixelGrid(width, height);
+      v.state.ColorCells = rgba;
+      v.inputs.axisXText = "20";
+      v.inputs.axisYText = "45";
+      v.inputs.zoomText = zoom;
+      v.state.intScr();
+      v.state.ViewPCX();
+      const auto blend = [&](int x, int y) {
+        const std::uint8_t* c = rgba.data() + 4 * (static_cast<std::size_t>(y) * width + x);
+        ScreenColor color = 0;
+        for (int n = 0; n < 3; ++n) {
+          const std::uint32_t under = (background >> (8 * n)) & 0xFF;
+          const std::uint32_t mixed = (c[n] * c[3] + under * (255u - c[3]) + 127) / 255;
+          color |= mixed << (8 * n);
+        }
+        return color;
+      };
+      EXPECT_EQ(blend(0, 0), background);
+      EXPECT_EQ(blend(1, 0), ScreenColor{rgba[4]} | rgba[5] << 8 | rgba[6] << 16);
+      const PixelSurface expected =
+          Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV, v.state.Grid, blend,
+                    std::stoi(zoom), std::max(1, std::stoi(zoom) / 100));
+      // The marker is the renderer's own, on either background.
+      const std::set<Pixel> marker =
+          MarkerPixels(v.state.Fields.AxisPointX, v.state.Fields.AxisPointY);
+      int differing = 0;
+      for (int y = 0; y < PixelSurface::kHeight; ++y) {
+        for (int x = 0; x < PixelSurface::kWidth; ++x) {
+          differing += !marker.count({x, y}) && v.state.Surface.At(x, y) != expected.At(x, y);
+        }
+      }
+      EXPECT_EQ(differing, 0) << background << " at " << zoom;
+    }
   }
 }
 

@@ -187,6 +187,18 @@ TEST(ZoomRescale, RememberedValuePastTheNewOriginTakesIt) {
   EXPECT_EQ(q.state.ScrollH.maximum(), 316);
   EXPECT_EQ(q.f().LastScrollH, 65);
   EXPECT_EQ(q.f().ImageOriginX, 188);
+
+  // A new maximum of exactly the drawing area's last pixel (434 halved, 200 % to 100 %) does not
+  // pass it: the scaled value stays although the origin lies left of it.
+  Placed e(218, 10, 200, 0, "200");
+  e.state.Fields.LastZoom = 200;
+  ASSERT_EQ(e.state.ScrollH.maximum(), 434);
+  ASSERT_EQ(e.state.ScrollH.value(), 142);
+  e.inputs.zoomText = "100";
+  e.state.ZoomRescale(100);
+  EXPECT_EQ(e.state.ScrollH.maximum(), 217);
+  EXPECT_EQ(e.f().ImageOriginX, -92);
+  EXPECT_EQ(e.f().LastScrollH, 71);  // 142 halved; the origin would give 0
 }
 
 TEST(ZoomRescale, FromValueZeroPlacesByTheAxisPoint) {
