@@ -68,8 +68,10 @@ std::optional<platform::FileFailure> SaveSprite(
     if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
-    // Swapped into place: an export can be made again, and is made again and again into the
-    // same folder, where a rename over each old file would start its writeback at once.
+    // An export is made again and again into the same folder, where most files are found as
+    // they would be written: they are kept. The others are swapped into place, where a rename
+    // over each old file would start its writeback at once.
+    if (platform::HoldsExactly(path, image)) return std::nullopt;
     return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
   } catch (const std::bad_alloc&) {
     image = {};

@@ -965,21 +965,33 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
 // are old. Every PCX file there is whole either way.
 TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
   testing::TempFolder folder;
-  SffDescription many;
-  for (int i = 0; i < 1500; ++i) {
-    many.sprites.push_back(ImageSprite(1, i, MixedImage(8, 8, 1), i == 0 ? 0 : 1));
+  // The earlier export is of other images: a file that already holds what would be written is
+  // kept, and the export over it would be over before the signal.
+  for (const char* name : {"many.sff", "older.sff"}) {
+    SffDescription many;
+    for (int i = 0; i < 2000; ++i) {
+      many.sprites.push_back(
+          ImageSprite(1, i, MixedImage(8, 8, name[0] == 'm' ? 1 : 2), i == 0 ? 0 : 1));
+    }
+    testing::WriteSff(folder / name, many);
   }
-  testing::WriteSff(folder / "many.sff", many);
   const std::string cli = testing::BuiltProgram("tessaly-cli");
   testing::TempFolder whole;
-  ASSERT_EQ(testing::RunTool({cli, "export", folder / "many.sff", whole.Path()}, folder.Path(), {},
-                             "/dev/null"),
-            kOk);
+  testing::TempFolder older;
+  std::map<std::string, std::string> written[2];  // of the two exports, by name
+  for (auto [sff, out] : {std::pair{"many.sff", &whole}, std::pair{"older.sff", &older}}) {
+    ASSERT_EQ(testing::RunTool({cli, "export", folder / sff, out->Path()}, folder.Path(), {},
+                               "/dev/null"),
+              kOk);
+    for (const auto& entry : std::filesystem::directory_iterator(out->Path())) {
+      written[out == &older][entry.path().filename()] = testing::ReadText(entry.path());
+    }
+  }
   for (int signal : {SIGTERM, SIGKILL}) {
     for (bool again : {false, true}) {
       SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
       testing::TempFolder out;
-      if (again) std::filesystem::copy(whole.Path(), out.Path());
+      if (again) std::filesystem::copy(older.Path(), out.Path());
       Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       ::kill(run.process.Id(), signal);
@@ -992,7 +1004,8 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
         const std::string name = entry.path().filename();
         if (name.starts_with(".tessaly-")) continue;
-        ASSERT_EQ(testing::ReadText(entry.path()), testing::ReadText(whole / name)) << name;
+        const std::string text = testing::ReadText(entry.path());
+        ASSERT_TRUE(text == written[0][name] || (again && text == written[1][name])) << name;
       }
       const timespec old[2] = {{::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0},
                                {::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0}};
