@@ -561,7 +561,8 @@ TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
     });
     prompts_.Answer(MessageAnswer::Ok);
     build ? window_->BuildSff() : window_->SaveAllPcxCommand();
-    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： ")) << label.toStdString();
+    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： "))
+        << label.toStdString();
     EXPECT_TRUE(label.endsWith(" / 3000")) << label.toStdString();
     EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
 
@@ -955,7 +956,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
 
   // The portrait keeps its own palette whatever is chosen.
   ShowSprite(*window_, 9000, 0);
-  const testing::PcxImage portrait = testing::HeroImage(3);
+  const testing::PcxImage portrait = testing::HeroImage(5);
   EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
 }
 
@@ -1000,6 +1001,7 @@ TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStan
   testing::WriteSff(path, testing::HeroArchive());
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_EQ(program_.archive.SharedPaletteFrom, SharedPaletteSource::Missing);
   EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
   prompts_.Answer(MessageAnswer::No);
   window_->SaveAllPcxCommand();  // no folder dialog after No
