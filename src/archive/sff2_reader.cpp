@@ -240,6 +240,7 @@ std::optional<std::string> ParseSff2(const std::string& base, SffArchive& fresh)
   // The tables lie inside the file, so these counts are bounded by its length.
   fresh.SffImageCount = static_cast<std::int32_t>(count);
   fresh.ChainLength = fresh.SffImageCount;
+  fresh.PaletteOwner = -1;  // no shared palette: every sprite names its own
   fresh.SpriteTable.assign(count, SpriteRecord{});
   fresh.Sff2Sprites.assign(count, Sff2Sprite{});
   if (Fault fault = ReadPalettes(file, palettes, ldata, fresh)) return fault;

@@ -9,6 +9,7 @@
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "mainwin/message_file.h"
+#include "platform/drives.h"
 #include "platform/file_io.h"
 
 namespace tessaly::mdlGlobal {
@@ -43,9 +44,9 @@ fs::path LoosePath(const fs::path& folder, const std::string& relative) {
       at = std::move(exact);
       continue;
     }
-    for (fs::directory_iterator it(at, error), last; !error && it != last; it.increment(error)) {
-      if (SameLoosely(it->path().filename().string(), part)) {
-        exact = it->path();
+    for (const std::string& name : platform::FolderNames(at.string())) {
+      if (SameLoosely(name, part)) {
+        exact = at / name;
         break;
       }
     }
@@ -67,9 +68,9 @@ PaletteFileEntry ReadEntry(std::string key, const fs::path& path) {
 
 std::vector<fs::path> DefinitionFilesIn(const fs::path& folder) {
   std::vector<fs::path> found;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), last; !error && it != last; it.increment(error)) {
-    if (SameLoosely(it->path().extension().string(), ".def")) found.push_back(it->path());
+  for (const std::string& name : platform::FolderNames(folder.string())) {
+    fs::path path = folder / name;
+    if (SameLoosely(path.extension().string(), ".def")) found.push_back(std::move(path));
   }
   std::sort(found.begin(), found.end());
   return found;

@@ -1,10 +1,13 @@
 #include "platform/drives.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "platform/file_io.h"
@@ -91,15 +94,23 @@ std::string CurrentFolderOfDrive(const std::string& drive, const std::vector<std
   return drive;
 }
 
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  std::vector<std::string> names;
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
+}
+
 std::vector<std::string> ListSubfolders(const std::string& folder) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (name.empty() || name.front() == '.') continue;
-    std::error_code kind_error;
-    if (it->is_directory(kind_error)) names.push_back(std::move(name));
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+  for (std::string& name : FolderNames(folder)) {
+    if (name.front() == '.') continue;
+    if (IsFolder(prefix + name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -25,6 +25,11 @@ std::string DriveOf(std::string_view folder, const std::vector<std::string>& dri
 // The process's working folder when DriveOf gives drive for it, otherwise drive itself.
 std::string CurrentFolderOfDrive(const std::string& drive, const std::vector<std::string>& drives);
 
+// The names of everything directly inside folder, in the order the system lists them, without
+// "." and ".."; an unreadable folder gives none. Running out of memory throws std::bad_alloc, as
+// std::filesystem's iterators cannot be relied on to (they may end the program instead).
+std::vector<std::string> FolderNames(const std::string& folder);
+
 // The folders directly inside folder, sorted by name; hidden ones (a leading ".") left out.
 // An unreadable folder gives none.
 std::vector<std::string> ListSubfolders(const std::string& folder);

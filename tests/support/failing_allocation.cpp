@@ -1,18 +1,20 @@
 #include "support/failing_allocation.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-// The tests that arm it run on one thread.
-bool armed = false;
-bool failed = false;
-std::size_t countdown = 0;
+// Code under test may allocate on several threads: exactly one allocation fails, the one that
+// counts down to 0 first.
+std::atomic<bool> armed{false};
+std::atomic<bool> failed{false};
+std::atomic<std::size_t> countdown{0};
 
 void* Allocate(std::size_t size) {
-  if (armed && countdown-- == 0) {
-    armed = false;
+  if (armed.load(std::memory_order_relaxed) && countdown.fetch_sub(1) == 0 &&
+      armed.exchange(false)) {
     failed = true;
     throw std::bad_alloc();
   }

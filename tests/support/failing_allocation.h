@@ -7,9 +7,9 @@
 
 namespace tessaly::testing {
 
-// While it lives, allocation number nth from its start (0: the first) fails once with
-// std::bad_alloc. The nothrow forms never fail: code that uses them (std::stable_sort, for one)
-// has a way on without memory.
+// While it lives, allocation number nth from its start (0: the first; counted over all threads)
+// fails once with std::bad_alloc. The nothrow forms never fail: code that uses them
+// (std::stable_sort, for one) has a way on without memory.
 class FailingAllocation {
  public:
   explicit FailingAllocation(std::size_t nth);

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +29,7 @@
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
+#include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
@@ -102,7 +104,8 @@ class CliTest : public ::testing::Test {
 TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   const std::string question = "このSFFファイルは共有パレットモードではありません。";
   struct Case {
-    std::vector<std::string> arguments;  // "OUT" is a fresh folder, "NOWHERE" a missing one
+    // "OUT" is a fresh folder, "NOWHERE" a missing one, "UNDERFILE" one that cannot be made
+    std::vector<std::string> arguments;
     int code;
     std::string said;  // found in the standard output, or the error output when code is not 0
   };
@@ -131,10 +134,10 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"build", "MODE", "OUT"}, kDeclined, question},
       {{"list", "MODE", "--yes"}, kOk, "mode_00000_00001.pcx"},
       {{"export", "-y", "MODE", "OUT"}, kOk, "5 sprites exported"},
-      {{"export", "SOUND", "NOWHERE"}, kWriteFailed, "hero_09000_00000.pcx"},
-      {{"export", "SOUND", "NOWHERE", "--png"}, kWriteFailed, "hero_09000_00000.png"},
-      {{"make-text", "SOUND", "NOWHERE"}, kWriteFailed, "hero_SFF.txt"},
-      {{"build", "SOUND", "NOWHERE"}, kWriteFailed, "hero_09000_00000.pcx"},
+      {{"export", "SOUND", "UNDERFILE"}, kWriteFailed, "hero.sff/out/: the folder cannot be made"},
+      {{"export", "SOUND", "UNDERFILE", "--png"}, kWriteFailed, "the folder cannot be made"},
+      {{"make-text", "SOUND", "UNDERFILE"}, kWriteFailed, "the folder cannot be made"},
+      {{"build", "SOUND", "UNDERFILE"}, kWriteFailed, "the folder cannot be made"},
       {{}, kUsage, "no command"},
       {{"check"}, kUsage, "check takes FILE.sff..."},
       {{"sprites", "SOUND", "SOUND"}, kUsage, "sprites takes FILE.sff"},
@@ -167,6 +170,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
                           : a == "RANDOM"            ? folder_ / "random.sff"
                           : a == "OUT"               ? out.Path()
                           : a.starts_with("NOWHERE") ? folder_ / "nowhere/" + a.substr(7)
+                          : a == "UNDERFILE"         ? sound_ + "/out/"
                                                      : a;
       arguments.push_back(given);
       shown += " " + a;
@@ -256,6 +260,62 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     Result replaced = Run({"build", folder + "hero.sff", work, "--replace"});
     EXPECT_EQ(replaced.code, kOk) << replaced.err;
     EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
+  }
+}
+
+// A missing DIR is made with its parents; one that cannot be made is said once, not once a file.
+TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
+  for (const char* command : {"export", "make-text", "build"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder top;
+    Result made = Run({command, sound_, top / "new/and/deeper", "--quiet"});
+    EXPECT_EQ(made.code, kOk) << made.err;
+    EXPECT_TRUE(std::filesystem::exists(top / "new/and/deeper/hero_SFF.txt") ||
+                std::filesystem::exists(top / "new/and/deeper/hero_09000_00000.pcx"));
+
+    ASSERT_FALSE(platform::WriteWholeFile(top / "file", std::string_view("x")));
+    Result refused = Run({command, sound_, top / "file/out"});
+    EXPECT_EQ(refused.code, kWriteFailed);
+    EXPECT_EQ(refused.err, "tessaly-cli: " + top / "file/out/" +
+                               ": the folder cannot be made: Not a directory\n");
+  }
+}
+
+// Allocation 0, 1, 2 ... of a command fails in turn: each time the command ends with its code
+// for a file that cannot be read or written, saying so in one line, and never ends the program.
+TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
+  for (const char* command : {"export", "list"}) {
+    SCOPED_TRACE(command);
+    testing::TempFolder out;
+    std::vector<std::string> arguments = {command, sound_};
+    if (std::string_view(command) == "export") arguments.push_back(out.Path());
+    std::size_t failures = 0;
+    for (std::size_t nth = 0;; ++nth) {
+      std::ostringstream output;
+      std::ostringstream errors;
+      int code = kOk;
+      bool failed = false;
+      {
+        const testing::FailingAllocation failing(nth);
+        code = cli::Run(arguments, environment_, output, errors);
+        failed = failing.Failed();
+      }
+      if (!failed) {
+        EXPECT_EQ(code, kOk) << errors.str();
+        break;
+      }
+      ++failures;
+      const std::string said = errors.str();
+      // Some allocations have a way on without memory (the error output's own, for one).
+      if (code == kOk) continue;
+      EXPECT_TRUE(code == kUnreadable || code == kWriteFailed) << nth << ": " << said;
+      // Output that could not grow is output that could not be written.
+      EXPECT_TRUE(said.find("not enough memory") != std::string::npos ||
+                  said.find("could not be written") != std::string::npos)
+          << nth << ": " << said;
+      EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << nth << ": " << said;
+    }
+    EXPECT_GT(failures, 10u);
   }
 }
 
@@ -776,6 +836,36 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
             kUnreadable);
 }
 
+// A stack limit of a terabyte leaves no room for the export's writer threads, as a small limit
+// of the address space does: the export is written by the threads that could start, here none.
+TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", Hero());
+  EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "ulimit -s 1073741824 && exec \"$0\" \"$@\"",
+                              testing::BuiltProgram("tessaly-cli"), "export", "hero.sff", "out"},
+                             folder.Path(), {}, folder / "said.txt"),
+            kOk);
+  EXPECT_NE(testing::ReadText(folder / "said.txt").find("5 sprites exported"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder / "out/hero_00200_00003.pcx"));
+}
+
+// Results that cannot be written (a full device) are a failed write, not a success; a failure
+// before them keeps its own code.
+TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
+  testing::TempFolder folder;
+  testing::WriteSff(folder / "hero.sff", Hero());
+  const std::string cli = testing::BuiltProgram("tessaly-cli");
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{cli, "list", "hero.sff"}, kWriteFailed},
+      {{cli, "check", "hero.sff", "--format", "json"}, kWriteFailed},
+      {{cli, "--help"}, kWriteFailed},
+      {{cli, "check", "missing.sff"}, kUnreadable},
+  };
+  for (const auto& [arguments, code] : cases) {
+    EXPECT_EQ(testing::RunTool(arguments, folder.Path(), {}, "/dev/full"), code) << arguments[1];
+  }
+}
+
 // The palette question in the user's language: the English file installed beside the command
 // unless the locale is Japanese (C counts as Japanese), and the user's own message file first.
 TEST(CliProgram, AsksThePaletteQuestionInTheUsersLanguage) {
@@ -887,21 +977,33 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
 // are old. Every PCX file there is whole either way.
 TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
   testing::TempFolder folder;
-  SffDescription many;
-  for (int i = 0; i < 1500; ++i) {
-    many.sprites.push_back(ImageSprite(1, i, MixedImage(8, 8, 1), i == 0 ? 0 : 1));
+  // The earlier export is of other images: a file that already holds what would be written is
+  // kept, and the export over it would be over before the signal.
+  for (const char* name : {"many.sff", "older.sff"}) {
+    SffDescription many;
+    for (int i = 0; i < 2000; ++i) {
+      many.sprites.push_back(
+          ImageSprite(1, i, MixedImage(8, 8, name[0] == 'm' ? 1 : 2), i == 0 ? 0 : 1));
+    }
+    testing::WriteSff(folder / name, many);
   }
-  testing::WriteSff(folder / "many.sff", many);
   const std::string cli = testing::BuiltProgram("tessaly-cli");
   testing::TempFolder whole;
-  ASSERT_EQ(testing::RunTool({cli, "export", folder / "many.sff", whole.Path()}, folder.Path(), {},
-                             "/dev/null"),
-            kOk);
+  testing::TempFolder older;
+  std::map<std::string, std::string> written[2];  // of the two exports, by name
+  for (auto [sff, out] : {std::pair{"many.sff", &whole}, std::pair{"older.sff", &older}}) {
+    ASSERT_EQ(testing::RunTool({cli, "export", folder / sff, out->Path()}, folder.Path(), {},
+                               "/dev/null"),
+              kOk);
+    for (const auto& entry : std::filesystem::directory_iterator(out->Path())) {
+      written[out == &older][entry.path().filename()] = testing::ReadText(entry.path());
+    }
+  }
   for (int signal : {SIGTERM, SIGKILL}) {
     for (bool again : {false, true}) {
       SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
       testing::TempFolder out;
-      if (again) std::filesystem::copy(whole.Path(), out.Path());
+      if (again) std::filesystem::copy(older.Path(), out.Path());
       Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
       ::kill(run.process.Id(), signal);
@@ -914,7 +1016,8 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
         const std::string name = entry.path().filename();
         if (name.starts_with(".tessaly-")) continue;
-        ASSERT_EQ(testing::ReadText(entry.path()), testing::ReadText(whole / name)) << name;
+        const std::string text = testing::ReadText(entry.path());
+        ASSERT_TRUE(text == written[0][name] || (again && text == written[1][name])) << name;
       }
       const timespec old[2] = {{::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0},
                                {::time(nullptr) - 2 * platform::kLeftoverAgeSeconds, 0}};
@@ -925,6 +1028,58 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       EXPECT_EQ(HiddenNamesIn(out.Path()), std::vector<std::string>{});
     }
   }
+}
+
+// A version-2 character of every format: check names its version and formats, export writes a
+// PCX file for every indexed sprite and a PNG file for every sprite it can decode, and names the
+// others once; make-text and build write nothing.
+TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
+  const std::string path = folder_ / "jen.sff";
+  testing::WriteSff2(path, testing::Sff2Character());
+  Result check = Run({"check", path});
+  EXPECT_EQ(check.code, kOk) << check.err;
+  EXPECT_EQ(check.out, "file: " + path +
+                           "\nversion: 2.01\nimages: 9\npalettes: 4, the default is palette 1\n"
+                           "linked: 2\nformats: raw 1, RLE8 1, RLE5 1, LZ5 3, PNG indexed 1, "
+                           "PNG RGB 1, PNG RGBA 1\n");
+  Result json = Run({"check", path, "--format", "json"});
+  EXPECT_NE(json.out.find("\"version\": \"2.01\", \"images\": 9, \"palettes\": 4, "
+                          "\"default_palette\": 1, \"linked\": 2, \"format_raw\": 1"),
+            std::string::npos)
+      << json.out;
+  Result list = Run({"list", path});
+  EXPECT_EQ(list.code, kOk);
+  EXPECT_NE(list.out.find("\t9000\t0\t0\t 0000000000\t0\tjen_09000_00000.pcx\t"), std::string::npos)
+      << list.out;
+
+  testing::TempFolder out;
+  Result exported = Run({"export", path, out.Path(), "--png"});
+  EXPECT_EQ(exported.code, kOk) << exported.err;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
+    files.insert(entry.path().filename().string());
+  }
+  const std::set<std::string> expected = {
+      "jen_09000_00000.pcx", "jen_09000_00000.png", "jen_00000_00000.pcx", "jen_00000_00000.png",
+      "jen_00000_00002.pcx", "jen_00000_00002.png", "jen_00005_00000.pcx", "jen_00005_00000.png",
+      "jen_00005_00001.pcx", "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
+  EXPECT_EQ(files, expected);
+  for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
+    EXPECT_NE(exported.err.find(out / name + ": not exported: "), std::string::npos) << name;
+  }
+  EXPECT_NE(exported.err.find("RLE5 is not supported"), std::string::npos) << exported.err;
+
+  testing::TempFolder work;
+  for (const auto& [command, code] :
+       {std::pair{"make-text", kWriteFailed}, {"build", kNoSffMade}}) {
+    Result refused = Run({command, path, work.Path()});
+    EXPECT_EQ(refused.code, code) << command;
+    EXPECT_NE(refused.err.find("RGB, RGBA and RLE5 sprites cannot be PCX files"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("  jen_00006_00001.pcx: RLE5 is not supported\n"), std::string::npos)
+        << refused.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
 }
 
 }  // namespace

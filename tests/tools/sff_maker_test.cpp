@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "archive/little_endian.h"
+#include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 
 namespace tessaly::sprmaker {
@@ -199,6 +200,44 @@ TEST(SffMaker, ReportsEveryFileItCannotTakeAndLaysOutNothingAfterTheFirst) {
                                                    "line 20: cannot read lost.pcx"}));
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(written, 512 + 32 + Image(1).size());
+}
+
+// Allocation 0, 1, 2 ... of a run fails in turn: each time it is one error that names where the
+// memory ran out, and what was laid out is not passed off as a file.
+TEST(SffMaker, RunningOutOfMemoryAnywhereIsOneError) {
+  const std::vector<SpriteEntry> sprites = {{5, "a.pcx", 0, 0, 0, 0, true},
+                                            {10, "b.pcx", 0, 1, 0, 0, false},
+                                            {15, "b.pcx", 0, 2, 0, 0, false}};
+  const std::vector<std::uint8_t> image = Image(1);
+  for (std::size_t nth = 0;; ++nth) {
+    SCOPED_TRACE(nth);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(4096);
+    MadeSff made;
+    bool failed = false;
+    {
+      const testing::FailingAllocation failing(nth);
+      made = MakeSff(
+          sprites, kOwnHeaderStart,
+          [&](const std::string&) -> std::variant<std::vector<std::uint8_t>, PcxProblem> {
+            return image;
+          },
+          [&](std::span<const std::uint8_t> written) -> std::optional<std::string> {
+            bytes.insert(bytes.end(), written.begin(), written.end());
+            return std::nullopt;
+          },
+          [](const std::string&) {});
+      failed = failing.Failed();
+    }
+    if (!failed) {
+      EXPECT_TRUE(made.errors.empty());
+      EXPECT_EQ(Walk(bytes).size(), 3u);
+      break;
+    }
+    ASSERT_EQ(made.errors.size(), 1u);
+    EXPECT_EQ(made.errors[0].rfind("not enough memory to lay out the SFF file", 0), 0u)
+        << made.errors[0];
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -12,6 +14,7 @@
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
+#include "archive/sff2_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
@@ -28,6 +31,8 @@ namespace {
 
 using mdlGlobal::Msg;
 
+// The most sprites named when a build is refused for them, as the window names them.
+constexpr std::size_t kSpritesNamed = 10;
 // Export and build show a progress line for more sprites than this.
 constexpr int kProgressAbove = 1000;
 
@@ -584,6 +589,16 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
   if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
   const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
+  if (mdlMain::NotPcx(opened.archive, rows, r)) {
+    // A picture of colours of its own is written as such; one that cannot be decoded (RLE5) is
+    // named with the sprites that are not exported.
+    DecodedSprite decoded;
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    if (mdlMain::DecodeSff2Sprite(opened.archive, index, decoded) || !decoded.rgba) {
+      return std::nullopt;
+    }
+    return WriteRgbaPng(path, decoded.width, decoded.height, decoded.cells);
+  }
   std::vector<std::uint8_t> image;
   if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
     return platform::FileFailure{path, *why, true};
@@ -611,10 +626,21 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
              palette, !opaque});
 }
 
-// The file and the folder of export, make-text and build, or the exit code of a failed load.
+// The file and the folder of export, make-text and build, or the exit code of a failed load or
+// of a folder that cannot be made. A missing folder is made with its missing parents, once the
+// file has loaded; one that cannot be is reported once, not once for every file meant for it.
 int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   folder = AsFolder(c.options.operands[1]);
-  return Open(c, c.options.operands[0], Question::Ask, opened);
+  if (const int code = Open(c, c.options.operands[0], Question::Ask, opened); code != kOk) {
+    return code;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    c.Error(folder + ": the folder cannot be made: " + error.message());
+    return kWriteFailed;
+  }
+  return kOk;
 }
 
 // The palette --palette names: a file, or palN of the definition file. Says why not and returns
@@ -700,9 +726,29 @@ int ExportCommand(Context& c) {
       }
     }
   }
+  // Named once, after every file that could be written.
+  for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
+    c.Error(folder + opened.rows.Text(left.row, Column::PcxName) +
+            ": not exported: " + left.reason);
+  }
   if (!failures.empty()) return ReportFailures(c, failures);
   c.Say(std::to_string(opened.rows.RowCount()) + " sprites exported into " + folder);
   return kOk;
+}
+
+// The sprites that keep a version-2 archive from being built as a version-1 one, or false.
+bool RefusedForSpritesWithoutPcx(const Context& c, const Opened& opened,
+                                 const std::vector<mdlMain::RowNotPcx>& left) {
+  if (left.empty()) return false;
+  c.Error(opened.path +
+          ": RGB, RGBA and RLE5 sprites cannot be PCX files, so no SFF file can be "
+          "built from it:");
+  for (std::size_t i = 0; i < left.size() && i < kSpritesNamed; ++i) {
+    c.err << "  " << opened.rows.Text(left[i].row, Column::PcxName) << ": " << left[i].reason
+          << "\n";
+  }
+  if (left.size() > kSpritesNamed) c.err << "  (+" << left.size() - kSpritesNamed << ")\n";
+  return true;
 }
 
 // The warning that the window asks with before Make Text and Build SFF; the command goes on.
@@ -719,6 +765,9 @@ int MakeTextCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (RefusedForSpritesWithoutPcx(c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows))) {
+    return kWriteFailed;
+  }
   WarnOfSharedNumbers(c, opened.rows);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
@@ -758,6 +807,9 @@ int BuildCommand(Context& c) {
       c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
               ", the archive it is built from; --replace lets it");
       return kWriteFailed;
+    case mdlMain::BuildStop::NotPcxSprites:
+      RefusedForSpritesWithoutPcx(c, opened, report.notPcx);
+      return kNoSffMade;
     case mdlMain::BuildStop::MissingCompanion:
       c.Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
       return kNoSffMade;
@@ -825,9 +877,11 @@ const std::vector<CommandSpec>& Commands() {
        "print each sprite's facts as typed values, in the file's own order",
        "Prints one record a sprite, in the file's order, with typed values: index, group,\n"
        "item, axis_x, axis_y, width, height, linked_to (null or an index), palette\n"
-       "(\"shared\" or \"own\"), format, data_offset and data_length (the subfile's data as its\n"
-       "header gives it). A subfile the chain never reaches has null for all but its index.\n"
-       "In TSV a null is an empty field. It only reads, like check.\n",
+       "(\"shared\" or \"own\"; in a version-2 archive the palette's index, null for a sprite\n"
+       "of colours), format (\"pcx\", or the version-2 format), data_offset and data_length\n"
+       "(the sprite's data as its header gives it). A subfile the chain never reaches has\n"
+       "null for all but its index. In TSV a null is an empty field. It only reads, like\n"
+       "check.\n",
        SpritesCommand},
       {"export",
        "FILE.sff DIR",
@@ -901,7 +955,7 @@ constexpr std::string_view kExitCodes =
     "Exit codes (for several files, the worst one's):\n"
     "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
     "  4 palette-mode question declined, or export without a shared palette (no --yes)\n"
-    "  5 a write failed\n"
+    "  5 a write failed (a file, or the standard output)\n"
     "  6 the build made no SFF file\n";
 
 std::string CommandHelp(const CommandSpec& command) {
@@ -933,13 +987,10 @@ std::string HelpText() {
   return help + std::string(kExitCodes);
 }
 
-int Run(const std::vector<std::string>& arguments, const Environment& environment,
-        std::ostream& out, std::ostream& err) {
-  Options options;
-  if (auto problem = Parse(arguments, options)) {
-    err << "tessaly-cli: " << *problem << "; see tessaly-cli --help\n";
-    return kUsage;
-  }
+namespace {
+
+int RunParsed(const Options& options, const Environment& environment, std::ostream& out,
+              std::ostream& err) {
   if (options.help) {
     const CommandSpec* command = FindCommand(options.command);
     out << (command != nullptr ? CommandHelp(*command) : HelpText());
@@ -950,7 +1001,36 @@ int Run(const std::vector<std::string>& arguments, const Environment& environmen
     return kOk;
   }
   Context context{options, environment, out, err};
-  return FindCommand(options.command)->run(context);
+  try {
+    return FindCommand(options.command)->run(context);
+  } catch (const std::bad_alloc&) {
+    // Loading refuses a file that the memory cannot hold, and the export a sprite; this is a
+    // step beyond those that needed more memory than there is. Nothing here allocates.
+    err << "tessaly-cli: not enough memory to finish " << options.command << "\n";
+    return options.command == "build" ? kNoSffMade : kWriteFailed;
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, const Environment& environment,
+        std::ostream& out, std::ostream& err) {
+  Options options;
+  try {
+    if (auto problem = Parse(arguments, options)) {
+      err << "tessaly-cli: " << *problem << "; see tessaly-cli --help\n";
+      return kUsage;
+    }
+  } catch (const std::bad_alloc&) {
+    err << "tessaly-cli: not enough memory to read the command line\n";
+    return kWriteFailed;
+  }
+  const int code = RunParsed(options, environment, out, err);
+  // A write to a full disk or a closed pipe leaves the stream failed, and would else pass for a
+  // success: the output is checked once, when all of it has been handed over.
+  if (out.flush()) return code;
+  err << "tessaly-cli: the results could not be written to the standard output\n";
+  return code == kOk ? kWriteFailed : code;
 }
 
 }  // namespace tessaly::cli

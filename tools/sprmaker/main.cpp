@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -93,9 +94,7 @@ tessaly::mdlMain::SffHeaderStart HeaderStart(const CodePage& page) {
   return tessaly::sprmaker::kOwnHeaderStart;
 }
 
-}  // namespace
-
-int main() {
+int Make() {
   std::setlocale(LC_ALL, "");
   tessaly::platform::EndCleanlyOnEndSignals();
   const CodePage page = CodePage::System();
@@ -148,4 +147,17 @@ int main() {
           " sprites, " + std::to_string(made.length) + " bytes",
       page);
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return Make();
+  } catch (const std::bad_alloc&) {
+    // Every step that holds much memory refuses for want of it on its own; this catches the rest.
+    // ASCII reads the same in every code page, and writing it needs no memory.
+    std::fputs("error: not enough memory to build the SFF file\nno SFF file written\n", stdout);
+    return 1;
+  }
 }

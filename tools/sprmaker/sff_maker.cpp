@@ -4,6 +4,7 @@
 #include <array>
 #include <bitset>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <set>
 
@@ -132,9 +133,11 @@ class Output {
 const mdlMain::SffHeaderStart kOwnHeaderStart = {'T', 'e', 's', 's', 'a', 'l', 'y', 'S',
                                                  'F', 'F', 0,   0,   0,   1,   0,   1};
 
-MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeaderStart& headerStart,
-                const ReadImage& read, const WriteBytes& write,
-                const std::function<void(const std::string&)>& log) {
+namespace {
+
+MadeSff LayOut(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeaderStart& headerStart,
+               const ReadImage& read, const WriteBytes& write,
+               const std::function<void(const std::string&)>& log, std::size_t& at_sprite) {
   MadeSff made;
   const std::vector<std::uint32_t> links = Links(sprites);
   // The files that could not be taken, so that a copy of one does not report it again.
@@ -143,6 +146,7 @@ MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeade
   out.Put(Header(sprites, headerStart));
   std::uint64_t at = kHeaderSize;
   for (std::size_t i = 0; i < sprites.size(); ++i) {
+    at_sprite = i;
     const SpriteEntry& sprite = sprites[i];
     std::vector<std::uint8_t> image;
     if (links[i] == 0) {
@@ -173,6 +177,7 @@ MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeade
     }
     at = next;
   }
+  at_sprite = sprites.size();
   out.Flush();
   if (out.Failure()) made.errors.push_back(*out.Failure());
   if (made.errors.empty() && at > kLongestFile) {
@@ -181,6 +186,25 @@ MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeade
   }
   made.length = at;
   return made;
+}
+
+}  // namespace
+
+MadeSff MakeSff(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeaderStart& headerStart,
+                const ReadImage& read, const WriteBytes& write,
+                const std::function<void(const std::string&)>& log) {
+  std::size_t at_sprite = sprites.size();  // none yet, or none any more
+  try {
+    return LayOut(sprites, headerStart, read, write, log, at_sprite);
+  } catch (const std::bad_alloc&) {
+    // What was laid out is given up with the memory it held; one line says where it ran out.
+    MadeSff made;
+    made.errors.push_back("not enough memory to lay out the SFF file" +
+                          (at_sprite < sprites.size() ? ", at the PCX file of line " +
+                                                            std::to_string(sprites[at_sprite].line)
+                                                      : std::string()));
+    return made;
+  }
 }
 
 }  // namespace tessaly::sprmaker
