@@ -246,11 +246,10 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
 // A character whose archive keeps its shared palette outside the file, built with its pal1
 // standing in: the new archive holds pal1 and shows the sprites that used the shared palette in
 // its colours, whether flag 1 is read as our loader reads it or as "the palette of the subfile
-// before"; the portrait keeps its own, and every PCX file comes back byte for byte.
+// before"; the portrait keeps its own, and every sprite's image comes back byte for byte.
 TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileStandingIn) {
   testing::TempFolder source;
   testing::TempFolder work;
-  testing::TempFolder again;
   const std::string hero = testing::WriteCharacterFolder(source.Path());
   SffArchive archive;
   SpriteList rows;
@@ -267,21 +266,24 @@ TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileSt
   Load(work / "hero.sff", false, rebuilt, rebuilt_rows);
   EXPECT_EQ(rebuilt.SharedPaletteFrom, SharedPaletteSource::File);
   ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  // Row r comes back as subfile r (the rows are stored in list order); the last subfiles keep
+  // flag 1 (the byte 18 of the last subfile's header, which lies 32 bytes before its data), so
+  // that the two readings of it are both put to the test.
+  EXPECT_EQ(rebuilt.SffBuffer[static_cast<std::size_t>(rebuilt.SpriteTable.back().DataStart) - 14],
+            1);
   std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
-  std::vector<std::uint8_t> image;
   for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
     SCOPED_TRACE(rebuilt_rows.Text(r, Column::PcxName));
     const Palette expected = rebuilt_rows.Text(r, Column::GroupNo) == "9000"
-                                 ? testing::HeroImage(3).palette
+                                 ? testing::HeroImage(5).palette
                                  : testing::CharacterPalette(1);
-    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image));
+    const auto subfile = std::stoul(rebuilt_rows.Text(r, Column::PPos));
+    const std::vector<std::uint8_t> image = ImageOfRow(rebuilt, rebuilt_rows, r);
     EXPECT_TRUE(testing::EndsWithPalette(image, expected));
     ASSERT_TRUE(previous.at(subfile));
     EXPECT_EQ(*previous[subfile], expected);
+    EXPECT_TRUE(image == ImageOfRow(archive, rows, static_cast<int>(subfile)));
   }
-  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
-  EXPECT_EQ(FilesIn(again.Path()), FilesIn(work.Path()));
 }
 
 // Three sprites: two sharing the palette, one with its own.

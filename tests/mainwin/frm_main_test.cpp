@@ -961,7 +961,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
 
   // The portrait keeps its own palette whatever is chosen.
   ShowSprite(*window_, 9000, 0);
-  const testing::PcxImage portrait = testing::HeroImage(3);
+  const testing::PcxImage portrait = testing::HeroImage(5);
   EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
 }
 
@@ -1006,6 +1006,7 @@ TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStan
   testing::WriteSff(path, testing::HeroArchive());
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_EQ(program_.archive.SharedPaletteFrom, SharedPaletteSource::Missing);
   EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
   prompts_.Answer(MessageAnswer::No);
   window_->SaveAllPcxCommand();  // no folder dialog after No

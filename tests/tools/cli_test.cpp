@@ -656,6 +656,21 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   }
 }
 
+// The hero's sprites of group 0, once built into path, show palette.
+void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& palette) {
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(mdlMain::LoadSff(path, "hero.sff", archive, rows, [] { return true; }).outcome,
+            mdlMain::LoadOutcome::Loaded);
+  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.Text(r, Column::GroupNo) != "0") continue;
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    EXPECT_TRUE(testing::EndsWithPalette(image, palette)) << rows.Text(r, Column::ItemNo);
+  }
+}
+
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -696,7 +711,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     EXPECT_TRUE(
         testing::EndsWithPalette(testing::ReadBytes(out / "hero_00000_00001.pcx"), colours));
     const ReadPng portrait = Decode(out / "hero_09000_00000.png");
-    const testing::PcxImage own = testing::HeroImage(3);
+    const testing::PcxImage own = testing::HeroImage(5);
     EXPECT_TRUE(std::equal(portrait.palette.begin(), portrait.palette.end(), own.palette.begin(),
                            own.palette.end()));
   }
@@ -715,23 +730,11 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
   }
 
-  // The build takes the stand-in, and the new archive holds it.
+  // The build takes the stand-in, and the new archive shows it.
   testing::TempFolder work;
   Result built = Run({"build", hero, work.Path()});
   ASSERT_EQ(built.code, kOk) << built.err;
-  SffArchive archive;
-  SpriteList rows;
-  ASSERT_EQ(
-      mdlMain::LoadSff(work / "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
-      mdlMain::LoadOutcome::Loaded);
-  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
-  std::vector<std::uint8_t> image;
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    if (rows.Text(r, Column::GroupNo) != "0") continue;
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
-    EXPECT_TRUE(testing::EndsWithPalette(image, testing::CharacterPalette(1)))
-        << rows.Text(r, Column::ItemNo);
-  }
+  ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(1));
 }
 
 TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
@@ -747,6 +750,13 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   EXPECT_EQ(Run({"export", bare / "hero.sff", out.Path(), "--yes"}).code, kOk);
   EXPECT_EQ(Run({"build", bare / "hero.sff", out.Path()}).code, kNoSffMade);
+  // The user can hand the build a palette.
+  testing::TempFolder work;
+  ASSERT_FALSE(platform::WriteWholeFile(bare / "night.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(8))));
+  Result built = Run({"build", bare / "hero.sff", work.Path(), "--palette", bare / "night.act"});
+  ASSERT_EQ(built.code, kOk) << built.err;
+  ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(8));
 
   // An archive with a shared palette of its own: --palette recolours the shared-palette sprites
   // of the PNG files only.
@@ -771,9 +781,11 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   EXPECT_EQ(shared.indices, Decode(plain / "hero_00000_00001.png").indices);
   EXPECT_EQ(Decode(recoloured / "hero_09000_00000.png").palette,
             Decode(plain / "hero_09000_00000.png").palette);
-  Result noPng = Run({"export", sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
-  EXPECT_EQ(noPng.code, kUsage);
-  EXPECT_TRUE(noPng.err.ends_with("; see tessaly-cli --help\n")) << noPng.err;
+  for (const char* command : {"export", "build"}) {
+    Result refused = Run({command, sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
+    EXPECT_EQ(refused.code, kUsage) << command;
+    EXPECT_TRUE(refused.err.ends_with("; see tessaly-cli --help\n")) << refused.err;
+  }
 }
 
 TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
