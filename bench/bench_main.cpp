@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <cstdio>
 #include <exception>
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
   tessaly::bench::ScratchFolder scratch;
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The windows remember places in the user's settings: those of the run go to its scratch folder.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(tessaly::bench::ScratchFolder::Path()));
   try {
     benchmark::RunSpecifiedBenchmarks();
   } catch (const std::exception& e) {

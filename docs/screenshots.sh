@@ -1,50 +1,41 @@
 #!/bin/sh
 # Takes the README's screenshots on a virtual X display (needs xvfb, xauth, imagemagick and
-# xdotool). Run from the repository root as docs/screenshots.sh [BUILD_FOLDER], after a build
-# with the tests, which holds the viewer's screenshot program: build/asan, as ./dev.sh test makes
-# it, unless another folder is given.
-#   docs/viewer.png       the viewer window with a fixture sprite at 200 %
+# xdotool). Run from the repository root as docs/screenshots.sh [BUILD_FOLDER], after a build:
+# build/asan, as ./dev.sh test makes it, unless another folder is given.
 #   docs/main-window.png  the program itself with examples/demo.sff opened and the viewer shown
+#   docs/viewer.png       the viewer with the demo's figure at 200 %
 #   docs/viewer-palette.png  the viewer at 200 % drawing a sprite in the demo's pal2, with the
 #                         palette chooser open
 set -eu
 build=${1:-build/asan}
-viewer=$build/bin/viewer_screenshot
 tessaly=$build/bin/tessaly
-for bin in "$viewer" "$tessaly"; do
-  [ -x "$bin" ] || { echo "build $bin first" >&2; exit 1; }
-done
+[ -x "$tessaly" ] || { echo "build $tessaly first" >&2; exit 1; }
 demo=$(pwd)/examples/demo.sff
-# Windows have no frame on a display without a window manager; they sit at the top left.
-xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
-  '$viewer' & app=\$!
-  sleep 2
-  import -window root -crop 344x240+0+0 +repage docs/viewer.png
-  wait \$app"
 # The program is driven as a person would: Open SFF, the file's path typed into the open dialog,
-# then Show Screen.
-xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
+# Show Screen, then a click on one of the figure's poses. Windows have no frame on a display
+# without a window manager: the main window sits at the top left, the viewer beside it.
+with_demo="
   '$tessaly' & app=\$!
   sleep 2
   xdotool mousemove 50 16 click 1; sleep 1
   xdotool key ctrl+a; xdotool type --delay 5 '$demo'; xdotool key Return; sleep 1
   xdotool mousemove 395 196 click 1; sleep 1
-  xdotool mousemove 310 103 click 1; sleep 1
+  xdotool mousemove 310 103 click 1; sleep 1"
+# The viewer's zoom box set to 200, left with Tab.
+at_200="xdotool mousemove 506 220 click 1; xdotool key ctrl+a; xdotool type 200; xdotool key Tab
+  sleep 1"
+xvfb-run -a -s "-screen 0 1024x480x24" sh -c "$with_demo
   import -window root -crop 824x240+0+0 +repage docs/main-window.png
+  $at_200
+  import -window root -crop 344x240+480+0 +repage docs/viewer.png
   kill \$app"
-# As above, then the zoom box set to 200 and the demo's pal2 chosen in the picture's context menu,
-# which is opened once more for the picture.
-xvfb-run -a -s "-screen 0 1024x480x24" sh -c "
-  '$tessaly' & app=\$!
-  sleep 2
-  xdotool mousemove 50 16 click 1; sleep 1
-  xdotool key ctrl+a; xdotool type --delay 5 '$demo'; xdotool key Return; sleep 1
-  xdotool mousemove 395 196 click 1; sleep 1
-  xdotool mousemove 310 103 click 1; sleep 1
-  xdotool mousemove 506 220 click 1; xdotool key ctrl+a; xdotool type 200; xdotool key Tab; sleep 1
+# Then the demo's pal2 chosen in the picture's context menu, which is opened once more for the
+# picture.
+xvfb-run -a -s "-screen 0 1024x480x24" sh -c "$with_demo
+  $at_200
   xdotool mousemove 486 8 click 3; sleep 1
   xdotool key Down Down Down Return; sleep 1
   xdotool mousemove 486 8 click 3; sleep 1
   import -window root -crop 344x240+480+0 +repage docs/viewer-palette.png
   kill \$app"
-echo "wrote docs/viewer.png, docs/main-window.png and docs/viewer-palette.png"
+echo "wrote docs/main-window.png, docs/viewer.png and docs/viewer-palette.png"

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -75,9 +77,24 @@ class Writers {
 
   ~Writers() { Stop(); }
 
-  void Start(int count) {
-    running_ = count;
-    for (int i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
+  // Returns how many writers run. One that cannot be started (the system has no thread or no
+  // memory left for it, as under a limit of the address space) leaves its files to the others.
+  int Start(int count) {
+    {
+      std::lock_guard lock(mutex_);
+      running_ = count;
+    }
+    int started = 0;
+    try {
+      threads_.reserve(static_cast<std::size_t>(count));
+      for (; started < count; ++started) threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    std::lock_guard lock(mutex_);
+    running_ -= count - started;
+    if (running_ == 0) ended_.notify_all();
+    return started;
   }
 
   // Waits until every writer has ended or the interval is over; true once all have ended.
@@ -156,7 +173,7 @@ WritesDone WriteInParallel(const std::vector<std::string>& paths, const Write& w
   const int count = WriterCount(control);
   if (count == 1 || paths.size() < 2) return WriteOnThisThread(paths, write, yield, control);
   Writers writers(paths, write);
-  writers.Start(count);
+  if (writers.Start(count) == 0) return WriteOnThisThread(paths, write, yield, control);
   // A yield at once, so that a stop asked for as the export begins comes before most files.
   bool ended = false;
   for (;;) {

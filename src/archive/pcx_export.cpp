@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <set>
 #include <variant>
+
+#include "archive/sff2_image.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -33,7 +36,7 @@ std::optional<std::string> ImageOfSprite(const SffArchive& archive, std::int32_t
                                          std::vector<std::uint8_t>& image) {
   image.clear();
   const std::string posText = std::to_string(pos);
-  if (archive.Version == 2) return "sprite " + posText + " is stored in a version-2 format";
+  if (archive.Version == 2) return Sff2PcxImage(archive, static_cast<std::size_t>(pos), image);
   const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;
@@ -65,8 +68,10 @@ std::optional<platform::FileFailure> SaveSprite(
     if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
-    // Swapped into place: an export can be made again, and is made again and again into the
-    // same folder, where a rename over each old file would start its writeback at once.
+    // An export is made again and again into the same folder, where most files are found as
+    // they would be written: they are kept. The others are swapped into place, where a rename
+    // over each old file would start its writeback at once.
+    if (platform::HoldsExactly(path, image)) return std::nullopt;
     return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
   } catch (const std::bad_alloc&) {
     image = {};
@@ -82,10 +87,31 @@ std::optional<std::string> ExportPath(const SpriteList& rows, const std::string&
   return folder + name;
 }
 
+std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (archive.Version != 2 || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
+  if (pos < 0) return std::nullopt;
+  return Sff2PcxRefusal(archive, static_cast<std::size_t>(pos));
+}
+
+std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
+  std::vector<RowNotPcx> found;
+  if (archive.Version != 2) return found;
+  std::set<std::string> named;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    std::optional<std::string> reason = NotPcx(archive, rows, row);
+    if (reason && named.insert(rows.Text(row, Column::PcxName)).second) {
+      found.push_back({row, std::move(*reason)});
+    }
+  }
+  return found;
+}
+
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
-  if (archive.Version == 2) return false;
   const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
   if (pos < 0) return false;
+  // Version 2: the sprites drawn with the default palette, as loaded.
+  if (archive.Version == 2) return archive.SpriteTable[static_cast<std::size_t>(pos)].PalType == 1;
   const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
   return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
          archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;
@@ -142,7 +168,7 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   paths.reserve(static_cast<std::size_t>(n));
   for (int row = 0; row < n; ++row) {
     std::optional<std::string> path = ExportPath(rows, folder, row);
-    if (!path) continue;
+    if (!path || NotPcx(archive, rows, row)) continue;
     paths.push_back(std::move(*path));
     rowOf.push_back(row);
     sprites.push_back(SpriteOfRow(archive, rows, row));

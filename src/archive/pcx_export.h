@@ -7,6 +7,10 @@
 // plays no part, nor does a linked sprite's own flag: a linked sprite shows and exports exactly
 // its target's image. For the palette's owner, whose data was shortened when the palette was
 // taken, that gives back the bytes stored in its subfile. Nothing is decoded or re-encoded.
+//
+// A sprite of a version-2 archive has no PCX data: its image is its decoded indices encoded as a
+// PCX file image with its own palette (sff2_image.h). An RGB or RGBA sprite has none, and is not
+// exported as a PCX file (NotPcx).
 #pragma once
 
 #include <cstdint>
@@ -29,8 +33,22 @@ std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const Spr
                                             int row, std::vector<std::uint8_t>& image);
 
 // Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
-// palette chosen in place of the shared one recolours.
+// palette chosen in place of the shared one recolours. In a version-2 archive, the sprites drawn
+// with its default palette (PalType 1 as loaded).
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
+
+// Why the sprite of row (0-based), taken from the SFF file, can never be a PCX file: an RGB or
+// RGBA picture or an RLE5 sprite of a version-2 archive. Nothing for every other row, and for a
+// row with a replacement PCX file.
+std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row);
+
+// NotPcx for every row in list order: the rows (0-based) and why, one row for each PCX name (a
+// link to such a sprite has its name).
+struct RowNotPcx {
+  int row;
+  std::string reason;
+};
+std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows);
 
 // Fills PcxBuffer with the sprite image of row and PcxPalette with its last 768 bytes, then calls
 // PalletSet. A row without an image leaves PcxBuffer empty, and PcxPalette black when there are
@@ -50,7 +68,8 @@ std::optional<std::string> ExportPath(const SpriteList& rows, const std::string&
 std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, const SpriteList& rows,
                                                  const std::string& folder, int row);
 
-// SavePcxFile for every row in list order, the files written from several threads
+// SavePcxFile for every row in list order but those NotPcx names (no failure: the caller names
+// them), the files written from several threads
 // (WriteInParallel) while the calling thread calls yield so that the window stays alive. A
 // failing row does not stop the others; the failures come back in list order for the window to
 // show once. When the rows are replaced or removed during a yield, the export stops there, and

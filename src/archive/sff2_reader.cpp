@@ -153,14 +153,15 @@ Fault ReadSprites(Bytes file, const Block& table, const Block& ldata, const Bloc
       links[i] = record.LinkIndex;
       continue;
     }
-    const std::string node = "sprite " + std::to_string(i);
+    // The reason is made only for a refusal: most files hold tens of thousands of nodes.
+    auto node = [i] { return "sprite " + std::to_string(i); };
     if (!KnownFormat(sprite.Format)) {
-      return node + " has the unknown format " + std::to_string(sprite.Format);
+      return node() + " has the unknown format " + std::to_string(sprite.Format);
     }
     const bool in_tdata = (ReadU16(file, at + 26) & kDataInTdata) != 0;
     const Block& block = in_tdata ? tdata : ldata;
     if (offset + length > block.length) {
-      return node + " (" + std::to_string(length) + " bytes at offset " + std::to_string(offset) +
+      return node() + " (" + std::to_string(length) + " bytes at offset " + std::to_string(offset) +
              " of " + (in_tdata ? "tdata" : "ldata") + ") lies outside that block, " +
              std::to_string(block.length) + " bytes long";
     }
@@ -240,6 +241,7 @@ std::optional<std::string> ParseSff2(const std::string& base, SffArchive& fresh)
   // The tables lie inside the file, so these counts are bounded by its length.
   fresh.SffImageCount = static_cast<std::int32_t>(count);
   fresh.ChainLength = fresh.SffImageCount;
+  fresh.PaletteOwner = -1;  // no shared palette: every sprite names its own
   fresh.SpriteTable.assign(count, SpriteRecord{});
   fresh.Sff2Sprites.assign(count, Sff2Sprite{});
   if (Fault fault = ReadPalettes(file, palettes, ldata, fresh)) return fault;

@@ -93,7 +93,8 @@ struct SffArchive {
   std::int32_t SffImageCount = 0;
   // Facts of the chain as loaded, for a report on the file: the subfiles it reached (at most
   // SffImageCount) and the palette's owner, the subfile whose data (or, for a linked one, the data
-  // its link resolves to) carried SharedPalette.
+  // its link resolves to) carried SharedPalette. A version-2 archive has no shared palette: -1,
+  // and all its sprites count as reached.
   std::int32_t ChainLength = 0;
   std::int32_t PaletteOwner = 0;
   SharedPaletteSource SharedPaletteFrom = SharedPaletteSource::File;

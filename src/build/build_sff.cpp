@@ -101,6 +101,11 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
     report.missingCompanion = *missing;
     return report;
   }
+  report.notPcx = RowsNotPcx(archive, rows);
+  if (!report.notPcx.empty()) {
+    report.stop = BuildStop::NotPcxSprites;
+    return report;
+  }
   if (std::optional<int> row = RowWithoutSharedPalette(archive, rows)) {
     report.stop = BuildStop::SharedPaletteOutside;
     report.rowWithoutPalette = *row;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/parallel_writes.h"
+#include "archive/pcx_export.h"
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
 #include "build/build_batch.h"
@@ -62,6 +63,9 @@ enum class BuildStop {
   // nothing written.
   WouldReplaceOpened,
   MissingCompanion,  // nothing written
+  // Sprites that cannot be PCX files (version-2 RGB, RGBA or RLE5 sprites): the new archive would
+  // lack them; nothing written.
+  NotPcxSprites,
   // The shared palette lies outside the file, so a sprite's PCX file would have no palette and
   // the archive maker would refuse it; nothing written.
   SharedPaletteOutside,
@@ -75,19 +79,20 @@ struct BuildReport {
   BuildStop stop = BuildStop::Ended;
   std::string missingCompanion;                 // MissingCompanion: its path
   int rowWithoutPalette = -1;                   // SharedPaletteOutside: the row (0-based)
+  std::vector<RowNotPcx> notPcx;                // NotPcxSprites: RowsNotPcx
   std::vector<platform::FileFailure> failures;  // Export and BuildFiles
   bool inTerminal = false;                      // Ended: the batch ran in a terminal window
   BuildOutcome outcome;                         // Ended
 };
 
-// Build SFF after its folder dialog: checks the companions, that the shared palette is in the
-// file (RowWithoutSharedPalette) and every name of the build files, exports every sprite into the
-// work folder, writes both build files there and runs the batch until it ends, handing the
-// archive's header start to the archive maker (BuildEnvironment), then looks at what it made.
-// The export runs as SaveAllPcx with exportControl: whileExporting is its yield, and a stop set
-// there ends the build before the batch (BuildStop::Stopped). whileWaiting is called between two
-// queries of the running batch. Both let the caller's event loop run (and may throw to leave the
-// build).
+// Build SFF after its folder dialog: checks the companions, that every sprite can be a PCX file
+// (RowsNotPcx), that the shared palette is in the file (RowWithoutSharedPalette) and every name of
+// the build files, exports every sprite into the work folder, writes both build files there and
+// runs the batch until it ends, handing the archive's header start to the archive maker
+// (BuildEnvironment), then looks at what it made. The export runs as SaveAllPcx with exportControl:
+// whileExporting is its yield, and a stop set there ends the build before the batch
+// (BuildStop::Stopped). whileWaiting is called between two queries of the running batch. Both let
+// the caller's event loop run (and may throw to leave the build).
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
                      ExportControl& exportControl, const std::function<void()>& whileExporting,
                      const std::function<void()>& whileWaiting);

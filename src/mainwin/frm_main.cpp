@@ -6,17 +6,20 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 
 #include "archive/duplicate_sprites.h"
 #include "archive/pcx_export.h"
+#include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
@@ -200,6 +203,14 @@ void frmMain::ApplyCatalog() {
 
 void frmMain::Connect() {
   connect(cmdSffOpen, &QPushButton::clicked, this, &frmMain::OpenSff);
+  // The recent archives: Open SFF's context menu, and Ctrl+Shift+O.
+  recentMenu = new QMenu(this);
+  connect(recentMenu, &QMenu::aboutToShow, this, &frmMain::FillRecentMenu);
+  cmdSffOpen->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdSffOpen, &QWidget::customContextMenuRequested, this, &frmMain::ShowRecent);
+  auto* recent = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), this);
+  recent->setContext(Qt::ApplicationShortcut);
+  connect(recent, &QShortcut::activated, this, [this] { ShowRecent(cmdSffOpen->rect().center()); });
   connect(cmdPCX, &QPushButton::clicked, this, &frmMain::SaveAllPcxCommand);
   connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
   connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
@@ -255,15 +266,13 @@ void frmMain::ShowSelectedRow() {
   QString folder = model_->Text(row, Column::PcxPath);
   bool taken;
   if (folder.isEmpty()) {
-    viewer::ViewerState& state = program_.viewer;
-    mdlMain::LoadSpriteImage(program_.archive, program_.rows, row, state.PcxBuffer,
-                             state.PcxPalette, [&state] { state.PalletSet(); });
-    if (program_.shownSharedPalette &&
+    taken = viewer_->TakeSprite(program_.archive, program_.rows, row);
+    if (taken && program_.shownSharedPalette &&
         mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
+      viewer::ViewerState& state = program_.viewer;
       state.PcxPalette = *program_.shownSharedPalette;
       state.PalletSet();
     }
-    taken = viewer_->SetPcx();
   } else {
     taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
   }
@@ -332,9 +341,40 @@ void frmMain::OpenSff() {
   cdl1.title = QStringLiteral("Select Sff File");
   cdl1.filter = QStringLiteral("Sff Files (*.sff)|*.sff|");
   cdl1.warn_overwrite = false;
+  // Where the last archive came from, in this run or an earlier one.
+  if (QString folder = places_.LastArchiveFolder(); !folder.isEmpty()) cdl1.initial_folder = folder;
   std::optional<QString> path = prompts_.OpenFile(this, cdl1);
   if (!path) return;
   LoadChosenSff(*path);
+}
+
+void frmMain::ShowRecent(const QPoint& at) {
+  recentMenu->popup(cmdSffOpen->mapToGlobal(at));
+}
+
+void frmMain::FillRecentMenu() {
+  recentMenu->clear();
+  QAction* title = recentMenu->addAction(Q(program_.catalog.Text(Caption::MAIN_RECENT)));
+  title->setEnabled(false);
+  recentMenu->addSeparator();
+  const QStringList recent = places_.RecentArchives();
+  for (int i = 0; i < recent.size(); ++i) {
+    QString text = recent[i];
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString path = recent[i];
+    connect(recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(text)),
+            &QAction::triggered, this, [this, path] { OpenRecent(path); });
+  }
+}
+
+void frmMain::OpenRecent(const QString& path) {
+  if (long_step_running_) return;
+  if (!QFileInfo(path).isFile()) {
+    places_.Forget(path);
+    Ask(Lines({Text(Msg::MSG_050_001), path}), MessageIcon::Warning, MessageButtons::Ok);
+    return;
+  }
+  OpenSffFile(path);
 }
 
 void frmMain::OpenSffFile(const QString& path) {
@@ -389,6 +429,7 @@ void frmMain::LoadChosenSff(const QString& path) {
       ForgetCharacterPalettes();
       return;
     case mdlMain::LoadOutcome::Loaded:
+      places_.ArchiveOpened(path);
       lblImage->setText(QString::number(program_.archive.SffImageCount));
       lstFiles->setFont(ListFontForRows(program_.catalog));
       model_->Reset();
@@ -407,6 +448,17 @@ void frmMain::OfferCharacterPalettes(const QString& path) {
   program_.palettes = mdlGlobal::TakeCharacterPalettes(path.toStdString(), program_.archive);
   program_.shownSharedPalette.reset();
   std::vector<std::pair<QString, Palette>> files;
+  // A version-2 archive's own colour sets come first; its default palette is its own palette.
+  const SffArchive& archive = program_.archive;
+  for (std::size_t p = 0; p < archive.Sff2Palettes.size(); ++p) {
+    const Sff2Palette& palette = archive.Sff2Palettes[p];
+    if (palette.Target == archive.DefaultPalette) continue;
+    files.emplace_back(QStringLiteral("%1 %2,%3")
+                           .arg(Q(program_.catalog.Text(Caption::PCX_PALETTE_SFF)))
+                           .arg(palette.GroupNo)
+                           .arg(palette.ItemNo),
+                       mdlMain::Sff2PaletteColors(archive, p));
+  }
   for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
     files.emplace_back(Q(entry->Caption()), *entry->palette);
   }
@@ -446,10 +498,10 @@ void frmMain::SaveAllPcxCommand() {
           MessageButtons::YesNo, MessageAnswer::No) != MessageAnswer::Yes) {
     return;
   }
-  if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
+  ProposeWorkFolder();
   path_dialog_->ShowModal();
   if (!path_dialog_->p) return;
-  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
   {
@@ -474,19 +526,34 @@ void frmMain::SaveAllPcxCommand() {
       lines << QStringLiteral("(+%1)").arg(failures.size() - kFailuresShown);
     }
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
-    return;
-  }
-  if (control.stop) {
+  } else if (control.stop) {
     ShowExportStopped(control);
     return;
   }
-  Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+  // Every other file is written; these are named once, at the end.
+  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
+  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_046_001, left, MessageIcon::Warning);
+  if (failures.empty() && left.empty()) {
+    Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+  }
 }
 
 void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
   Ask(Lines({Text(Msg::MSG_040_001),
              Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
       MessageIcon::Information, MessageButtons::Ok);
+}
+
+void frmMain::ProposeWorkFolder() {
+  // Before the first folder of this run, the one confirmed last in an earlier run.
+  QString folder = Q(program_.WorkFolder);
+  if (folder.isEmpty()) folder = places_.LastWorkFolder();
+  if (!folder.isEmpty()) path_dialog_->swPath = folder;
+}
+
+void frmMain::TakeWorkFolder() {
+  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  places_.WorkFolderChosen(Q(program_.WorkFolder));
 }
 
 void frmMain::ShowBuildFilesFailure(const platform::FileFailure& failure) {
@@ -508,10 +575,29 @@ bool frmMain::GoOnDespiteDuplicates() {
              MessageAnswer::No) == MessageAnswer::Yes;
 }
 
+bool frmMain::RefusedForSpritesWithoutPcx() {
+  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
+  if (left.empty()) return false;
+  ShowSpritesWithoutPcx(Msg::MSG_045_001, left, MessageIcon::Critical);
+  return true;
+}
+
+void frmMain::ShowSpritesWithoutPcx(mdlGlobal::Msg heading,
+                                    const std::vector<mdlMain::RowNotPcx>& left, MessageIcon icon) {
+  QStringList lines{Text(heading)};
+  for (std::size_t i = 0; i < left.size() && i < kFailuresShown; ++i) {
+    lines << model_->Text(left[i].row, Column::PcxName) + QStringLiteral(": ") + Q(left[i].reason);
+  }
+  if (left.size() > kFailuresShown) {
+    lines << QStringLiteral("(+%1)").arg(left.size() - kFailuresShown);
+  }
+  Ask(lines.join(QLatin1Char('\n')), icon, MessageButtons::Ok);
+}
+
 void frmMain::MakeText() {
   // During an export or a build it would write into the folder that the archive maker reads.
   if (!RowCommandMayRun()) return;
-  if (!GoOnDespiteDuplicates()) return;
+  if (RefusedForSpritesWithoutPcx() || !GoOnDespiteDuplicates()) return;
   cdl1.warn_overwrite = true;
   cdl1.initial_folder = Q(program_.WorkFolder);
   cdl1.file_name = Q(program_.archive.SffBaseName) + QStringLiteral("_SFF.txt");
@@ -535,22 +621,23 @@ void frmMain::MakeText() {
 
 void frmMain::BuildSff() {
   if (!RowCommandMayRun()) return;
-  // The archive maker would refuse such a sprite's PCX file: say so before the user is asked
-  // anything (the build itself checks again).
+  // The archive maker would refuse such a sprite's PCX file, or lack it: say so before the user
+  // is asked anything (the build itself checks again).
+  if (RefusedForSpritesWithoutPcx()) return;
   if (std::optional<int> row = mdlMain::RowWithoutSharedPalette(program_.archive, program_.rows)) {
     ShowSharedPaletteOutside(*row);
     return;
   }
   if (!GoOnDespiteDuplicates()) return;
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
-  if (!program_.WorkFolder.empty()) path_dialog_->swPath = Q(program_.WorkFolder);
+  ProposeWorkFolder();
   path_dialog_->ShowModal();
   if (!path_dialog_->p) {
     Ask(Lines({Text(Msg::MSG_002_001), Text(Msg::MSG_002_002)}), MessageIcon::Warning,
         MessageButtons::Ok);
     return;
   }
-  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  TakeWorkFolder();
   const std::string sff_name = lblSffName->text().toStdString();
   const std::string new_sff = program_.WorkFolder + sff_name;
   const bool replaces_opened = mdlMain::IsOpenedArchive(program_.archive, new_sff);
@@ -591,6 +678,9 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
     case mdlMain::BuildStop::WouldReplaceOpened:  // the file became the opened one since asked
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_002_002)}), MessageIcon::Critical,
           MessageButtons::Ok);
+      return;
+    case mdlMain::BuildStop::NotPcxSprites:
+      ShowSpritesWithoutPcx(Msg::MSG_045_001, report.notPcx, MessageIcon::Critical);
       return;
     case mdlMain::BuildStop::MissingCompanion:
       Ask(Lines({Text(Msg::MSG_003_001), Q(report.missingCompanion)}), MessageIcon::Critical,

@@ -14,10 +14,12 @@
 #include "mainwin/export_progress.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
+#include "mainwin/remembered_places.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace tessaly {
@@ -84,6 +86,8 @@ class frmMain : public QWidget {
   QPushButton* cmdText;
   QCheckBox* chkScreen;
   QPushButton* cmdEnd;
+  // The recent archives, filled as it opens.
+  QMenu* recentMenu;
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -120,6 +124,15 @@ class frmMain : public QWidget {
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
   void Yield();
+  // Opens the recent archives' menu at a point of the Open SFF button.
+  void ShowRecent(const QPoint& at);
+  void FillRecentMenu();
+  // A recent archive: opened as a file handed over is, or, when it has gone, dropped from the
+  // list with a note.
+  void OpenRecent(const QString& path);
+  // The work folder dialog's start folder, and the folder it confirmed taken as WorkFolder.
+  void ProposeWorkFolder();
+  void TakeWorkFolder();
   // Whether a command on the listed rows may run: there are rows, and no export or build is
   // letting the event loop run (the commands return silently otherwise).
   bool RowCommandMayRun() const;
@@ -133,6 +146,11 @@ class frmMain : public QWidget {
   void ShowSharedPaletteOutside(int row);
   // The export was stopped with Cancel: says so, with the count of files written.
   void ShowExportStopped(const mdlMain::ExportControl& control);
+  // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
+  // Text and Build SFF are refused for them before anything is written.
+  void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,
+                             MessageIcon icon);
+  bool RefusedForSpritesWithoutPcx();
   // What Build SFF tells once the build has stopped or ended.
   void ShowBuildReport(const mdlMain::BuildReport& report);
   // Rows that share a group and item number: names them and asks whether to go on. True when
@@ -141,6 +159,7 @@ class frmMain : public QWidget {
 
   Program& program_;
   Prompts& prompts_;
+  RememberedPlaces places_;
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_;
   frmPath* path_dialog_;

@@ -70,7 +70,13 @@ namespace tessaly::mdlGlobal {
   /* progress dialog's text, followed by the count written of the count to write. */ \
   X(MSG_040_001, "MSG_040_001", "PCXファイルの出力を中止しました。") \
   X(MSG_040_002, "MSG_040_002", "出力したファイル数：") \
-  X(MSG_040_003, "MSG_040_003", "PCXファイルを出力しています。出力したファイル数：")
+  X(MSG_040_003, "MSG_040_003", "PCXファイルを出力しています。出力したファイル数：") \
+  /* Make Text and Build SFF on a version-2 archive, followed by up to ten sprites. */ \
+  X(MSG_045_001, "MSG_045_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
+  /* The end of Save All PCX, followed by up to ten sprites and why. */ \
+  X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：") \
+  /* A recent archive that has gone, followed by its path. */ \
+  X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
@@ -90,6 +96,8 @@ namespace tessaly::mdlGlobal {
   /* The picture's context menu: the palette of the shared-palette sprites. */ \
   X(PCX_PALETTE_OWN, "PCX_PALETTE_OWN", "The archive's own palette") \
   X(PCX_PALETTE_OTHER, "PCX_PALETTE_OTHER", "Other palette file…") \
+  /* A palette of a version-2 archive, followed by its group and item. */ \
+  X(PCX_PALETTE_SFF, "PCX_PALETTE_SFF", "The archive's palette") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \
@@ -102,6 +110,7 @@ namespace tessaly::mdlGlobal {
   X(MAIN_COPY, "MAIN_COPY", "&Copy") \
   X(MAIN_DEL, "MAIN_DEL", "&Delete") \
   X(MAIN_INIT, "MAIN_INIT", "&Initialize") \
+  X(MAIN_RECENT, "MAIN_RECENT", "Recent") \
   X(MAIN_LST_1, "MAIN_LST_1", "SortNo") \
   X(MAIN_LST_2, "MAIN_LST_2", "GroupNo") \
   X(MAIN_LST_3, "MAIN_LST_3", "ItemNo") \

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -465,6 +466,56 @@ void RemovePendingTempFiles() noexcept {
 
 void AllowUnnamedTempFiles(bool allowed) {
   g_unnamed_allowed.store(allowed);
+}
+
+namespace {
+
+// The process's umask, read where reading it changes nothing (umask(2) sets it, and a file that
+// another thread creates meanwhile would get the wrong permissions); nothing when unknown.
+std::optional<mode_t> CurrentUmask() {
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return std::nullopt;
+  std::optional<mode_t> mask;
+  char line[256];
+  unsigned value = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value);
+      break;
+    }
+  }
+  std::fclose(status);
+  return mask;
+}
+
+}  // namespace
+
+bool HoldsExactly(const std::string& path, std::span<const std::uint8_t> bytes) {
+  static const std::optional<mode_t> mask = CurrentUmask();
+  struct stat info {};
+  if (!mask || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
+      info.st_uid != ::geteuid() || (info.st_mode & 07777) != (0666 & ~*mask) ||
+      static_cast<std::uint64_t>(info.st_size) != bytes.size()) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  Fd file(fd);
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || opened.st_ino != info.st_ino || opened.st_dev != info.st_dev) {
+    return false;
+  }
+  thread_local std::vector<std::uint8_t> held;
+  held.resize(bytes.size() + 1);  // one more, to see the file end where it should
+  std::size_t done = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, held.data() + done, held.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+    if (done == held.size()) return false;
+  }
+  return done == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin());
 }
 
 std::optional<FileFailure> SyncFileSystem(const std::string& folder) {

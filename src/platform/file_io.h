@@ -133,6 +133,14 @@ std::optional<FileFailure> WriteWholeFile(const std::string& path,
 std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_view bytes,
                                           Replace how = Replace::ByRename);
 
+// Whether path is a regular file, not a symbolic link and with no other name, owned by this
+// process's user, with the permissions a new file gets (0666 less the umask), that holds exactly
+// bytes: what writing bytes there anew would leave, but for the file's times. A writer of files
+// that it writes again and again (the export into the same work folder) keeps such a file rather
+// than replace it: replacing a file frees its blocks, which costs the file system far more than
+// writing a new one. False whenever that cannot be told.
+bool HoldsExactly(const std::string& path, std::span<const std::uint8_t> bytes);
+
 // Flushes everything written to the file system that holds folder to the disk (syncfs), for a
 // writer of many files that flushes them once at its end rather than each one. Returns nothing
 // on success.

@@ -267,6 +267,10 @@ bool frmPCX::SetPcx() {
   return Accepted(state_.SetPcx());
 }
 
+bool frmPCX::TakeSprite(const SffArchive& archive, const SpriteList& rows, int row) {
+  return Accepted(state_.TakeSprite(archive, rows, row));
+}
+
 bool frmPCX::OpenPcx(const QString& nam) {
   return Accepted(state_.OpenPcx(nam.toStdString()));
 }

@@ -56,8 +56,10 @@ class frmPCX : public QWidget {
   // Title, captions and fonts; the texts of the messages the window shows from then on.
   void ApplyCatalog(const mdlGlobal::MessageCatalog& catalog);
 
-  // The image steps. SetPcx and OpenPcx show the refusal themselves and return false then.
+  // The image steps. SetPcx, TakeSprite and OpenPcx show the refusal themselves and return false
+  // then. TakeSprite takes row's image from the opened archive (ViewerState::TakeSprite).
   bool SetPcx();
+  bool TakeSprite(const SffArchive& archive, const SpriteList& rows, int row);
   bool OpenPcx(const QString& nam);
   void PcxRle();  // keeps the grid shown before after a refusal, and shows one of its own
   void intScr();  // also brings the Qt scroll bars in line with the viewer's scroll models

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 #include "archive/number_helpers.h"
@@ -93,22 +94,51 @@ void LookUp(std::uint32_t* __restrict out, const std::uint8_t* __restrict indice
   for (std::size_t i = 0; i < count; ++i) out[i] = lut[indices[i]];
 }
 
-// The image's pixels of one surface row, begin .. end - 1, from one grid row offset to the
-// source column.
-void DrawRow(std::uint32_t* out, const std::uint8_t* source, const Reach& h,
-             const ColorTable& lut) {
+// One grid row of palette indices, offset to the source column, seen through the colour table.
+struct IndexRow {
+  const std::uint8_t* source;
+  const ColorTable& lut;
+  ScreenColor At(std::int64_t k) const { return lut[source[k]]; }
+  void Copy(std::uint32_t* out, std::int64_t k, std::size_t count) const {
+    LookUp(out, source + k, count, lut.data());
+  }
+};
+
+// One grid row of red, green, blue and alpha bytes, offset to the source column, each pixel laid
+// over the background by its alpha.
+struct ColorRow {
+  const std::uint8_t* source;
+  ScreenColor background;
+  ScreenColor At(std::int64_t k) const {
+    const std::uint8_t* rgba = source + 4 * k;
+    const std::uint32_t alpha = rgba[3];
+    ScreenColor color = 0;
+    for (int c = 0; c < 3; ++c) {
+      const std::uint32_t under = (background >> (8 * c)) & 0xFF;
+      color |= ((rgba[c] * alpha + under * (255 - alpha) + 127) / 255) << (8 * c);
+    }
+    return color;
+  }
+  void Copy(std::uint32_t* out, std::int64_t k, std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) out[i] = At(k + static_cast<std::int64_t>(i));
+  }
+};
+
+// The image's pixels of one surface row, begin .. end - 1, from one grid row.
+template <typename Row>
+void DrawRow(std::uint32_t* out, const Row& source, const Reach& h) {
   std::int64_t x = h.begin;
   std::int64_t k = h.firstStep;
   if (h.step == 1) {
     const std::int64_t own = std::min(h.end, x + std::max<std::int64_t>(h.lastStep - k + 1, 0));
-    LookUp(out + x, source + k, static_cast<std::size_t>(own - x), lut.data());
+    source.Copy(out + x, k, static_cast<std::size_t>(own - x));
     x = own;
-    std::fill(out + x, out + h.end, lut[source[h.lastStep]]);
+    std::fill(out + x, out + h.end, source.At(h.lastStep));
     return;
   }
   for (std::int64_t phase = h.phase; x < h.end; phase = 0, ++k) {
     const std::int64_t run = std::min(h.step - phase, h.end - x);
-    std::fill_n(out + x, run, lut[source[std::min(k, h.lastStep)]]);
+    std::fill_n(out + x, run, source.At(std::min(k, h.lastStep)));
     x += run;
   }
 }
@@ -127,11 +157,15 @@ void FillRow(std::uint32_t* out, std::int64_t y, std::int64_t from, std::int64_t
 // inside the drawing area and unset beyond it.
 void DrawSurface(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
                  const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
-                 const ViewerInputs& inputs, std::int16_t p, std::int32_t z) {
+                 std::span<const std::uint8_t> colorCells, const ViewerInputs& inputs,
+                 std::int16_t p, std::int32_t z) {
   Reach h;
   Reach v;
-  const std::uint8_t* cells = grid.Cells().data();
-  const auto width = static_cast<std::size_t>(grid.GridWidth());
+  // The grid's size with its colours, 4 bytes a cell, in place of its indices.
+  const bool colored = !colorCells.empty();
+  const std::size_t cellBytes = colored ? 4 : 1;
+  const std::uint8_t* cells = colored ? colorCells.data() : grid.Cells().data();
+  const auto width = static_cast<std::size_t>(grid.GridWidth()) * cellBytes;
   if (z > 0) {
     // Magnified and 100 % images start at the image origin; below 100 % at the window's corner.
     const std::int64_t originX = p >= 100 ? fields.ImageOriginX : 0;
@@ -142,7 +176,8 @@ void DrawSurface(PixelSurface& surface, const ViewFields& fields, const ScrollBa
     h = ReachOf(sh, originX, step, PixelSurface::kWidth);
     v = ReachOf(sv, originY, step, PixelSurface::kHeight);
     if (h.begin == h.end) v.end = v.begin;
-    cells += static_cast<std::size_t>(sv.source) * width + static_cast<std::size_t>(sh.source);
+    cells += static_cast<std::size_t>(sv.source) * width +
+             static_cast<std::size_t>(sh.source) * cellBytes;
   }
   // Index 0 in the background colour when Hide BackColor is ticked, looked up like any other.
   ColorTable lut = colorTable;
@@ -165,7 +200,12 @@ void DrawSurface(PixelSurface& surface, const ViewFields& fields, const ScrollBa
       std::copy(out - PixelSurface::kWidth + h.begin, out - PixelSurface::kWidth + h.end,
                 out + h.begin);
     } else {
-      DrawRow(out, cells + static_cast<std::size_t>(row) * width, h, lut);
+      const std::uint8_t* source = cells + static_cast<std::size_t>(row) * width;
+      if (colored) {
+        DrawRow(out, ColorRow{source, fields.BackgroundColor}, h);
+      } else {
+        DrawRow(out, IndexRow{source, lut}, h);
+      }
       drawnRow = row;
     }
     if (++phase == v.step) {
@@ -204,9 +244,9 @@ void drawAxis(PixelSurface& surface, std::int32_t px, std::int32_t py, ScreenCol
 
 void ViewPCX(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
              const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
-             const ViewerInputs& inputs) {
+             const ViewerInputs& inputs, std::span<const std::uint8_t> colorCells) {
   const std::optional<std::int16_t> p = ZoomPercent(inputs.zoomText);
-  DrawSurface(surface, fields, scrlH, scrlV, grid, colorTable, inputs, p.value_or(0),
+  DrawSurface(surface, fields, scrlH, scrlV, grid, colorTable, colorCells, inputs, p.value_or(0),
               ZoomFactor(p));
   drawAxis(surface, fields.AxisPointX, fields.AxisPointY, kWhite, kBlack, fields.BackgroundColor);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "viewer/palette.h"
 #include "viewer/pcx_decoder.h"
@@ -29,9 +30,11 @@ void drawAxis(PixelSurface& surface, std::int32_t px, std::int32_t py, ScreenCol
               ScreenColor bc, ScreenColor BackgroundColor);
 
 // The full redraw. Only the part of the image that lands on the surface is visited, so the cost
-// follows the visible area, not the sprite's size.
+// follows the visible area, not the sprite's size. A picture of colours of its own (colorCells:
+// red, green, blue and alpha for each cell of grid, whose size it has) is drawn from them, over
+// the background by its alpha, in place of grid's indices.
 void ViewPCX(PixelSurface& surface, const ViewFields& fields, const ScrollBarModel& scrlH,
              const ScrollBarModel& scrlV, const PixelGrid& grid, const ColorTable& colorTable,
-             const ViewerInputs& inputs);
+             const ViewerInputs& inputs, std::span<const std::uint8_t> colorCells = {});
 
 }  // namespace tessaly::viewer

@@ -1,7 +1,11 @@
 #include "viewer/viewer_state.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
+#include "archive/pcx_export.h"
+#include "archive/sff2_image.h"
 #include "viewer/renderer.h"
 #include "viewer/view_placement.h"
 
@@ -21,6 +25,7 @@ ViewerState::ViewerState(std::function<ViewerInputs()> readInputs)
 
 void ViewerState::Load() {
   Grid = PixelGrid();
+  ColorCells.clear();
   Fields = ViewFields();
   intScr();
 }
@@ -29,12 +34,50 @@ std::optional<PcxRefusal> ViewerState::SetPcx() {
   return viewer::SetPcx(PcxBuffer, Header, HeaderCopy);
 }
 
+std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive, const SpriteList& rows,
+                                                  int row) {
+  if (archive.Version != 2) {
+    mdlMain::LoadSpriteImage(archive, rows, row, PcxBuffer, PcxPalette, [this] { PalletSet(); });
+    return SetPcx();
+  }
+  auto refuse = [this](std::string reason) {
+    PcxBuffer.clear();
+    HeaderCopy.fill(0);
+    return PcxRefusal{std::nullopt, std::move(reason)};
+  };
+  std::vector<std::uint8_t> image;
+  if (!mdlMain::NotPcx(archive, rows, row)) {
+    if (auto why = mdlMain::BuildSpriteImage(archive, rows, row, image)) return refuse(*why);
+    PcxBuffer = std::move(image);
+    std::copy(PcxBuffer.end() - kPaletteSize, PcxBuffer.end(), PcxPalette.begin());
+    PalletSet();
+    return SetPcx();
+  }
+  // Colours of its own: the picture as it is, never a PCX image.
+  DecodedSprite decoded;
+  const std::size_t index = static_cast<std::size_t>(std::stoi(rows.Text(row, Column::PPos)));
+  if (auto why = mdlMain::DecodeSff2Sprite(archive, index, decoded)) return refuse(*why);
+  if (!decoded.rgba) return refuse("the sprite holds no colours of its own");
+  Grid.Reset(decoded.width, decoded.height);
+  if (Grid.GridWidth() != decoded.width || Grid.GridHeight() != decoded.height) {
+    return refuse("not enough memory for a picture of " + std::to_string(decoded.width) + " x " +
+                  std::to_string(decoded.height) + " pixels");
+  }
+  ColorCells = std::move(decoded.cells);
+  PcxBuffer.clear();
+  HeaderCopy.fill(0);
+  return std::nullopt;
+}
+
 std::optional<PcxRefusal> ViewerState::OpenPcx(const std::string& nam) {
   return viewer::OpenPcx(nam, PcxBuffer, Header, HeaderCopy);
 }
 
 std::optional<PcxRefusal> ViewerState::PcxRle() {
-  return viewer::PcxRle(PcxBuffer, Header, Grid);
+  std::optional<PcxRefusal> refusal = viewer::PcxRle(PcxBuffer, Header, Grid);
+  // The grid holds new indices only when there was an image to decode.
+  if (!refusal && !PcxBuffer.empty()) ColorCells.clear();
+  return refusal;
 }
 
 void ViewerState::PalletSet() {
@@ -50,7 +93,7 @@ void ViewerState::ViewPCX() {
     redrawAsked_ = true;
     return;
   }
-  viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_());
+  viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_(), ColorCells);
   Drawn();
 }
 

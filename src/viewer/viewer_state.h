@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/sff_archive.h"
+#include "archive/sprite_list.h"
 #include "viewer/palette.h"
 #include "viewer/pcx_decoder.h"
 #include "viewer/pixel_surface.h"
@@ -38,9 +39,16 @@ class ViewerState {
   // intScr.
   void Load();
 
-  // Image: SetPcx or OpenPcx, then PcxRle. After a refusal PcxBuffer is empty, PcxRle keeps the
-  // grid and the image shown before stays; PcxRle keeps it too when it refuses for lack of memory.
+  // Image: SetPcx, TakeSprite or OpenPcx, then PcxRle. After a refusal PcxBuffer is empty, PcxRle
+  // keeps the grid and the image shown before stays; PcxRle keeps it too when it refuses for lack
+  // of memory.
   std::optional<PcxRefusal> SetPcx();
+  // The selected row's image from the opened archive, in SetPcx's place: a version-1 sprite or a
+  // version-2 one of palette indices becomes its PCX file image (PcxBuffer, PcxPalette and the
+  // colour table, then SetPcx); a version-2 RGB or RGBA picture its ColorCells, Grid taking its
+  // size. A sprite that cannot be shown is refused with the reason and changes nothing shown, its
+  // colours included; PcxBuffer is left empty, so that PcxRle keeps the picture.
+  std::optional<PcxRefusal> TakeSprite(const SffArchive& archive, const SpriteList& rows, int row);
   std::optional<PcxRefusal> OpenPcx(const std::string& nam);
   std::optional<PcxRefusal> PcxRle();
 
@@ -71,6 +79,9 @@ class ViewerState {
   PcxHeader Header;
   PcxHeaderCopy HeaderCopy{};
   PixelGrid Grid;
+  // A picture of colours of its own (a version-2 RGB or RGBA sprite): red, green, blue and alpha
+  // for each cell of Grid, which then only gives the size. Empty while Grid's indices are shown.
+  std::vector<std::uint8_t> ColorCells;
   ColorTable Colors{};
   ViewFields Fields;
   ScrollBarModel ScrollH;

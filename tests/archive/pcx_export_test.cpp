@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "archive/sff_loader.h"
@@ -351,6 +352,66 @@ TEST(PcxExport, AStopLeavesWholeFilesAndTheCountOfThem) {
   EXPECT_LT(control.written, 2000);
   for (const auto& [name, bytes] : files) {
     EXPECT_EQ(bytes, sff.stored[static_cast<std::size_t>(std::stoi(name.substr(1)))]) << name;
+  }
+}
+
+// Exporting again into the same folder keeps a file that already is what would be written, and
+// replaces any other: other bytes, a link, a name with other links, other permissions.
+TEST(PcxExport, AnExportAgainKeepsOnlyTheFilesItWouldWrite) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path, const Bytes& image)> prepare;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"the same bytes", [](const std::string&, const Bytes&) {}, true},
+      {"other bytes of the same length",
+       [](const std::string& path, const Bytes& image) {
+         Bytes other = image;
+         other.back() ^= 1;
+         ASSERT_FALSE(platform::WriteWholeFile(path, other));
+       },
+       false},
+      {"longer",
+       [](const std::string& path, const Bytes& image) {
+         Bytes longer = image;
+         longer.push_back(0);
+         ASSERT_FALSE(platform::WriteWholeFile(path, longer));
+       },
+       false},
+      {"a symbolic link to the same bytes",
+       [](const std::string& path, const Bytes&) {
+         const std::string target = path + ".target";
+         std::filesystem::rename(path, target);
+         std::filesystem::create_symlink(target, path);
+       },
+       false},
+      {"a second name",
+       [](const std::string& path, const Bytes&) {
+         std::filesystem::create_hard_link(path, path + ".second");
+       },
+       false},
+      {"read-only", [](const std::string& path, const Bytes&) { ::chmod(path.c_str(), 0444); },
+       false},
+  };
+  ThreeKinds sff;
+  Bytes image;
+  ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, 0, image));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder folder;
+    ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, folder.Path(), [] {}).empty());
+    const std::string path = folder / "h_00000_00000.pcx";
+    c.prepare(path, image);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    ASSERT_TRUE(SaveAllPcx(sff.archive, sff.rows, folder.Path(), [] {}).empty());
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.kept);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_nlink, 1u);
+    EXPECT_EQ(ReadBytes(path), image);
   }
 }
 

@@ -9,10 +9,12 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <tuple>
 #include <variant>
@@ -20,20 +22,26 @@
 #include "archive/little_endian.h"
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
+#include "archive/sff2_image.h"
+#include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "build/build_batch.h"
 #include "build/build_environment.h"
+#include "build/build_sff.h"
 #include "build/parameter_file.h"
 #include "build/run_and_wait.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
 #include "support/file_size_limit.h"
+#include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 #include "support/user_archive.h"
+#include "viewer/viewer_state.h"
 
 namespace tessaly {
 namespace {
@@ -238,11 +246,10 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
 // A character whose archive keeps its shared palette outside the file, built with its pal1
 // standing in: the new archive holds pal1 and shows the sprites that used the shared palette in
 // its colours, whether flag 1 is read as our loader reads it or as "the palette of the subfile
-// before"; the portrait keeps its own, and every PCX file comes back byte for byte.
+// before"; the portrait keeps its own, and every sprite's image comes back byte for byte.
 TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileStandingIn) {
   testing::TempFolder source;
   testing::TempFolder work;
-  testing::TempFolder again;
   const std::string hero = testing::WriteCharacterFolder(source.Path());
   SffArchive archive;
   SpriteList rows;
@@ -259,21 +266,24 @@ TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileSt
   Load(work / "hero.sff", false, rebuilt, rebuilt_rows);
   EXPECT_EQ(rebuilt.SharedPaletteFrom, SharedPaletteSource::File);
   ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  // Row r comes back as subfile r (the rows are stored in list order); the last subfiles keep
+  // flag 1 (the byte 18 of the last subfile's header, which lies 32 bytes before its data), so
+  // that the two readings of it are both put to the test.
+  EXPECT_EQ(rebuilt.SffBuffer[static_cast<std::size_t>(rebuilt.SpriteTable.back().DataStart) - 14],
+            1);
   std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
-  std::vector<std::uint8_t> image;
   for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
     SCOPED_TRACE(rebuilt_rows.Text(r, Column::PcxName));
     const Palette expected = rebuilt_rows.Text(r, Column::GroupNo) == "9000"
-                                 ? testing::HeroImage(3).palette
+                                 ? testing::HeroImage(5).palette
                                  : testing::CharacterPalette(1);
-    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image));
+    const auto subfile = std::stoul(rebuilt_rows.Text(r, Column::PPos));
+    const std::vector<std::uint8_t> image = ImageOfRow(rebuilt, rebuilt_rows, r);
     EXPECT_TRUE(testing::EndsWithPalette(image, expected));
     ASSERT_TRUE(previous.at(subfile));
     EXPECT_EQ(*previous[subfile], expected);
+    EXPECT_TRUE(image == ImageOfRow(archive, rows, static_cast<int>(subfile)));
   }
-  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
-  EXPECT_EQ(FilesIn(again.Path()), FilesIn(work.Path()));
 }
 
 // Three sprites: two sharing the palette, one with its own.
@@ -420,6 +430,265 @@ TEST(BuildRoundTrip, LinksInTheWorkFolderAreReplacedNeverWrittenThrough) {
     EXPECT_FALSE(std::filesystem::is_symlink(work / name));
     EXPECT_NE(testing::ReadText(work / name), "outside");
   }
+}
+
+// A version-2 sprite as its description says it looks: width x height indices and the 768 bytes
+// of its palette (black past its colours), or 4 bytes a pixel for a picture of its own colours.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  bool rgba = false;
+  std::vector<std::uint8_t> pixels;
+  Palette palette{};
+};
+
+Picture Expected(const testing::Sff2Description& sff, std::size_t index) {
+  std::size_t target = index;
+  while (sff.sprites[target].data.empty())
+    target = static_cast<std::size_t>(sff.sprites[target].link);
+  const testing::Sff2SpriteNode& node = sff.sprites[target];
+  Picture picture{
+      node.width, node.height, node.format >= testing::format::kPngRgb, node.pixels, {}};
+  auto palette = static_cast<std::size_t>(sff.sprites[index].palette);
+  while (sff.palettes[palette].data.empty())
+    palette = static_cast<std::size_t>(sff.palettes[palette].link);
+  const std::vector<std::uint8_t>& colors = sff.palettes[palette].data;
+  for (std::size_t k = 0; k < colors.size() / 4 && k < 256; ++k) {
+    std::copy_n(colors.begin() + static_cast<std::ptrdiff_t>(4 * k), 3,
+                picture.palette.begin() + 3 * k);
+  }
+  return picture;
+}
+
+// The indices and palette of a PCX file image, its lines' padding left out.
+Picture FromPcx(const std::vector<std::uint8_t>& pcx) {
+  Picture picture;
+  if (pcx.size() < 128 + 769) {
+    ADD_FAILURE() << "not a 256-colour PCX file image: " << pcx.size() << " bytes";
+    return picture;
+  }
+  picture.width = ReadU16(pcx, 8) - ReadU16(pcx, 4) + 1;
+  picture.height = ReadU16(pcx, 10) - ReadU16(pcx, 6) + 1;
+  const int line = ReadU16(pcx, 66);
+  const std::vector<std::uint8_t> cells = testing::DecodeOneCodeAtATime(
+      pcx, static_cast<std::size_t>(line) * static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    const auto from = cells.begin() + static_cast<std::ptrdiff_t>(y) * line;
+    picture.pixels.insert(picture.pixels.end(), from, from + picture.width);
+  }
+  std::copy(pcx.end() - kPaletteSize, pcx.end(), picture.palette.begin());
+  return picture;
+}
+
+void ExpectSame(const Picture& shown, const Picture& expected, const std::string& where) {
+  EXPECT_EQ(std::tie(shown.width, shown.height, shown.rgba),
+            std::tie(expected.width, expected.height, expected.rgba))
+      << where;
+  EXPECT_TRUE(shown.pixels == expected.pixels) << where;
+  if (!expected.rgba) {
+    EXPECT_TRUE(shown.palette == expected.palette) << where;
+  }
+}
+
+// What the viewer core shows for row r: the grid it decoded (without a padding column) and the
+// palette of its colour table, or its picture of colours of its own.
+Picture Viewed(const SffArchive& archive, const SpriteList& rows, int r) {
+  viewer::ViewerState state;
+  EXPECT_FALSE(state.TakeSprite(archive, rows, r)) << "row " << r;
+  EXPECT_FALSE(state.PcxRle()) << "row " << r;
+  const viewer::PixelGrid& grid = state.Grid;
+  Picture picture;
+  picture.rgba = !state.ColorCells.empty();
+  picture.height = grid.GridHeight();
+  if (picture.rgba) {
+    picture.width = grid.GridWidth();
+    picture.pixels = state.ColorCells;
+    return picture;
+  }
+  picture.width = viewer::PcxHeader::Value(state.Header.XMax) + 1;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(grid.At(x, y));
+  }
+  picture.palette = state.PcxPalette;
+  return picture;
+}
+
+// The version-2 archive at path through the viewer core, the export and the build to version 1
+// in work: every sprite's pixels and colours as expected_of (by sprite index) gives them, in the
+// new archive under our palette reading and under "the palette of the subfile before".
+void RoundTripVersion2(const std::string& path, const std::string& work,
+                       const std::function<Picture(std::size_t)>& expected_of) {
+  SffArchive archive;
+  SpriteList rows;
+  Load(path, false, archive, rows, "jen.sff");
+  std::map<std::string, Picture> by_name;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    const Picture expected = expected_of(index);
+    ExpectSame(Viewed(archive, rows, r), expected, "viewed row " + std::to_string(r));
+    by_name[rows.Text(r, Column::PcxName)] = expected;
+  }
+
+  std::string log = BuildInto(work, archive, rows, "jen.sff", platform::CodePage::Utf8());
+  const Files exported = FilesIn(work);
+  ASSERT_EQ(exported.size(), by_name.size());
+  for (const auto& [name, picture] : by_name) {
+    ExpectSame(FromPcx(exported.at(name)), picture, "exported " + name);
+  }
+
+  SffArchive rebuilt;
+  SpriteList rebuilt_rows;
+  ASSERT_TRUE(std::filesystem::exists(work + "jen.sff")) << log;
+  Load(work + "jen.sff", false, rebuilt, rebuilt_rows, "jen.sff");
+  EXPECT_TRUE(std::equal(rebuilt.SffBuffer.begin(), rebuilt.SffBuffer.begin() + 12,
+                         archive.SffBuffer.begin()));
+  EXPECT_EQ(ReadU32(rebuilt.SffBuffer, 12), 0x01000100u);  // version 1.01
+  ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  const std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
+    const std::string where = "rebuilt row " + std::to_string(r);
+    // The archive maker stores the rows in list order: subfile k is row k of the source.
+    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
+    const int was = static_cast<int>(subfile);
+    const Picture expected =
+        expected_of(static_cast<std::size_t>(std::stoi(rows.Text(was, Column::PPos))));
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image)) << where;
+    ExpectSame(FromPcx(image), expected, where);
+    ASSERT_TRUE(previous.at(subfile)) << where;
+    EXPECT_TRUE(*previous[subfile] == expected.palette) << where << ", the previous subfile's";
+    for (Column column : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
+      EXPECT_EQ(rebuilt_rows.Text(r, column), rows.Text(was, column)) << where;
+    }
+  }
+}
+
+// Generated version-2 archives: every pixel and colour as the description has it.
+TEST(BuildRoundTrip, Version2ArchivesKeepEveryPixelAndColour) {
+  struct Kind {
+    const char* name;
+    std::function<void(testing::Sff2Description&)> change;
+  };
+  const Kind kinds[] = {
+      {"every indexed format, links of sprites and palettes", [](testing::Sff2Description&) {}},
+      {"tables first, every sprite in tdata",
+       [](testing::Sff2Description& s) {
+         s.order = {testing::Sff2Piece::SpriteTable, testing::Sff2Piece::PaletteTable,
+                    testing::Sff2Piece::Tdata, testing::Sff2Piece::Ldata};
+         for (testing::Sff2SpriteNode& node : s.sprites) node.in_tdata = true;
+       }},
+      {"every sprite with the default palette of 32 colours",
+       [](testing::Sff2Description& s) {
+         for (testing::Sff2SpriteNode& node : s.sprites) {
+           node.palette = 1;
+           if (node.format != testing::format::kLz5 && !node.pixels.empty()) {
+             for (std::uint8_t& index : node.pixels) index %= 32;
+             node.data = testing::Sff2SpriteData(node.format, node.width, node.height, node.pixels);
+           }
+         }
+       }},
+      {"version 2.00, no group 1 item 1: the first palette is the default",
+       [](testing::Sff2Description& s) {
+         s.version = {0, 0, 0, 2};
+         s.palettes[1].item = 4;
+       }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    testing::Sff2Description sff = testing::Sff2Character(false);
+    kind.change(sff);
+    testing::TempFolder source;
+    testing::TempFolder work;
+    testing::WriteSff2(source / "jen.sff", sff);
+    RoundTripVersion2(source / "jen.sff", work.Path(),
+                      [&sff](std::size_t index) { return Expected(sff, index); });
+  }
+}
+
+// Pictures of colours of their own and RLE5 sprites: the viewer shows the pictures, the export
+// writes every other sprite and names them, and no build starts.
+TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) {
+  const testing::Sff2Description sff = testing::Sff2Character(true);
+  testing::TempFolder source;
+  testing::TempFolder work;
+  testing::WriteSff2(source / "jen.sff", sff);
+  SffArchive archive;
+  SpriteList rows;
+  Load(source / "jen.sff", false, archive, rows, "jen.sff");
+  std::set<std::string> pcx_names;
+  std::map<std::string, std::string> left;  // PCX name, why
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    const std::string name = rows.Text(r, Column::PcxName);
+    const std::uint8_t format = sff.sprites[index].format;
+    if (format == testing::format::kRle5) {
+      viewer::ViewerState state;
+      state.Grid = viewer::PixelGrid(3, 3);
+      state.PcxPalette.fill(7);
+      const std::optional<viewer::PcxRefusal> refusal = state.TakeSprite(archive, rows, r);
+      ASSERT_TRUE(refusal);
+      EXPECT_EQ(refusal->reason, "RLE5 is not supported");
+      EXPECT_FALSE(state.PcxRle());
+      EXPECT_EQ(state.Grid.GridWidth(), 3);  // the picture shown before stays, its colours too
+      EXPECT_EQ(state.PcxPalette[0], 7);
+      left[name] = "RLE5 is not supported";
+    } else if (format >= testing::format::kPngRgb) {
+      ExpectSame(Viewed(archive, rows, r), Expected(sff, index), name);
+      left[name] = "colours of its own";
+    } else {
+      pcx_names.insert(name);
+    }
+  }
+  ASSERT_EQ(left.size(), 3u);
+
+  EXPECT_TRUE(mdlMain::SaveAllPcx(archive, rows, work.Path(), [] {}).empty());
+  std::set<std::string> written;
+  for (const auto& [name, bytes] : FilesIn(work.Path())) written.insert(name);
+  EXPECT_EQ(written, pcx_names);
+  const std::vector<mdlMain::RowNotPcx> named = mdlMain::RowsNotPcx(archive, rows);
+  ASSERT_EQ(named.size(), left.size());
+  for (const mdlMain::RowNotPcx& row : named) {
+    const std::string name = rows.Text(row.row, Column::PcxName);
+    EXPECT_NE(row.reason.find(left.at(name)), std::string::npos) << name << ": " << row.reason;
+  }
+
+  testing::TempFolder build;
+  const mdlMain::BuildRequest request{build.Path(), "jen.sff", testing::BuiltProgramFolder(),
+                                      platform::CodePage::Utf8(), 0};
+  mdlMain::ExportControl control;
+  const mdlMain::BuildReport report = mdlMain::BuildSff(
+      archive, rows, request, control, [] {}, [] {});
+  EXPECT_EQ(report.stop, mdlMain::BuildStop::NotPcxSprites);
+  EXPECT_EQ(report.notPcx.size(), left.size());
+  EXPECT_TRUE(std::filesystem::is_empty(build.Path()));
+}
+
+// The real character beside the repository (never copied into it), or where TESSALY_SAMPLES
+// points: every sprite but RLE5 decodes to exactly its node's size from its whole data, and it
+// is shown, exported and rebuilt with every pixel and colour as decoded.
+TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
+  const char* folder = std::getenv("TESSALY_SAMPLES");
+  const std::string path = std::string(folder != nullptr ? folder : TESSALY_SAMPLES) + "/jen.sff";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
+  SffArchive archive;
+  SpriteList rows;
+  Load(path, false, archive, rows, "jen.sff");
+  ASSERT_EQ(archive.Version, 2);
+  std::vector<Picture> decoded(archive.SpriteTable.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const Sff2Sprite& sprite = archive.Sff2Sprites[i];
+    if (sprite.Format == static_cast<std::uint8_t>(SpriteFormat::Rle5)) continue;
+    DecodedSprite out;
+    ASSERT_FALSE(mdlMain::DecodeSff2Sprite(archive, i, out)) << "sprite " << i;
+    const std::size_t cells = std::size_t{sprite.Width} * sprite.Height * (out.rgba ? 4 : 1);
+    EXPECT_EQ(std::tie(out.width, out.height),
+              std::make_tuple(std::int32_t{sprite.Width}, std::int32_t{sprite.Height}));
+    EXPECT_EQ(out.cells.size(), cells) << "sprite " << i;
+    decoded[i] = {out.width, out.height, out.rgba, std::move(out.cells), {}};
+    if (!out.rgba) decoded[i].palette = mdlMain::Sff2PaletteColors(archive, sprite.Palette);
+  }
+  testing::TempFolder work;
+  RoundTripVersion2(path, work.Path(), [&decoded](std::size_t index) { return decoded[index]; });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -25,6 +26,7 @@
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "mainwin/remembered_places.h"
 #include "mainwin/screen_placement.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
@@ -32,6 +34,7 @@
 #include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/scripted_prompts.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -66,6 +69,8 @@ SffDescription Hero() {
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each test starts as a first run: nothing remembered.
+    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
     program_.codePage = platform::CodePage::Utf8();
     program_.programFolder = testing::BuiltProgramFolder();
     window_ = std::make_unique<frmMain>(program_, prompts_);
@@ -561,7 +566,8 @@ TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
     });
     prompts_.Answer(MessageAnswer::Ok);
     build ? window_->BuildSff() : window_->SaveAllPcxCommand();
-    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： ")) << label.toStdString();
+    EXPECT_TRUE(label.startsWith("PCXファイルを出力しています。出力したファイル数： "))
+        << label.toStdString();
     EXPECT_TRUE(label.endsWith(" / 3000")) << label.toStdString();
     EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
 
@@ -646,13 +652,13 @@ TEST_F(MainWindowTest, MakeTextWritesBothFilesWhereChosen) {
   window_->MakeText();
   EXPECT_TRUE(std::filesystem::exists(out + "list.Build.bat"));
 
-  // The open dialog keeps the folder that Make Text set.
+  // The open dialog starts where the archive came from, not where Make Text saved.
   prompts_.Answer(MessageAnswer::No);
   window_->OpenSff();
   prompts_.ChooseFile(std::nullopt);
   prompts_.Answer(MessageAnswer::Yes);
   window_->OpenSff();
-  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(out));
+  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(folder_.Path()).chopped(1));
 }
 
 // Names are checked before anything is written, so a refused name leaves no file behind.
@@ -955,7 +961,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
 
   // The portrait keeps its own palette whatever is chosen.
   ShowSprite(*window_, 9000, 0);
-  const testing::PcxImage portrait = testing::HeroImage(3);
+  const testing::PcxImage portrait = testing::HeroImage(5);
   EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
 }
 
@@ -1000,6 +1006,7 @@ TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStan
   testing::WriteSff(path, testing::HeroArchive());
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_EQ(program_.archive.SharedPaletteFrom, SharedPaletteSource::Missing);
   EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
   prompts_.Answer(MessageAnswer::No);
   window_->SaveAllPcxCommand();  // no folder dialog after No
@@ -1152,6 +1159,94 @@ TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
   }
 }
 
+TEST_F(MainWindowTest, TheNextRunStartsWhereThisOneLeftOff) {
+  const std::string out = folder_ / "work/";
+  std::filesystem::create_directory(out);
+  Open(WriteHero());
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+
+  // A new run: the open dialog starts in the archive's folder, the work folder dialog in the
+  // work folder, and the archive heads the recent list.
+  Program next_program;
+  frmMain next(next_program, prompts_);
+  prompts_.ChooseFile(Q(folder_ / "hero.sff"));
+  next.OpenSff();
+  EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(folder_.Path()).chopped(1));
+  QString proposed;
+  QTimer::singleShot(0, &next, [&] {
+    proposed = next.PathDialog().txtPath->text();
+    next.PathDialog().cmdCancel->click();
+  });
+  next.SaveAllPcxCommand();
+  EXPECT_EQ(proposed, Q(out));
+  EXPECT_EQ(RememberedPlaces().RecentArchives(), QStringList{Q(folder_ / "hero.sff")});
+}
+
+TEST_F(MainWindowTest, TheRecentListKeepsEightAndDropsAFileThatHasGone) {
+  for (int i = 0; i < 9; ++i) {
+    if (i > 0) prompts_.Answer(MessageAnswer::Yes);  // the listed file may go
+    Open(WriteHero("hero" + std::to_string(i) + ".sff"));
+  }
+  // No new control: the list is Open SFF's context menu, and Ctrl+Shift+O.
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  testing::PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  QMenu* menu = window_->recentMenu;
+  ASSERT_TRUE(menu->isVisible());
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    if (action->isEnabled() && !action->isSeparator()) entries << action->text();
+  }
+  menu->hide();
+  ASSERT_EQ(entries.size(), 8);
+  EXPECT_EQ(entries.front(), "&1 " + Q(folder_ / "hero8.sff"));
+  EXPECT_EQ(entries.back(), "&8 " + Q(folder_ / "hero1.sff"));
+
+  // An entry opens its file as a file handed over does: the discard question first.
+  auto choose = [&](int entry) {
+    emit window_->cmdSffOpen->customContextMenuRequested(QPoint(2, 2));
+    ASSERT_TRUE(menu->isVisible());
+    QList<QAction*> files;
+    for (QAction* action : menu->actions()) {
+      if (action->isEnabled() && !action->isSeparator()) files << action;
+    }
+    menu->hide();
+    files.at(entry)->trigger();
+  };
+  prompts_.Answer(MessageAnswer::Yes);
+  choose(7);
+  EXPECT_EQ(window_->lblSffName->text(), "hero1.sff");
+  EXPECT_EQ(RememberedPlaces().RecentArchives().front(), Q(folder_ / "hero1.sff"));
+
+  std::filesystem::remove(folder_ / "hero5.sff");
+  prompts_.Answer(MessageAnswer::Ok);
+  choose(4);  // after hero1, hero8, hero7 and hero6
+  EXPECT_EQ(LastMessage(),
+            Q("このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。\n" +
+              folder_ / "hero5.sff"));
+  EXPECT_EQ(window_->lblSffName->text(), "hero1.sff");
+  EXPECT_EQ(RememberedPlaces().RecentArchives().size(), 7);
+  EXPECT_FALSE(RememberedPlaces().RecentArchives().contains(Q(folder_ / "hero5.sff")));
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreIgnored) {
+  // A settings folder under a plain file can be made by no one.
+  testing::WriteScript(folder_ / "plain", "");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Q(folder_ / "plain/settings"));
+  {
+    Program program;
+    frmMain window(program, prompts_);
+    prompts_.ChooseFile(Q(WriteHero()));
+    window.OpenSff();
+    EXPECT_EQ(window.lblImage->text(), "6");
+    EXPECT_EQ(QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).status(),
+              QSettings::AccessError);
+  }
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     qEnvironmentVariable("XDG_CONFIG_HOME"));
+}
+
 TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {
   Open(WriteHero());
   window_->show();
@@ -1243,6 +1338,62 @@ TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack)
   EXPECT_FALSE(viewer.isMinimized());
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_FALSE(window_->isMinimized());
+}
+
+// A version-2 character in the window: no palette question, each sprite shown as it decodes, an
+// RLE5 sprite refused with the picture before kept, the archive's other palettes in the chooser,
+// Save All PCX naming the sprites it cannot write, Make Text and Build SFF refused at once.
+TEST_F(MainWindowTest, AVersion2ArchiveIsShownExportedAndNotBuilt) {
+  const std::string path = folder_ / "jen.sff";
+  testing::WriteSff2(path, testing::Sff2Character());
+  Open(path);
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(window_->lblImage->text(), "9");
+  const viewer::ViewerState& state = program_.viewer;
+
+  ShowSprite(*window_, 6, 0);  // an RGBA picture of 9 x 7
+  EXPECT_EQ(state.Grid.GridWidth(), 9);
+  EXPECT_EQ(state.ColorCells.size(), 9u * 7 * 4);
+  ShowSprite(*window_, 5, 1);  // raw indices, 7 x 5, in the default palette
+  EXPECT_TRUE(state.ColorCells.empty());
+  EXPECT_EQ(state.Grid.GridHeight(), 5);
+  const auto colour = [](const std::array<std::uint8_t, 3>& c) {
+    return viewer::ScreenColor{c[0]} | c[1] << 8 | c[2] << 16;
+  };
+  EXPECT_EQ(state.Colors[1], colour(testing::Sff2Ramp(32, 7)[1]));
+  prompts_.Answer(MessageAnswer::Ok);
+  ShowSprite(*window_, 6, 1);  // RLE5
+  EXPECT_NE(LastMessage().indexOf(QStringLiteral("RLE5 is not supported")), -1);
+  EXPECT_EQ(state.Grid.GridHeight(), 5);
+  EXPECT_EQ(state.Colors[1], colour(testing::Sff2Ramp(32, 7)[1]));
+
+  ShowSprite(*window_, 5, 1);
+  EXPECT_EQ(ChooserEntries(window_->Viewer()),
+            (QStringList{"*The archive's own palette", "The archive's palette 1,2",
+                         "The archive's palette 2,0", "|", "Other palette file…"}));
+  Choose(window_->Viewer(), QStringLiteral("The archive's palette 2,0"));
+  EXPECT_EQ(state.Colors[1], colour(testing::Sff2Ramp(256, 5, 1)[1]));
+
+  const std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("次の画像はPCXファイルに出来ないため")));
+  for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
+    EXPECT_NE(LastMessage().indexOf(QString::fromUtf8(name)), -1) << name;
+    EXPECT_FALSE(std::filesystem::exists(out + name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(out + "jen_00005_00001.pcx"));
+
+  const std::size_t dialogs = prompts_.file_requests.size();
+  for (auto command : {&frmMain::MakeText, &frmMain::BuildSff}) {
+    prompts_.Answer(MessageAnswer::Ok);
+    ((*window_).*command)();
+    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("RGB、RGBA、RLE5 の画像は")));
+    EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
+  }
+  EXPECT_EQ(prompts_.file_requests.size(), dialogs);
 }
 
 }  // namespace

@@ -47,7 +47,9 @@ class QuickEnd : public ::testing::Test {
     // The sanitizers' leak scan at exit is the test build's, not the program's.
     const int code = testing::RunTool(
         {testing::BuiltProgram("quick_end_probe"), scenario, archive_, work, tools}, folder_.Path(),
-        {}, output, {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
+        {}, output,
+        {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0",
+         "XDG_CONFIG_HOME=" + folder_.Path()});
     const std::chrono::nanoseconds reaped = Now();
     EXPECT_EQ(code, 0) << scenario;
     std::istringstream lines(testing::ReadText(output));

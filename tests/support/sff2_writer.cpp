@@ -4,78 +4,36 @@
 
 #include <algorithm>
 
+#include "archive/png_image.h"
 #include "platform/file_io.h"
+#include "support/field_writer.h"
+#include "support/sprite_writer.h"
 
 namespace tessaly::testing {
-namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
-std::vector<std::uint8_t> WithLength(std::size_t decoded, std::vector<std::uint8_t> body) {
-  std::vector<std::uint8_t> data(4);
-  Put32(data, 0, static_cast<std::uint32_t>(decoded));
-  data.insert(data.end(), body.begin(), body.end());
-  return data;
-}
-
-// Runs of up to 63 pixels; a single pixel whose top bits are not 01 stands for itself.
-std::vector<std::uint8_t> Rle8(const std::vector<std::uint8_t>& pixels) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t k = 0; k < pixels.size();) {
-    std::size_t run = 1;
-    while (k + run < pixels.size() && run < 63 && pixels[k + run] == pixels[k]) ++run;
-    if (run == 1 && (pixels[k] & 0xC0) != 0x40) {
-      out.push_back(pixels[k]);
-    } else {
-      out.push_back(static_cast<std::uint8_t>(0x40 | run));
-      out.push_back(pixels[k]);
-    }
-    k += run;
-  }
-  return out;
-}
-
-// Run packets only, short (1 to 7) and long (8 to 263), eight to a control byte of zeros.
-std::vector<std::uint8_t> Lz5Runs(const std::vector<std::uint8_t>& pixels) {
-  std::vector<std::uint8_t> out;
-  int packets = 0;
-  for (std::size_t k = 0; k < pixels.size();) {
-    if (packets++ % 8 == 0) out.push_back(0);
-    std::size_t run = 1;
-    while (k + run < pixels.size() && run < 263 && pixels[k + run] == pixels[k]) ++run;
-    const auto color = static_cast<std::uint8_t>(pixels[k] & 0x1F);
-    if (run < 8) {
-      out.push_back(static_cast<std::uint8_t>(run << 5 | color));
-    } else {
-      out.push_back(color);
-      out.push_back(static_cast<std::uint8_t>(run - 8));
-    }
-    k += run;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> Sff2SpriteData(std::uint8_t format, int width, int height,
                                          const std::vector<std::uint8_t>& pixels) {
-  const auto cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const auto cells = static_cast<std::uint32_t>(width * height);
+  std::vector<std::uint8_t> png;
   switch (format) {
     case format::kRaw:
       return pixels;
     case format::kRle8:
-      return WithLength(cells, Rle8(pixels));
+      return WithDecodedLength(cells, EncodeRle8(pixels));
     case format::kRle5:
-      return WithLength(cells, {0x01, 0x02, 0x03, 0x04});
+      return WithDecodedLength(cells, std::vector<std::uint8_t>{0x01, 0x02, 0x03, 0x04});
     case format::kLz5:
-      return WithLength(cells, Lz5Runs(pixels));
+      return WithDecodedLength(cells, EncodeLz5(pixels));
+    case format::kPngIndexed: {
+      // The PNG's own palette is black, as in real files: the node's palette gives the colours.
+      const IndexedPng image{width, height, static_cast<std::size_t>(width), pixels, Palette{}};
+      if (auto why = EncodeIndexedPng(image, png)) ADD_FAILURE() << *why;
+      return WithDecodedLength(cells, png);
+    }
+    case format::kPngRgb:
+    case format::kPngRgba:
+      if (auto why = EncodeRgbaPng(width, height, pixels, png)) ADD_FAILURE() << *why;
+      return WithDecodedLength(cells, png);
     default:
       ADD_FAILURE() << "no encoder for format " << int{format};
       return {};
@@ -93,6 +51,7 @@ Sff2SpriteNode Sff2Image(int group, int item, std::uint8_t format, int width, in
   node.depth = format == format::kPngRgb ? 24 : format == format::kPngRgba ? 32 : 8;
   node.palette = palette;
   node.data = Sff2SpriteData(format, width, height, pixels);
+  node.pixels = pixels;
   return node;
 }
 
@@ -135,6 +94,46 @@ std::vector<std::array<std::uint8_t, 3>> Sff2Ramp(int count, int step, int shift
                                            static_cast<std::uint8_t>(n / 2 + shift)};
   }
   return colors;
+}
+
+Sff2Description Sff2Character(bool colors_and_rle5) {
+  auto indices = [](int width, int height, int colors, unsigned seed) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height));
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+      pixels[k] =
+          static_cast<std::uint8_t>((k * k / 7 + k / 5 + seed) % static_cast<unsigned>(colors));
+    }
+    return pixels;
+  };
+  auto rgba = [](int width, int height, unsigned seed) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+      pixels[k] = static_cast<std::uint8_t>(k * 37 + seed);
+    }
+    return pixels;
+  };
+  Sff2Description sff;
+  sff.palettes = {Sff2Colors(1, 2, Sff2Ramp(256, 3, 5)), Sff2Colors(1, 1, Sff2Ramp(32, 7)),
+                  Sff2PaletteLink(1, 3, 1), Sff2Colors(2, 0, Sff2Ramp(256, 5, 1))};
+  sff.sprites = {Sff2Image(9000, 0, format::kPngIndexed, 12, 10, indices(12, 10, 256, 1), 3),
+                 Sff2Image(0, 0, format::kLz5, 40, 30, FigurePixels(40, 30), 1),
+                 Sff2Link(0, 1, 1, 2),
+                 Sff2Link(0, 2, 1, 0),
+                 Sff2Image(5, 0, format::kRle8, 17, 9, indices(17, 9, 256, 2), 0),
+                 Sff2Image(5, 1, format::kRaw, 7, 5, indices(7, 5, 32, 3), 1)};
+  sff.sprites[1].in_tdata = true;
+  sff.sprites[1].axis_x = 20;
+  sff.sprites[1].axis_y = 29;
+  sff.sprites[3].axis_x = -4;
+  if (colors_and_rle5) {
+    sff.sprites.push_back(Sff2Image(6, 0, format::kPngRgba, 9, 7, rgba(9, 7, 1), 0));
+    sff.sprites.push_back(Sff2Image(6, 1, format::kRle5, 4, 4, indices(4, 4, 32, 4), 1));
+    std::vector<std::uint8_t> opaque = rgba(5, 3, 2);
+    for (std::size_t k = 3; k < opaque.size(); k += 4) opaque[k] = 255;
+    sff.sprites.push_back(Sff2Image(7, 0, format::kPngRgb, 5, 3, opaque, 0));
+  }
+  sff.order = {Sff2Piece::Tdata, Sff2Piece::Ldata, Sff2Piece::SpriteTable, Sff2Piece::PaletteTable};
+  return sff;
 }
 
 std::vector<std::uint8_t> BuildSff2(const Sff2Description& sff) {

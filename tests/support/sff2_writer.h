@@ -31,6 +31,8 @@ struct Sff2SpriteNode {
   int palette = 0;
   bool in_tdata = false;           // flag bit 0
   std::vector<std::uint8_t> data;  // the stored data, as it stands; empty: a linked sprite
+  // What data holds decoded (Sff2Image): indices, or 4 bytes a pixel for the colour formats.
+  std::vector<std::uint8_t> pixels;
   // Raw node fields in place of the ones the layout gives.
   std::optional<std::uint32_t> offset;
   std::optional<std::uint32_t> length;
@@ -74,9 +76,9 @@ inline constexpr std::uint8_t kPngRgba = 12;
 }  // namespace format
 
 // The stored data of a width x height sprite of the given format: pixels are palette indices
-// (LZ5: below 32), or 3 (RGB) or 4 (RGBA) bytes a pixel for the colour formats. Every format but
-// raw starts with its 4-byte decoded length. RLE5 data is a length and a few bytes that no reader
-// decodes.
+// (LZ5: below 32), or 4 bytes a pixel, red, green, blue and alpha, for the colour formats (an RGB
+// sprite is stored as an RGBA PNG, which readers take as well). Every format but raw starts with
+// its 4-byte decoded length. RLE5 data is a length and a few bytes that no reader decodes.
 std::vector<std::uint8_t> Sff2SpriteData(std::uint8_t format, int width, int height,
                                          const std::vector<std::uint8_t>& pixels);
 
@@ -97,6 +99,14 @@ Sff2PaletteNode Sff2PaletteLink(int group, int item, int link);
 // count colours, colour n being (n * step + shift, 255 - n, n / 2 + shift) modulo 256, so that
 // palettes of other steps and shifts differ in every colour but none.
 std::vector<std::array<std::uint8_t, 3>> Sff2Ramp(int count, int step = 1, int shift = 0);
+
+// A character of every kind of sprite: an indexed PNG portrait (group 9000 item 0) with a
+// 256-colour palette, an LZ5 figure whose data lies in tdata, a link to it with the same colours
+// through a linked palette and one recoloured by another, RLE8 and raw sprites, an RGBA and an RGB
+// picture and an RLE5 sprite; the default palette (group 1, item 1) of 32 colours and second in
+// the table, and the tables laid out after the data. colors_and_rle5 false leaves out the last
+// three, which cannot be PCX files.
+Sff2Description Sff2Character(bool colors_and_rle5 = true);
 
 // The file image.
 std::vector<std::uint8_t> BuildSff2(const Sff2Description& sff);

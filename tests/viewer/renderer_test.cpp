@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -228,7 +229,8 @@ TEST(DrawAxis, MarkerOnBlackAndOnWhite) {
 // The drawing rules followed literally, every pixel set wherever it falls, with the zoom factor z
 // of the percentage p given as expected: the clipped renderer must give the same surface.
 PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const ScrollBarModel& v,
-                       const PixelGrid& grid, const ColorTable& colors, int p, int z) {
+                       const PixelGrid& grid, const std::function<ScreenColor(int, int)>& color,
+                       int p, int z) {
   PixelSurface s;
   for (int y = 0; y < 186; ++y) {  // the drawing area, 218 x 186 pixels
     for (int x = 0; x < 218; ++x) s.Set(x, y, f.BackgroundColor);
@@ -241,7 +243,6 @@ PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const Scrol
   int hh = v.maximum() > 0 ? v.maximum() : 185;
   if (u1 * z < sx + w) w = u1 * z, sx = 0;
   if (u2 * z < sy + hh) hh = u2 * z, sy = 0;
-  auto color = [&](int x, int y) { return colors[grid.At(x, y)]; };
   if (p > 100) {
     int i = 0;
     for (int X = 0; X <= w; X += z) {
@@ -265,6 +266,10 @@ PixelSurface Reference(const ViewFields& f, const ScrollBarModel& h, const Scrol
   }
   PutMarker(s, f.AxisPointX, f.AxisPointY, f.BackgroundColor);
   return s;
+}
+
+std::function<ScreenColor(int, int)> IndexColors(const Viewer& v) {
+  return [&v](int x, int y) { return v.state.Colors[v.state.Grid.At(x, y)]; };
 }
 
 TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
@@ -300,7 +305,7 @@ TEST(ViewPCX, ClippedDrawingGivesThePixelsOfTheFullRules) {
     v.inputs.zoomText = std::to_string(p);
     v.state.ViewPCX();
     const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
-                                            v.state.Grid, v.state.Colors, p, c.z);
+                                            v.state.Grid, IndexColors(v), p, c.z);
     EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels())
         << c.width << "x" << c.height << " at " << p;
   }
@@ -323,8 +328,57 @@ TEST(ViewPCX, MagnifiedImageCutAtTheLeftAndTopStartsInsideAStep) {
     v.Show(grid, c.ax, c.ay, std::to_string(c.p));
     ASSERT_LT(v.state.Fields.ImageOriginX, 0);
     const PixelSurface expected = Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV,
-                                            v.state.Grid, v.state.Colors, c.p, c.z);
+                                            v.state.Grid, IndexColors(v), c.p, c.z);
     EXPECT_EQ(v.state.Surface.Pixels(), expected.Pixels()) << c.ax << "," << c.ay << " at " << c.p;
+  }
+}
+
+// A picture of colours of its own is placed as an index grid of its size is, each pixel laid over
+// the background by its alpha, on black and on white.
+TEST(ViewPCX, ColoursOfTheirOwnAreLaidOverTheBackgroundByTheirAlpha) {
+  const int width = 70;
+  const int height = 50;
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
+  for (std::size_t k = 0; k < rgba.size(); ++k) rgba[k] = static_cast<std::uint8_t>(k * 7 + k / 5);
+  rgba[3] = 0;  // fully transparent
+  rgba[7] = 255;
+  for (ScreenColor background : {kBlack, kWhite}) {
+    for (const char* zoom : {"100", "300", "75"}) {
+      Viewer v;
+      v.state.Fields.BackgroundColor = background;
+      v.state.Grid = PixelGrid(width, height);
+      v.state.ColorCells = rgba;
+      v.inputs.axisXText = "20";
+      v.inputs.axisYText = "45";
+      v.inputs.zoomText = zoom;
+      v.state.intScr();
+      v.state.ViewPCX();
+      const auto blend = [&](int x, int y) {
+        const std::uint8_t* c = rgba.data() + 4 * (static_cast<std::size_t>(y) * width + x);
+        ScreenColor color = 0;
+        for (int n = 0; n < 3; ++n) {
+          const std::uint32_t under = (background >> (8 * n)) & 0xFF;
+          const std::uint32_t mixed = (c[n] * c[3] + under * (255u - c[3]) + 127) / 255;
+          color |= mixed << (8 * n);
+        }
+        return color;
+      };
+      EXPECT_EQ(blend(0, 0), background);
+      EXPECT_EQ(blend(1, 0), ScreenColor{rgba[4]} | rgba[5] << 8 | rgba[6] << 16);
+      const PixelSurface expected =
+          Reference(v.state.Fields, v.state.ScrollH, v.state.ScrollV, v.state.Grid, blend,
+                    std::stoi(zoom), std::max(1, std::stoi(zoom) / 100));
+      // The marker is the renderer's own, on either background.
+      const std::set<Pixel> marker =
+          MarkerPixels(v.state.Fields.AxisPointX, v.state.Fields.AxisPointY);
+      int differing = 0;
+      for (int y = 0; y < PixelSurface::kHeight; ++y) {
+        for (int x = 0; x < PixelSurface::kWidth; ++x) {
+          differing += !marker.count({x, y}) && v.state.Surface.At(x, y) != expected.At(x, y);
+        }
+      }
+      EXPECT_EQ(differing, 0) << background << " at " << zoom;
+    }
   }
 }
 

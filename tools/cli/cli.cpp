@@ -14,6 +14,7 @@
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
+#include "archive/sff2_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_facts.h"
 #include "archive/text_helpers.h"
@@ -30,6 +31,8 @@ namespace {
 
 using mdlGlobal::Msg;
 
+// The most sprites named when a build is refused for them, as the window names them.
+constexpr std::size_t kSpritesNamed = 10;
 // Export and build show a progress line for more sprites than this.
 constexpr int kProgressAbove = 1000;
 
@@ -586,6 +589,16 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
   if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
   const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
+  if (mdlMain::NotPcx(opened.archive, rows, r)) {
+    // A picture of colours of its own is written as such; one that cannot be decoded (RLE5) is
+    // named with the sprites that are not exported.
+    DecodedSprite decoded;
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    if (mdlMain::DecodeSff2Sprite(opened.archive, index, decoded) || !decoded.rgba) {
+      return std::nullopt;
+    }
+    return WriteRgbaPng(path, decoded.width, decoded.height, decoded.cells);
+  }
   std::vector<std::uint8_t> image;
   if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
     return platform::FileFailure{path, *why, true};
@@ -666,21 +679,27 @@ std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
   return std::get<Palette>(read);
 }
 
+// The palette --palette names, into chosen. Without a shared palette of its own the archive
+// takes it everywhere (UseStandInPalette); with one, the archive stays as it is. Returns the exit
+// code of a palette that cannot be read, else kOk.
+int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& chosen) {
+  if (!c.options.palette) return kOk;
+  chosen = ChosenPalette(c, opened);
+  if (!chosen) return kUnreadable;
+  if (opened.archive.SharedPaletteFrom != SharedPaletteSource::File) {
+    mdlMain::UseStandInPalette(opened.archive, *chosen);
+  }
+  return kOk;
+}
+
 int ExportCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
   std::optional<Palette> chosen;
-  if (c.options.palette) {
-    chosen = ChosenPalette(c, opened);
-    if (!chosen) return kUnreadable;
-  }
-  // Without a shared palette of its own, the palette chosen is the archive's everywhere, in the
-  // PCX files too; with one, it recolours only the PNG files.
+  if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
   SffArchive& archive = opened.archive;
-  if (chosen && archive.SharedPaletteFrom != SharedPaletteSource::File) {
-    mdlMain::UseStandInPalette(archive, *chosen);
-  } else if (chosen && !c.options.png) {
+  if (chosen && archive.SharedPaletteFrom == SharedPaletteSource::File && !c.options.png) {
     c.Error(
         "--palette recolours only the PNG files of an archive with a shared palette of its "
         "own; add --png; see tessaly-cli --help");
@@ -707,9 +726,29 @@ int ExportCommand(Context& c) {
       }
     }
   }
+  // Named once, after every file that could be written.
+  for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
+    c.Error(folder + opened.rows.Text(left.row, Column::PcxName) +
+            ": not exported: " + left.reason);
+  }
   if (!failures.empty()) return ReportFailures(c, failures);
   c.Say(std::to_string(opened.rows.RowCount()) + " sprites exported into " + folder);
   return kOk;
+}
+
+// The sprites that keep a version-2 archive from being built as a version-1 one, or false.
+bool RefusedForSpritesWithoutPcx(const Context& c, const Opened& opened,
+                                 const std::vector<mdlMain::RowNotPcx>& left) {
+  if (left.empty()) return false;
+  c.Error(opened.path +
+          ": RGB, RGBA and RLE5 sprites cannot be PCX files, so no SFF file can be "
+          "built from it:");
+  for (std::size_t i = 0; i < left.size() && i < kSpritesNamed; ++i) {
+    c.err << "  " << opened.rows.Text(left[i].row, Column::PcxName) << ": " << left[i].reason
+          << "\n";
+  }
+  if (left.size() > kSpritesNamed) c.err << "  (+" << left.size() - kSpritesNamed << ")\n";
+  return true;
 }
 
 // The warning that the window asks with before Make Text and Build SFF; the command goes on.
@@ -726,6 +765,9 @@ int MakeTextCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (RefusedForSpritesWithoutPcx(c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows))) {
+    return kWriteFailed;
+  }
   WarnOfSharedNumbers(c, opened.rows);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
@@ -741,6 +783,14 @@ int BuildCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  std::optional<Palette> chosen;
+  if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
+  if (chosen && opened.archive.SharedPaletteFrom == SharedPaletteSource::File) {
+    c.Error(
+        "--palette changes a build only of an archive that keeps its shared palette outside "
+        "the file; see tessaly-cli --help");
+    return kUsage;
+  }
   const SpriteList& rows = opened.rows;
   WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
@@ -757,6 +807,9 @@ int BuildCommand(Context& c) {
       c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
               ", the archive it is built from; --replace lets it");
       return kWriteFailed;
+    case mdlMain::BuildStop::NotPcxSprites:
+      RefusedForSpritesWithoutPcx(c, opened, report.notPcx);
+      return kNoSffMade;
     case mdlMain::BuildStop::MissingCompanion:
       c.Error(report.missingCompanion + ": missing; the build needs it beside tessaly-cli");
       return kNoSffMade;
@@ -863,12 +916,15 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--replace"},
+       {"--replace", "--palette"},
        "export, write both files and run the batch in DIR (Build SFF)",
        "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
        "and prints the new SFF file and its image count, or the last lines of\n"
        "CreateLog.txt. A new SFF file that would replace FILE.sff itself (DIR is its\n"
-       "folder) is refused with exit code 5 unless --replace is given.\n",
+       "folder) is refused with exit code 5 unless --replace is given.\n"
+       "An archive that keeps its shared palette outside the file is built with pal1 of its\n"
+       "definition file, or NAME.act, as its shared palette, or with the palette that\n"
+       "--palette FILE.act|N names; with none, no SFF file can be built from it.\n",
        BuildCommand},
   };
   return commands;
