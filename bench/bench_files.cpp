@@ -4,9 +4,22 @@
 #include <numeric>
 
 #include "scratch_folder.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
+#include "support/sprite_writer.h"
 
 namespace tessaly::bench {
+namespace {
+
+// Sprite i is number k = i * step mod sprites, group k / 100 and item k % 100: the file's order
+// is not the list's, and no two sprites share a group and an item, so neither a file name.
+int ScatterStep(int sprites) {
+  int step = 7919;
+  while (std::gcd(step, sprites) != 1) step += 2;
+  return step;
+}
+
+}  // namespace
 
 const std::string& SffPath(int sprites) {
   static std::map<int, std::string> paths;
@@ -26,10 +39,7 @@ const std::string& SffPath(int sprites) {
   image.palette = testing::RampPalette();
   testing::SffDescription sff;
   sff.sprites.reserve(static_cast<std::size_t>(sprites));
-  // Sprite i is number k = i * step mod sprites, group k / 100 and item k % 100: the file's order
-  // is not the list's, and no two sprites share a group and an item, so neither a file name.
-  int step = 7919;
-  while (std::gcd(step, sprites) != 1) step += 2;
+  const int step = ScatterStep(sprites);
   for (int i = 0; i < sprites; ++i) {
     // Subfile 0 owns the shared palette; every fifth sprite has its own; some are linked.
     const std::uint8_t pal_type = (i != 0 && i % 5 != 0) ? 1 : 0;
@@ -42,6 +52,32 @@ const std::string& SffPath(int sprites) {
   }
   sff.sprites[0].group = 9000;
   testing::WriteSff(it->second, sff);
+  return it->second;
+}
+
+const std::string& Sff2Path(int sprites) {
+  static std::map<int, std::string> paths;
+  auto [it, made] = paths.try_emplace(
+      sprites, ScratchFolder::Path() + "bench" + std::to_string(sprites) + "_v2.sff");
+  if (!made) return it->second;
+
+  std::vector<std::vector<std::uint8_t>> poses;
+  for (int pose = 0; pose < 4; ++pose) poses.push_back(testing::FigurePixels(64 - pose, 64));
+  testing::Sff2Description sff;
+  sff.palettes = {testing::Sff2Colors(1, 1, testing::Sff2Ramp(32))};
+  sff.sprites.reserve(static_cast<std::size_t>(sprites));
+  const int step = ScatterStep(sprites);
+  for (int i = 0; i < sprites; ++i) {
+    const auto k = static_cast<int>(static_cast<std::int64_t>(i) * step % sprites);
+    if (i % 50 == 49) {
+      sff.sprites.push_back(testing::Sff2Link(k / 100, k % 100, i - 1, 0));
+    } else {
+      const std::vector<std::uint8_t>& pose = poses[static_cast<std::size_t>(i % 4)];
+      sff.sprites.push_back(
+          testing::Sff2Image(k / 100, k % 100, testing::format::kLz5, 64 - i % 4, 64, pose, 0));
+    }
+  }
+  testing::WriteSff2(it->second, sff);
   return it->second;
 }
 

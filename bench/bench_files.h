@@ -11,4 +11,9 @@ namespace tessaly::bench {
 // is exported under a name of its own.
 const std::string& SffPath(int sprites);
 
+// A version-2 archive of that many LZ5 sprites, figures of 64 x 64 pixels in four poses (about
+// 700 bytes each), made once per count: one palette of 32 colours; every fiftieth sprite is linked
+// to the one before; no two sprites have the same group and item.
+const std::string& Sff2Path(int sprites);
+
 }  // namespace tessaly::bench

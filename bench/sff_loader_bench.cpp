@@ -105,8 +105,7 @@ void BM_BareRead(benchmark::State& state) {
 BENCHMARK(BM_BareRead)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The floor of a load: the file read into a buffer of its size allocated once, before the timing.
-void BM_ReadFloor(benchmark::State& state) {
-  const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));
+void ReadFloor(benchmark::State& state, const std::string& path) {
   std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -125,6 +124,27 @@ void BM_ReadFloor(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
+
+void BM_ReadFloor(benchmark::State& state) {
+  ReadFloor(state, bench::SffPath(static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A version-2 archive of 20,000 LZ5 sprites (about 14 MB), loaded without decoding a sprite,
+// against the read of the same file.
+void BM_LoadSff2(benchmark::State& state) {
+  const int sprites = static_cast<int>(state.range(0));
+  std::size_t file_bytes = 0;
+  const auto beyond = LoadAndMeasure(state, bench::Sff2Path(sprites), file_bytes);
+  if (!beyond) return;
+  state.counters["file_MB"] = static_cast<double>(file_bytes) / 1e6;
+  state.counters["bytes_beyond_buffer_per_sprite"] = *beyond / sprites;
+}
+BENCHMARK(BM_LoadSff2)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFloor2(benchmark::State& state) {
+  ReadFloor(state, bench::Sff2Path(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_ReadFloor2)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

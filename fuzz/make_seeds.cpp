@@ -18,6 +18,7 @@
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "support/pcx_writer.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/sprite_writer.h"
 
@@ -113,6 +114,15 @@ std::vector<Seed> Seeds() {
   short_chain.chain_end = 1;
   short_chain.sprites[1].data_length = 40;
   seeds.push_back({"sff_loader", "chain_end.sff", BuildSff(short_chain)});
+
+  // Version 2: every format, links of sprites and palettes, data in both blocks; and the same
+  // with the tables first.
+  Sff2Description character = Sff2Character();
+  seeds.push_back({"sff2_reader", "character.sff", BuildSff2(character)});
+  character = Sff2Character(false);
+  character.order = {Sff2Piece::SpriteTable, Sff2Piece::PaletteTable, Sff2Piece::Ldata,
+                     Sff2Piece::Tdata};
+  seeds.push_back({"sff2_reader", "tables_first.sff", BuildSff2(character)});
 
   const std::string ini =
       "[FONT]\nNAME=\"ＭＳ ゴシック\"\nSIZE=9.5\nCHARSET=128\n"

@@ -108,9 +108,10 @@ std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& r
 }
 
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
-  if (archive.Version == 2) return false;
   const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
   if (pos < 0) return false;
+  // Version 2: the sprites drawn with the default palette, as loaded.
+  if (archive.Version == 2) return archive.SpriteTable[static_cast<std::size_t>(pos)].PalType == 1;
   const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
   return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
          archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;

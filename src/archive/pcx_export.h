@@ -33,7 +33,8 @@ std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const Spr
                                             int row, std::vector<std::uint8_t>& image);
 
 // Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
-// palette chosen in place of the shared one recolours.
+// palette chosen in place of the shared one recolours. In a version-2 archive, the sprites drawn
+// with its default palette (PalType 1 as loaded).
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
 
 // Why the sprite of row (0-based), taken from the SFF file, can never be a PCX file: an RGB or

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "archive/text_helpers.h"
 
@@ -27,6 +28,50 @@ constexpr std::uint64_t kDigitTexts = [] {
   for (int k = 0; k < kLongestDigits; ++k) n *= 11;
   return n;
 }();
+
+// Sorts keys in place, least significant 11 bits first: six passes over the keys, where a
+// comparison sort of tens of thousands of rows takes several times as long.
+void RadixSort(std::vector<std::uint64_t>& keys) {
+  constexpr int kDigitBits = 11;
+  constexpr std::uint64_t kDigitMask = (std::uint64_t{1} << kDigitBits) - 1;
+  std::vector<std::uint64_t> other(keys.size());
+  std::vector<std::size_t> start(std::size_t{1} << kDigitBits);
+  for (int shift = 0; shift < 64; shift += kDigitBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (std::uint64_t key : keys) ++start[(key >> shift) & kDigitMask];
+    std::size_t at = 0;
+    for (std::size_t& bucket : start) at += std::exchange(bucket, at);
+    for (std::uint64_t key : keys) other[start[(key >> shift) & kDigitMask]++] = key;
+    keys.swap(other);
+  }
+}
+
+// Counts per group and item, in an open-addressing table twice the size it may fill: a node-based
+// map would allocate a node for every image.
+class NumbersTaken {
+ public:
+  explicit NumbersTaken(std::size_t most) {
+    std::size_t size = 16;
+    while (size < 2 * most) size *= 2;
+    slots_.assign(size, 0);
+    shift_ = 64;
+    for (std::size_t n = size; n > 1; n /= 2) --shift_;
+  }
+  // The count of group and item, raised by one.
+  std::int32_t Next(std::int32_t group, std::int32_t item) {
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(group) << 16 | static_cast<std::uint64_t>(item)) + 1;
+    std::size_t at = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+    while (slots_[at] != 0 && slots_[at] >> kCountBits != key) at = (at + 1) & (slots_.size() - 1);
+    if (slots_[at] == 0) slots_[at] = key << kCountBits;
+    return static_cast<std::int32_t>(++slots_[at] & ((std::uint64_t{1} << kCountBits) - 1));
+  }
+
+ private:
+  static constexpr int kCountBits = 31;  // a slot: the key above, the count below
+  std::vector<std::uint64_t> slots_;
+  int shift_ = 0;
+};
 
 }  // namespace
 
@@ -120,15 +165,28 @@ std::vector<SpriteRow> SortedRowsOf(const SffArchive& archive) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     keyed[i] = {SortOrderOf(table[i].PalType, table[i].GroupNo, table[i].ItemNo), i};
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return a.order != b.order ? a.order < b.order : a.index < b.index;
-  });
+  // Orders are below 2^47: with at most 2^17 rows, order and index make one number, which sorts
+  // much faster than the pair.
+  constexpr std::size_t kIndexBits = 17;
+  static_assert(4 * kDigitTexts <= std::uint64_t{1} << (64 - kIndexBits));
+  if (table.size() <= std::size_t{1} << kIndexBits) {
+    std::vector<std::uint64_t> packed(table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) packed[i] = keyed[i].order << kIndexBits | i;
+    RadixSort(packed);
+    for (std::size_t k = 0; k < packed.size(); ++k) {
+      keyed[k] = {packed[k] >> kIndexBits, packed[k] & ((std::uint64_t{1} << kIndexBits) - 1)};
+    }
+  } else {
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      return a.order != b.order ? a.order < b.order : a.index < b.index;
+    });
+  }
   // A version-2 file takes no palette from a sprite's data: its shared palette is a palette of
   // its own.
   const std::int32_t palette_owner = archive.Version == 2 ? -1 : archive.PaletteOwner;
   // By the subfile whose image it is: the number its name carries, 0 until its first row.
   std::vector<std::int32_t> number_of(table.size(), 0);
-  std::unordered_map<std::uint32_t, std::int32_t> images_named;  // by group and item
+  NumbersTaken images_named(table.size());  // by group and item
   const int width = SortNoWidthOf(static_cast<int>(table.size()));
   std::vector<SpriteRow> sorted;
   sorted.reserve(table.size());
@@ -139,8 +197,7 @@ std::vector<SpriteRow> SortedRowsOf(const SffArchive& archive) {
       std::int32_t& own = number_of[static_cast<std::size_t>(image)];
       if (own == 0) {
         const SpriteRecord& named = table[static_cast<std::size_t>(image)];
-        own = ++images_named[static_cast<std::uint32_t>(named.GroupNo) << 16 |
-                             static_cast<std::uint32_t>(named.ItemNo)];
+        own = images_named.Next(named.GroupNo, named.ItemNo);
       }
       number = own;
     }

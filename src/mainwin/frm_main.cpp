@@ -19,6 +19,7 @@
 
 #include "archive/duplicate_sprites.h"
 #include "archive/pcx_export.h"
+#include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "build/build_batch.h"
@@ -470,6 +471,17 @@ void frmMain::OfferCharacterPalettes(const QString& path) {
   program_.palettes = mdlGlobal::TakeCharacterPalettes(path.toStdString(), program_.archive);
   program_.shownSharedPalette.reset();
   std::vector<std::pair<QString, Palette>> files;
+  // A version-2 archive's own colour sets come first; its default palette is its own palette.
+  const SffArchive& archive = program_.archive;
+  for (std::size_t p = 0; p < archive.Sff2Palettes.size(); ++p) {
+    const Sff2Palette& palette = archive.Sff2Palettes[p];
+    if (palette.Target == archive.DefaultPalette) continue;
+    files.emplace_back(QStringLiteral("%1 %2,%3")
+                           .arg(Q(program_.catalog.Text(Caption::PCX_PALETTE_SFF)))
+                           .arg(palette.GroupNo)
+                           .arg(palette.ItemNo),
+                       mdlMain::Sff2PaletteColors(archive, p));
+  }
   for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
     files.emplace_back(Q(entry->Caption()), *entry->palette);
   }

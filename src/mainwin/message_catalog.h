@@ -96,6 +96,8 @@ namespace tessaly::mdlGlobal {
   /* The picture's context menu: the palette of the shared-palette sprites. */ \
   X(PCX_PALETTE_OWN, "PCX_PALETTE_OWN", "The archive's own palette") \
   X(PCX_PALETTE_OTHER, "PCX_PALETTE_OTHER", "Other palette file…") \
+  /* A palette of a version-2 archive, followed by its group and item. */ \
+  X(PCX_PALETTE_SFF, "PCX_PALETTE_SFF", "The archive's palette") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \

@@ -211,7 +211,7 @@ TEST_F(LoadSffTest, SharedPaletteMissingFromTheFileIsFoundAndAStandInTakesItsPla
   EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::Missing);
   EXPECT_EQ(archive_.PaletteOwner, 0);
   EXPECT_EQ(ExportedBytes(archive_, rows_, 0), hero.sprites[0].data);
-  const std::vector<std::uint8_t> portrait = ExportedBytes(archive_, rows_, 3);
+  const std::vector<std::uint8_t> portrait = ExportedBytes(archive_, rows_, 5);
 
   UseStandInPalette(archive_, stand_in);
   EXPECT_EQ(archive_.SharedPaletteFrom, SharedPaletteSource::StandIn);
@@ -222,7 +222,7 @@ TEST_F(LoadSffTest, SharedPaletteMissingFromTheFileIsFoundAndAStandInTakesItsPla
   EXPECT_EQ(ExportedBytes(archive_, rows_, 0), with_stand_in(hero.sprites[0].data));
   EXPECT_EQ(ExportedBytes(archive_, rows_, 2), with_stand_in(hero.sprites[0].data));
   EXPECT_EQ(ExportedBytes(archive_, rows_, 1), with_stand_in(hero.sprites[1].data));
-  EXPECT_EQ(ExportedBytes(archive_, rows_, 3), portrait);
+  EXPECT_EQ(ExportedBytes(archive_, rows_, 5), portrait);
   // Another stand-in later only changes the palette.
   UseStandInPalette(archive_, testing::CharacterPalette(2));
   EXPECT_EQ(ExportedBytes(archive_, rows_, 0).size(), hero.sprites[0].data.size() + 768);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace tessaly::mdlMain {
 namespace {
 
@@ -107,6 +110,45 @@ TEST(SpriteRows, EditedTextsAreKeptAsGiven) {
   // Removing a row leaves the other's texts, SortNo included, as they were.
   rows.RemoveRow(0);
   EXPECT_EQ(rows.Texts(0), second);
+}
+
+// Rows in sort-key order, equal keys in table order, and repeated group and item numbers named
+// _2, _3 in list order: for a table whose order and index pack into one number and for one too
+// large for that.
+TEST(SpriteRows, SortedRowsFollowTheKeysThenTheTable) {
+  for (std::size_t count : {std::size_t{1000}, std::size_t{(1 << 17) + 1}}) {
+    SffArchive archive;
+    archive.SffBaseName = "a";
+    archive.SpriteTable.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      SpriteRecord& record = archive.SpriteTable[i];
+      record.GroupNo = static_cast<std::int32_t>((i * 7919) % 97);
+      record.ItemNo = static_cast<std::int32_t>((i * 104729) % 13);
+      record.PalType = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 1);
+      record.ImageOf = static_cast<std::int32_t>(i);
+    }
+    std::vector<std::size_t> expected(count);
+    for (std::size_t i = 0; i < count; ++i) expected[i] = i;
+    auto order = [&](std::size_t i) {
+      const SpriteRecord& r = archive.SpriteTable[i];
+      return SortOrderOf(r.PalType, r.GroupNo, r.ItemNo);
+    };
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return order(a) < order(b); });
+    SpriteList rows;
+    rows.Replace(SortedRowsOf(archive), "a");
+    ASSERT_EQ(rows.RowCount(), static_cast<int>(count));
+    std::map<std::pair<std::int32_t, std::int32_t>, int> seen;
+    for (std::size_t k = 0; k < count; ++k) {
+      ASSERT_EQ(rows.Text(static_cast<int>(k), Column::PPos), std::to_string(expected[k])) << k;
+      const SpriteRecord& r = archive.SpriteTable[expected[k]];
+      const int number = ++seen[{r.GroupNo, r.ItemNo}];
+      if (k % 16 != 0) continue;  // every row counts, some are read back
+      ASSERT_EQ(rows.Text(static_cast<int>(k), Column::PcxName),
+                PcxNameOf("a", r.GroupNo, r.ItemNo, number))
+          << k;
+    }
+  }
 }
 
 }  // namespace

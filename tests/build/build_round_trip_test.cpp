@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@
 #include "archive/little_endian.h"
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
+#include "archive/sff2_image.h"
+#include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "build/build_batch.h"
 #include "build/build_environment.h"
@@ -243,11 +246,10 @@ TEST(BuildRoundTrip, ArchivesLaidOutAsUsersHaveThem) {
 // A character whose archive keeps its shared palette outside the file, built with its pal1
 // standing in: the new archive holds pal1 and shows the sprites that used the shared palette in
 // its colours, whether flag 1 is read as our loader reads it or as "the palette of the subfile
-// before"; the portrait keeps its own, and every PCX file comes back byte for byte.
+// before"; the portrait keeps its own, and every sprite's image comes back byte for byte.
 TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileStandingIn) {
   testing::TempFolder source;
   testing::TempFolder work;
-  testing::TempFolder again;
   const std::string hero = testing::WriteCharacterFolder(source.Path());
   SffArchive archive;
   SpriteList rows;
@@ -264,21 +266,24 @@ TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileSt
   Load(work / "hero.sff", false, rebuilt, rebuilt_rows);
   EXPECT_EQ(rebuilt.SharedPaletteFrom, SharedPaletteSource::File);
   ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  // Row r comes back as subfile r (the rows are stored in list order); the last subfiles keep
+  // flag 1 (the byte 18 of the last subfile's header, which lies 32 bytes before its data), so
+  // that the two readings of it are both put to the test.
+  EXPECT_EQ(rebuilt.SffBuffer[static_cast<std::size_t>(rebuilt.SpriteTable.back().DataStart) - 14],
+            1);
   std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
-  std::vector<std::uint8_t> image;
   for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
     SCOPED_TRACE(rebuilt_rows.Text(r, Column::PcxName));
     const Palette expected = rebuilt_rows.Text(r, Column::GroupNo) == "9000"
-                                 ? testing::HeroImage(3).palette
+                                 ? testing::HeroImage(5).palette
                                  : testing::CharacterPalette(1);
-    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image));
+    const auto subfile = std::stoul(rebuilt_rows.Text(r, Column::PPos));
+    const std::vector<std::uint8_t> image = ImageOfRow(rebuilt, rebuilt_rows, r);
     EXPECT_TRUE(testing::EndsWithPalette(image, expected));
     ASSERT_TRUE(previous.at(subfile));
     EXPECT_EQ(*previous[subfile], expected);
+    EXPECT_TRUE(image == ImageOfRow(archive, rows, static_cast<int>(subfile)));
   }
-  ASSERT_TRUE(mdlMain::SaveAllPcx(rebuilt, rebuilt_rows, again.Path(), [] {}).empty());
-  EXPECT_EQ(FilesIn(again.Path()), FilesIn(work.Path()));
 }
 
 // Three sprites: two sharing the palette, one with its own.
@@ -508,9 +513,57 @@ Picture Viewed(const SffArchive& archive, const SpriteList& rows, int r) {
   return picture;
 }
 
-// Version-2 archives through the viewer core, the export and the build to version 1: every pixel
-// and colour as the description has it; in the new archive under our palette reading and under
-// "the palette of the subfile before".
+// The version-2 archive at path through the viewer core, the export and the build to version 1
+// in work: every sprite's pixels and colours as expected_of (by sprite index) gives them, in the
+// new archive under our palette reading and under "the palette of the subfile before".
+void RoundTripVersion2(const std::string& path, const std::string& work,
+                       const std::function<Picture(std::size_t)>& expected_of) {
+  SffArchive archive;
+  SpriteList rows;
+  Load(path, false, archive, rows, "jen.sff");
+  std::map<std::string, Picture> by_name;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
+    const Picture expected = expected_of(index);
+    ExpectSame(Viewed(archive, rows, r), expected, "viewed row " + std::to_string(r));
+    by_name[rows.Text(r, Column::PcxName)] = expected;
+  }
+
+  std::string log = BuildInto(work, archive, rows, "jen.sff", platform::CodePage::Utf8());
+  const Files exported = FilesIn(work);
+  ASSERT_EQ(exported.size(), by_name.size());
+  for (const auto& [name, picture] : by_name) {
+    ExpectSame(FromPcx(exported.at(name)), picture, "exported " + name);
+  }
+
+  SffArchive rebuilt;
+  SpriteList rebuilt_rows;
+  ASSERT_TRUE(std::filesystem::exists(work + "jen.sff")) << log;
+  Load(work + "jen.sff", false, rebuilt, rebuilt_rows, "jen.sff");
+  EXPECT_TRUE(std::equal(rebuilt.SffBuffer.begin(), rebuilt.SffBuffer.begin() + 12,
+                         archive.SffBuffer.begin()));
+  EXPECT_EQ(ReadU32(rebuilt.SffBuffer, 12), 0x01000100u);  // version 1.01
+  ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
+  const std::vector<std::optional<Palette>> previous = PalettesOfPreviousSubfile(rebuilt.SffBuffer);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
+    const std::string where = "rebuilt row " + std::to_string(r);
+    // The archive maker stores the rows in list order: subfile k is row k of the source.
+    const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
+    const int was = static_cast<int>(subfile);
+    const Picture expected =
+        expected_of(static_cast<std::size_t>(std::stoi(rows.Text(was, Column::PPos))));
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image)) << where;
+    ExpectSame(FromPcx(image), expected, where);
+    ASSERT_TRUE(previous.at(subfile)) << where;
+    EXPECT_TRUE(*previous[subfile] == expected.palette) << where << ", the previous subfile's";
+    for (Column column : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
+      EXPECT_EQ(rebuilt_rows.Text(r, column), rows.Text(was, column)) << where;
+    }
+  }
+}
+
+// Generated version-2 archives: every pixel and colour as the description has it.
 TEST(BuildRoundTrip, Version2ArchivesKeepEveryPixelAndColour) {
   struct Kind {
     const char* name;
@@ -547,50 +600,8 @@ TEST(BuildRoundTrip, Version2ArchivesKeepEveryPixelAndColour) {
     testing::TempFolder source;
     testing::TempFolder work;
     testing::WriteSff2(source / "jen.sff", sff);
-    SffArchive archive;
-    SpriteList rows;
-    Load(source / "jen.sff", false, archive, rows, "jen.sff");
-    std::map<std::string, Picture> by_name;
-    for (int r = 0; r < rows.RowCount(); ++r) {
-      const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
-      const Picture expected = Expected(sff, index);
-      ExpectSame(Viewed(archive, rows, r), expected, "viewed row " + std::to_string(r));
-      by_name[rows.Text(r, Column::PcxName)] = expected;
-    }
-
-    std::string log = BuildInto(work.Path(), archive, rows, "jen.sff", platform::CodePage::Utf8());
-    const Files exported = FilesIn(work.Path());
-    ASSERT_EQ(exported.size(), by_name.size());
-    for (const auto& [name, picture] : by_name) {
-      ExpectSame(FromPcx(exported.at(name)), picture, "exported " + name);
-    }
-
-    SffArchive rebuilt;
-    SpriteList rebuilt_rows;
-    ASSERT_TRUE(std::filesystem::exists(work / "jen.sff")) << log;
-    Load(work / "jen.sff", false, rebuilt, rebuilt_rows, "jen.sff");
-    EXPECT_TRUE(std::equal(rebuilt.SffBuffer.begin(), rebuilt.SffBuffer.begin() + 12,
-                           archive.SffBuffer.begin()));
-    EXPECT_EQ(ReadU32(rebuilt.SffBuffer, 12), 0x01000100u);  // version 1.01
-    ASSERT_EQ(rebuilt_rows.RowCount(), rows.RowCount());
-    const std::vector<std::optional<Palette>> previous =
-        PalettesOfPreviousSubfile(rebuilt.SffBuffer);
-    std::vector<std::uint8_t> image;
-    for (int r = 0; r < rebuilt_rows.RowCount(); ++r) {
-      const std::string where = "rebuilt row " + std::to_string(r);
-      // The archive maker stores the rows in list order: subfile k is row k of the source.
-      const auto subfile = static_cast<std::size_t>(std::stoi(rebuilt_rows.Text(r, Column::PPos)));
-      const int was = static_cast<int>(subfile);
-      const Picture expected =
-          Expected(sff, static_cast<std::size_t>(std::stoi(rows.Text(was, Column::PPos))));
-      ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image)) << where;
-      ExpectSame(FromPcx(image), expected, where);
-      ASSERT_TRUE(previous.at(subfile)) << where;
-      EXPECT_TRUE(*previous[subfile] == expected.palette) << where << ", the previous subfile's";
-      for (Column column : {Column::GroupNo, Column::ItemNo, Column::AxisX, Column::AxisY}) {
-        EXPECT_EQ(rebuilt_rows.Text(r, column), rows.Text(was, column)) << where;
-      }
-    }
+    RoundTripVersion2(source / "jen.sff", work.Path(),
+                      [&sff](std::size_t index) { return Expected(sff, index); });
   }
 }
 
@@ -650,6 +661,34 @@ TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) 
   EXPECT_EQ(report.stop, mdlMain::BuildStop::NotPcxSprites);
   EXPECT_EQ(report.notPcx.size(), left.size());
   EXPECT_TRUE(std::filesystem::is_empty(build.Path()));
+}
+
+// The real character beside the repository (never copied into it), or where TESSALY_SAMPLES
+// points: every sprite but RLE5 decodes to exactly its node's size from its whole data, and it
+// is shown, exported and rebuilt with every pixel and colour as decoded.
+TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
+  const char* folder = std::getenv("TESSALY_SAMPLES");
+  const std::string path = std::string(folder != nullptr ? folder : TESSALY_SAMPLES) + "/jen.sff";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
+  SffArchive archive;
+  SpriteList rows;
+  Load(path, false, archive, rows, "jen.sff");
+  ASSERT_EQ(archive.Version, 2);
+  std::vector<Picture> decoded(archive.SpriteTable.size());
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const Sff2Sprite& sprite = archive.Sff2Sprites[i];
+    if (sprite.Format == static_cast<std::uint8_t>(SpriteFormat::Rle5)) continue;
+    DecodedSprite out;
+    ASSERT_FALSE(mdlMain::DecodeSff2Sprite(archive, i, out)) << "sprite " << i;
+    const std::size_t cells = std::size_t{sprite.Width} * sprite.Height * (out.rgba ? 4 : 1);
+    EXPECT_EQ(std::tie(out.width, out.height),
+              std::make_tuple(std::int32_t{sprite.Width}, std::int32_t{sprite.Height}));
+    EXPECT_EQ(out.cells.size(), cells) << "sprite " << i;
+    decoded[i] = {out.width, out.height, out.rgba, std::move(out.cells), {}};
+    if (!out.rgba) decoded[i].palette = mdlMain::Sff2PaletteColors(archive, sprite.Palette);
+  }
+  testing::TempFolder work;
+  RoundTripVersion2(path, work.Path(), [&decoded](std::size_t index) { return decoded[index]; });
 }
 
 }  // namespace

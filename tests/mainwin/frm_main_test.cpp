@@ -34,6 +34,7 @@
 #include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/scripted_prompts.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -960,7 +961,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
 
   // The portrait keeps its own palette whatever is chosen.
   ShowSprite(*window_, 9000, 0);
-  const testing::PcxImage portrait = testing::HeroImage(3);
+  const testing::PcxImage portrait = testing::HeroImage(5);
   EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
 }
 
@@ -1005,6 +1006,7 @@ TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStan
   testing::WriteSff(path, testing::HeroArchive());
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
+  ASSERT_EQ(program_.archive.SharedPaletteFrom, SharedPaletteSource::Missing);
   EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
   prompts_.Answer(MessageAnswer::No);
   window_->SaveAllPcxCommand();  // no folder dialog after No
@@ -1336,6 +1338,62 @@ TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack)
   EXPECT_FALSE(viewer.isMinimized());
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_FALSE(window_->isMinimized());
+}
+
+// A version-2 character in the window: no palette question, each sprite shown as it decodes, an
+// RLE5 sprite refused with the picture before kept, the archive's other palettes in the chooser,
+// Save All PCX naming the sprites it cannot write, Make Text and Build SFF refused at once.
+TEST_F(MainWindowTest, AVersion2ArchiveIsShownExportedAndNotBuilt) {
+  const std::string path = folder_ / "jen.sff";
+  testing::WriteSff2(path, testing::Sff2Character());
+  Open(path);
+  EXPECT_TRUE(prompts_.messages.empty());
+  EXPECT_EQ(window_->lblImage->text(), "9");
+  const viewer::ViewerState& state = program_.viewer;
+
+  ShowSprite(*window_, 6, 0);  // an RGBA picture of 9 x 7
+  EXPECT_EQ(state.Grid.GridWidth(), 9);
+  EXPECT_EQ(state.ColorCells.size(), 9u * 7 * 4);
+  ShowSprite(*window_, 5, 1);  // raw indices, 7 x 5, in the default palette
+  EXPECT_TRUE(state.ColorCells.empty());
+  EXPECT_EQ(state.Grid.GridHeight(), 5);
+  const auto colour = [](const std::array<std::uint8_t, 3>& c) {
+    return viewer::ScreenColor{c[0]} | c[1] << 8 | c[2] << 16;
+  };
+  EXPECT_EQ(state.Colors[1], colour(testing::Sff2Ramp(32, 7)[1]));
+  prompts_.Answer(MessageAnswer::Ok);
+  ShowSprite(*window_, 6, 1);  // RLE5
+  EXPECT_NE(LastMessage().indexOf(QStringLiteral("RLE5 is not supported")), -1);
+  EXPECT_EQ(state.Grid.GridHeight(), 5);
+  EXPECT_EQ(state.Colors[1], colour(testing::Sff2Ramp(32, 7)[1]));
+
+  ShowSprite(*window_, 5, 1);
+  EXPECT_EQ(ChooserEntries(window_->Viewer()),
+            (QStringList{"*The archive's own palette", "The archive's palette 1,2",
+                         "The archive's palette 2,0", "|", "Other palette file…"}));
+  Choose(window_->Viewer(), QStringLiteral("The archive's palette 2,0"));
+  EXPECT_EQ(state.Colors[1], colour(testing::Sff2Ramp(256, 5, 1)[1]));
+
+  const std::string out = folder_ / "out/";
+  std::filesystem::create_directory(out);
+  AnswerFolderDialog(out, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("次の画像はPCXファイルに出来ないため")));
+  for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
+    EXPECT_NE(LastMessage().indexOf(QString::fromUtf8(name)), -1) << name;
+    EXPECT_FALSE(std::filesystem::exists(out + name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(out + "jen_00005_00001.pcx"));
+
+  const std::size_t dialogs = prompts_.file_requests.size();
+  for (auto command : {&frmMain::MakeText, &frmMain::BuildSff}) {
+    prompts_.Answer(MessageAnswer::Ok);
+    ((*window_).*command)();
+    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("RGB、RGBA、RLE5 の画像は")));
+    EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
+  }
+  EXPECT_EQ(prompts_.file_requests.size(), dialogs);
 }
 
 }  // namespace

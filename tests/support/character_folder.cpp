@@ -65,8 +65,12 @@ PcxImage HeroImage(int subfile) {
 
 SffDescription HeroArchive() {
   SffDescription sff;
-  sff.sprites = {ImageSprite(0, 0, HeroImage(0), 1), ImageSprite(0, 1, HeroImage(1), 1),
-                 LinkedSprite(0, 2, 0), ImageSprite(9000, 0, HeroImage(3), 0)};
+  sff.sprites = {ImageSprite(0, 0, HeroImage(0), 1),
+                 ImageSprite(0, 1, HeroImage(1), 1),
+                 LinkedSprite(0, 2, 0),
+                 ImageSprite(0, 3, MixedImage(9, 7, 4), 1),
+                 ImageSprite(0, 4, MixedImage(5, 9, 5), 1),
+                 ImageSprite(9000, 0, HeroImage(5), 0)};
   return sff;
 }
 

@@ -8,7 +8,8 @@
 //                 broken line, pal4 sub\GREEN.act (another letter case, a Windows separator)
 //   hero.sff      subfile 0: group 0 item 0, flag 1, no palette (so the palette's owner);
 //                 1: group 0 item 1, flag 1; 2: group 0 item 2, linked to subfile 0;
-//                 3: group 9000 item 0, its own palette (flag 0)
+//                 3 and 4: group 0 items 3 and 4, flag 1, which a build stores with flag 1
+//                 again; 5: group 9000 item 0, its own palette (flag 0)
 //   hero1.act, Blue.act, sub/green.act   the palettes CharacterPalette(1), (2) and (4)
 #pragma once
 
@@ -36,7 +37,7 @@ bool EndsWithPalette(const std::vector<std::uint8_t>& bytes, const PaletteBytes&
 // The whole file, up to a MiB; empty, failing the current test, when it cannot be read.
 std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
-// The images of hero.sff's subfiles 0, 1 and 3 (the portrait in its own palette).
+// The images of hero.sff's subfiles 0, 1 and 5 (the portrait in its own palette).
 PcxImage HeroImage(int subfile);
 
 // hero.sff as the folder holds it.

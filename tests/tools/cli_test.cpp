@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -655,6 +656,21 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   }
 }
 
+// The hero's sprites of group 0, once built into path, show palette.
+void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& palette) {
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(mdlMain::LoadSff(path, "hero.sff", archive, rows, [] { return true; }).outcome,
+            mdlMain::LoadOutcome::Loaded);
+  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
+  std::vector<std::uint8_t> image;
+  for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.Text(r, Column::GroupNo) != "0") continue;
+    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    EXPECT_TRUE(testing::EndsWithPalette(image, palette)) << rows.Text(r, Column::ItemNo);
+  }
+}
+
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -695,7 +711,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     EXPECT_TRUE(
         testing::EndsWithPalette(testing::ReadBytes(out / "hero_00000_00001.pcx"), colours));
     const ReadPng portrait = Decode(out / "hero_09000_00000.png");
-    const testing::PcxImage own = testing::HeroImage(3);
+    const testing::PcxImage own = testing::HeroImage(5);
     EXPECT_TRUE(std::equal(portrait.palette.begin(), portrait.palette.end(), own.palette.begin(),
                            own.palette.end()));
   }
@@ -714,23 +730,11 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
   }
 
-  // The build takes the stand-in, and the new archive holds it.
+  // The build takes the stand-in, and the new archive shows it.
   testing::TempFolder work;
   Result built = Run({"build", hero, work.Path()});
   ASSERT_EQ(built.code, kOk) << built.err;
-  SffArchive archive;
-  SpriteList rows;
-  ASSERT_EQ(
-      mdlMain::LoadSff(work / "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
-      mdlMain::LoadOutcome::Loaded);
-  EXPECT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::File);
-  std::vector<std::uint8_t> image;
-  for (int r = 0; r < rows.RowCount(); ++r) {
-    if (rows.Text(r, Column::GroupNo) != "0") continue;
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
-    EXPECT_TRUE(testing::EndsWithPalette(image, testing::CharacterPalette(1)))
-        << rows.Text(r, Column::ItemNo);
-  }
+  ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(1));
 }
 
 TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
@@ -746,6 +750,13 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
   EXPECT_EQ(Run({"export", bare / "hero.sff", out.Path(), "--yes"}).code, kOk);
   EXPECT_EQ(Run({"build", bare / "hero.sff", out.Path()}).code, kNoSffMade);
+  // The user can hand the build a palette.
+  testing::TempFolder work;
+  ASSERT_FALSE(platform::WriteWholeFile(bare / "night.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(8))));
+  Result built = Run({"build", bare / "hero.sff", work.Path(), "--palette", bare / "night.act"});
+  ASSERT_EQ(built.code, kOk) << built.err;
+  ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(8));
 
   // An archive with a shared palette of its own: --palette recolours the shared-palette sprites
   // of the PNG files only.
@@ -770,9 +781,11 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   EXPECT_EQ(shared.indices, Decode(plain / "hero_00000_00001.png").indices);
   EXPECT_EQ(Decode(recoloured / "hero_09000_00000.png").palette,
             Decode(plain / "hero_09000_00000.png").palette);
-  Result noPng = Run({"export", sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
-  EXPECT_EQ(noPng.code, kUsage);
-  EXPECT_TRUE(noPng.err.ends_with("; see tessaly-cli --help\n")) << noPng.err;
+  for (const char* command : {"export", "build"}) {
+    Result refused = Run({command, sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
+    EXPECT_EQ(refused.code, kUsage) << command;
+    EXPECT_TRUE(refused.err.ends_with("; see tessaly-cli --help\n")) << refused.err;
+  }
 }
 
 TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
@@ -1015,6 +1028,58 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       EXPECT_EQ(HiddenNamesIn(out.Path()), std::vector<std::string>{});
     }
   }
+}
+
+// A version-2 character of every format: check names its version and formats, export writes a
+// PCX file for every indexed sprite and a PNG file for every sprite it can decode, and names the
+// others once; make-text and build write nothing.
+TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
+  const std::string path = folder_ / "jen.sff";
+  testing::WriteSff2(path, testing::Sff2Character());
+  Result check = Run({"check", path});
+  EXPECT_EQ(check.code, kOk) << check.err;
+  EXPECT_EQ(check.out, "file: " + path +
+                           "\nversion: 2.01\nimages: 9\npalettes: 4, the default is palette 1\n"
+                           "linked: 2\nformats: raw 1, RLE8 1, RLE5 1, LZ5 3, PNG indexed 1, "
+                           "PNG RGB 1, PNG RGBA 1\n");
+  Result json = Run({"check", path, "--format", "json"});
+  EXPECT_NE(json.out.find("\"version\": \"2.01\", \"images\": 9, \"palettes\": 4, "
+                          "\"default_palette\": 1, \"linked\": 2, \"format_raw\": 1"),
+            std::string::npos)
+      << json.out;
+  Result list = Run({"list", path});
+  EXPECT_EQ(list.code, kOk);
+  EXPECT_NE(list.out.find("\t9000\t0\t0\t 0000000000\t0\tjen_09000_00000.pcx\t"), std::string::npos)
+      << list.out;
+
+  testing::TempFolder out;
+  Result exported = Run({"export", path, out.Path(), "--png"});
+  EXPECT_EQ(exported.code, kOk) << exported.err;
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
+    files.insert(entry.path().filename().string());
+  }
+  const std::set<std::string> expected = {
+      "jen_09000_00000.pcx", "jen_09000_00000.png", "jen_00000_00000.pcx", "jen_00000_00000.png",
+      "jen_00000_00002.pcx", "jen_00000_00002.png", "jen_00005_00000.pcx", "jen_00005_00000.png",
+      "jen_00005_00001.pcx", "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
+  EXPECT_EQ(files, expected);
+  for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
+    EXPECT_NE(exported.err.find(out / name + ": not exported: "), std::string::npos) << name;
+  }
+  EXPECT_NE(exported.err.find("RLE5 is not supported"), std::string::npos) << exported.err;
+
+  testing::TempFolder work;
+  for (const auto& [command, code] :
+       {std::pair{"make-text", kWriteFailed}, {"build", kNoSffMade}}) {
+    Result refused = Run({command, path, work.Path()});
+    EXPECT_EQ(refused.code, code) << command;
+    EXPECT_NE(refused.err.find("RGB, RGBA and RLE5 sprites cannot be PCX files"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("  jen_00006_00001.pcx: RLE5 is not supported\n"), std::string::npos)
+        << refused.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
 }
 
 }  // namespace

@@ -679,21 +679,27 @@ std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
   return std::get<Palette>(read);
 }
 
+// The palette --palette names, into chosen. Without a shared palette of its own the archive
+// takes it everywhere (UseStandInPalette); with one, the archive stays as it is. Returns the exit
+// code of a palette that cannot be read, else kOk.
+int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& chosen) {
+  if (!c.options.palette) return kOk;
+  chosen = ChosenPalette(c, opened);
+  if (!chosen) return kUnreadable;
+  if (opened.archive.SharedPaletteFrom != SharedPaletteSource::File) {
+    mdlMain::UseStandInPalette(opened.archive, *chosen);
+  }
+  return kOk;
+}
+
 int ExportCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
   std::optional<Palette> chosen;
-  if (c.options.palette) {
-    chosen = ChosenPalette(c, opened);
-    if (!chosen) return kUnreadable;
-  }
-  // Without a shared palette of its own, the palette chosen is the archive's everywhere, in the
-  // PCX files too; with one, it recolours only the PNG files.
+  if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
   SffArchive& archive = opened.archive;
-  if (chosen && archive.SharedPaletteFrom != SharedPaletteSource::File) {
-    mdlMain::UseStandInPalette(archive, *chosen);
-  } else if (chosen && !c.options.png) {
+  if (chosen && archive.SharedPaletteFrom == SharedPaletteSource::File && !c.options.png) {
     c.Error(
         "--palette recolours only the PNG files of an archive with a shared palette of its "
         "own; add --png; see tessaly-cli --help");
@@ -777,6 +783,14 @@ int BuildCommand(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  std::optional<Palette> chosen;
+  if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
+  if (chosen && opened.archive.SharedPaletteFrom == SharedPaletteSource::File) {
+    c.Error(
+        "--palette changes a build only of an archive that keeps its shared palette outside "
+        "the file; see tessaly-cli --help");
+    return kUsage;
+  }
   const SpriteList& rows = opened.rows;
   WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
@@ -902,12 +916,15 @@ const std::vector<CommandSpec>& Commands() {
        2,
        2,
        {},
-       {"--replace"},
+       {"--replace", "--palette"},
        "export, write both files and run the batch in DIR (Build SFF)",
        "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
        "and prints the new SFF file and its image count, or the last lines of\n"
        "CreateLog.txt. A new SFF file that would replace FILE.sff itself (DIR is its\n"
-       "folder) is refused with exit code 5 unless --replace is given.\n",
+       "folder) is refused with exit code 5 unless --replace is given.\n"
+       "An archive that keeps its shared palette outside the file is built with pal1 of its\n"
+       "definition file, or NAME.act, as its shared palette, or with the palette that\n"
+       "--palette FILE.act|N names; with none, no SFF file can be built from it.\n",
        BuildCommand},
   };
   return commands;
