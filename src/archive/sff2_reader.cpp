@@ -153,14 +153,15 @@ Fault ReadSprites(Bytes file, const Block& table, const Block& ldata, const Bloc
       links[i] = record.LinkIndex;
       continue;
     }
-    const std::string node = "sprite " + std::to_string(i);
+    // The reason is made only for a refusal: most files hold tens of thousands of nodes.
+    auto node = [i] { return "sprite " + std::to_string(i); };
     if (!KnownFormat(sprite.Format)) {
-      return node + " has the unknown format " + std::to_string(sprite.Format);
+      return node() + " has the unknown format " + std::to_string(sprite.Format);
     }
     const bool in_tdata = (ReadU16(file, at + 26) & kDataInTdata) != 0;
     const Block& block = in_tdata ? tdata : ldata;
     if (offset + length > block.length) {
-      return node + " (" + std::to_string(length) + " bytes at offset " + std::to_string(offset) +
+      return node() + " (" + std::to_string(length) + " bytes at offset " + std::to_string(offset) +
              " of " + (in_tdata ? "tdata" : "ldata") + ") lies outside that block, " +
              std::to_string(block.length) + " bytes long";
     }

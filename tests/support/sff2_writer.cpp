@@ -6,21 +6,10 @@
 
 #include "archive/png_image.h"
 #include "platform/file_io.h"
+#include "support/field_writer.h"
 #include "support/sprite_writer.h"
 
 namespace tessaly::testing {
-namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> Sff2SpriteData(std::uint8_t format, int width, int height,
                                          const std::vector<std::uint8_t>& pixels) {

@@ -5,21 +5,9 @@
 #include <algorithm>
 
 #include "platform/file_io.h"
+#include "support/field_writer.h"
 
 namespace tessaly::testing {
-namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(bits >> (8 * k));
-}
-
-}  // namespace
 
 SffSprite ImageSprite(int group, int item, const PcxImage& image, std::uint8_t pal_type) {
   SffSprite sprite;
