@@ -14,7 +14,9 @@ namespace tessaly::mdlMain {
 
 // When the shared palette is missing: the first row in list order, among those whose
 // image is taken from the file, whose image has no palette (the owner, or a sprite linked to
-// it). Nothing when the palette is in the file or no such row is left.
+// it); when the owner was too short for anything to be cut off as the palette, else the first
+// whose image takes the shared palette (the black one). Nothing when the palette is in the file
+// or stood in for, or no such row is left.
 std::optional<int> RowWithoutSharedPalette(const SffArchive& archive, const SpriteList& rows);
 
 }  // namespace tessaly::mdlMain

@@ -44,6 +44,15 @@ TEST(SharedPaletteCheck, NamesTheFirstRowWhoseImageHasNoPalette) {
   rows.SetText(RowOf(rows, "5"), Column::PcxPath, "/art/");
   EXPECT_EQ(RowWithoutSharedPalette(archive, rows), std::nullopt);
 
+  // An owner of no more than 768 bytes keeps all its data and gets the black palette appended,
+  // as every shared-palette sprite does: the first of them is named.
+  testing::SffDescription small = sff;
+  small.sprites[0].data.resize(700);
+  small.sprites[0].data.back() = 0x0C;  // so that its image ends as one with a palette would
+  Load(small, archive, rows);
+  ASSERT_EQ(archive.SharedPaletteFrom, SharedPaletteSource::Missing);
+  EXPECT_EQ(RowWithoutSharedPalette(archive, rows), RowOf(rows, "1"));
+
   // A palette file standing in gives every image its palette.
   Load(sff, archive, rows);
   UseStandInPalette(archive, testing::CharacterPalette(1));
