@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -981,7 +982,7 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
   // kept, and the export over it would be over before the signal.
   for (const char* name : {"many.sff", "older.sff"}) {
     SffDescription many;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       many.sprites.push_back(
           ImageSprite(1, i, MixedImage(8, 8, name[0] == 'm' ? 1 : 2), i == 0 ? 0 : 1));
     }
@@ -1004,9 +1005,17 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
       testing::TempFolder out;
       if (again) std::filesystem::copy(older.Path(), out.Path());
+      // Stopped at its first file, so that the signal lands in the middle of the export however
+      // fast it runs, and let go once the signal waits for it.
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
       Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      pollfd first{watch, POLLIN, 0};
+      ASSERT_EQ(::poll(&first, 1, 10000), 1);
+      ::kill(run.process.Id(), SIGSTOP);
+      ::close(watch);
       ::kill(run.process.Id(), signal);
+      ::kill(run.process.Id(), SIGCONT);
       run.process.Wait();
       EXPECT_EQ(run.process.ExitCode(), 128 + signal);
       const std::vector<std::string> hidden = HiddenNamesIn(out.Path());
