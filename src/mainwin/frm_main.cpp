@@ -88,20 +88,60 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
       program_(program),
       prompts_(prompts),
       model_(std::make_unique<SpriteListModel>(program.rows)) {
-  // The viewer and the folder dialog are loaded first, hidden; the About box is loaded afresh
-  // at each opening.
-  viewer_ = new frmPCX(program.viewer, prompts, cdl1, this);
-  path_dialog_ = new frmPath(this);
+  // The viewer and the folder dialog, hidden until asked for, are loaded once this window has
+  // been painted first (or when something needs them before); the About box is loaded afresh at
+  // each opening.
   LayOut();
   ShowLabelsAsPlainText(*this);
+  setAcceptDrops(true);
+  ApplyCatalog();
+  Connect();
+}
+
+frmPCX& frmMain::Viewer() {
+  if (viewer_ != nullptr) return *viewer_;
+  viewer_ = new frmPCX(program_.viewer, prompts_, cdl1, this);
   viewer_->AttachRows(
       model_.get(), [this] { return SelItem; }, [this] { return lstFiles->SelectedRow(); });
   viewer_->RefuseDropsWhile([this] { return long_step_running_; });
   viewer_->OnPaletteChosen(
       [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
-  setAcceptDrops(true);
-  ApplyCatalog();
-  Connect();
+  viewer_->ApplyCatalog(program_.catalog);
+  connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
+  return *viewer_;
+}
+
+frmPath& frmMain::PathDialog() {
+  if (path_dialog_ != nullptr) return *path_dialog_;
+  path_dialog_ = new frmPath(this);
+  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
+  frmPath& path = *path_dialog_;
+  path.setFont(CatalogFont(catalog, catalog.FontSize() + 1));
+  path.setWindowTitle(Q(catalog.Text(Caption::PATH)));
+  path.cmdOK->setText(Q(catalog.Text(Caption::PATH_OK)));
+  path.cmdCancel->setText(Q(catalog.Text(Caption::PATH_CANCEL)));
+  for (QWidget* w : std::initializer_list<QWidget*>{path.cmdOK, path.cmdCancel}) {
+    w->setFont(CatalogFont(catalog, catalog.FontSize()));
+    FitCaption(w);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{path.txtPath, path.dirDir, path.drvDrive}) {
+    w->setFont(CatalogFace(catalog));
+  }
+  return *path_dialog_;
+}
+
+void frmMain::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (hidden_windows_asked_) return;
+  hidden_windows_asked_ = true;
+  // Queued, so that the first paint of this window is over, and its flush, before they load.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        Viewer();
+        PathDialog();
+      },
+      Qt::QueuedConnection);
 }
 
 frmMain::~frmMain() = default;
@@ -152,22 +192,6 @@ void frmMain::LayOut() {
 void frmMain::ApplyCatalog() {
   const mdlGlobal::MessageCatalog& catalog = program_.catalog;
   auto caption = [&](Caption id) { return Q(catalog.Text(id)); };
-
-  // The folder dialog.
-  frmPath& path = *path_dialog_;
-  path.setFont(CatalogFont(catalog, catalog.FontSize() + 1));
-  path.setWindowTitle(caption(Caption::PATH));
-  path.cmdOK->setText(caption(Caption::PATH_OK));
-  path.cmdCancel->setText(caption(Caption::PATH_CANCEL));
-  for (QWidget* w : std::initializer_list<QWidget*>{path.cmdOK, path.cmdCancel}) {
-    w->setFont(CatalogFont(catalog, catalog.FontSize()));
-    FitCaption(w);
-  }
-  for (QWidget* w : std::initializer_list<QWidget*>{path.txtPath, path.dirDir, path.drvDrive}) {
-    w->setFont(CatalogFace(catalog));
-  }
-
-  viewer_->ApplyCatalog(catalog);
 
   // This window. The file's name and count, the About button and the frames keep their own font.
   KeepDesignFont({cmdAbout, fraLstCtrl, fraPartExec});
@@ -223,7 +247,6 @@ void frmMain::Connect() {
   connect(lstFiles, &SpriteListView::ArrowKeyUp, this, &frmMain::SelectList);
   connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
   // The viewer's own close box hides it; Show Screen follows.
-  connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
   // Each key presses its button, so it asks what the button asks. They work in the viewer too,
   // and not while a dialog or message box waits for an answer.
   const std::pair<QKeySequence, QPushButton*> keys[] = {
@@ -266,7 +289,7 @@ void frmMain::ShowSelectedRow() {
   QString folder = model_->Text(row, Column::PcxPath);
   bool taken;
   if (folder.isEmpty()) {
-    taken = viewer_->TakeSprite(program_.archive, program_.rows, row);
+    taken = Viewer().TakeSprite(program_.archive, program_.rows, row);
     if (taken && program_.shownSharedPalette &&
         mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
       viewer::ViewerState& state = program_.viewer;
@@ -274,30 +297,30 @@ void frmMain::ShowSelectedRow() {
       state.PalletSet();
     }
   } else {
-    taken = viewer_->OpenPcx(folder + model_->Text(row, Column::PcxName));
+    taken = Viewer().OpenPcx(folder + model_->Text(row, Column::PcxName));
   }
-  if (taken) viewer_->PcxRle();
-  ShowInField(viewer_->txtGroup, model_->Text(row, Column::GroupNo));
-  ShowInField(viewer_->txtItem, model_->Text(row, Column::ItemNo));
-  ShowInField(viewer_->txtX, model_->Text(row, Column::AxisX));
-  ShowInField(viewer_->txtY, model_->Text(row, Column::AxisY));
-  viewer_->chkPallet->setChecked(model_->Text(row, Column::PalType) == QStringLiteral("1"));
-  viewer_->intScr();
-  viewer_->ViewPCX();
+  if (taken) Viewer().PcxRle();
+  ShowInField(Viewer().txtGroup, model_->Text(row, Column::GroupNo));
+  ShowInField(Viewer().txtItem, model_->Text(row, Column::ItemNo));
+  ShowInField(Viewer().txtX, model_->Text(row, Column::AxisX));
+  ShowInField(Viewer().txtY, model_->Text(row, Column::AxisY));
+  Viewer().chkPallet->setChecked(model_->Text(row, Column::PalType) == QStringLiteral("1"));
+  Viewer().intScr();
+  Viewer().ViewPCX();
 }
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
     // Against the right side where the viewer fits wholly on the screen. Before its first showing
     // it has no frame yet: it gets the decorations of this window, whose flags it shares.
-    const QSize frame = viewer_->size() + (frameGeometry().size() - size());
-    viewer_->move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
-    viewer_->show();
-    viewer_->FocusZoomSlider();
+    const QSize frame = Viewer().size() + (frameGeometry().size() - size());
+    Viewer().move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
+    Viewer().show();
+    Viewer().FocusZoomSlider();
   } else {
     // Moving the focus first lets a typed group reach its row before the viewer disappears.
-    viewer_->FocusZoomSlider();
-    viewer_->hide();
+    Viewer().FocusZoomSlider();
+    Viewer().hide();
   }
   activateWindow();
   chkScreen->setFocus();
@@ -462,14 +485,14 @@ void frmMain::OfferCharacterPalettes(const QString& path) {
   for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
     files.emplace_back(Q(entry->Caption()), *entry->palette);
   }
-  viewer_->SetPaletteChoices(std::move(files),
+  Viewer().SetPaletteChoices(std::move(files),
                              program_.archive.SharedPaletteFrom != SharedPaletteSource::Missing);
 }
 
 void frmMain::ForgetCharacterPalettes() {
   program_.palettes = {};
   program_.shownSharedPalette.reset();
-  viewer_->SetPaletteChoices({}, true);
+  Viewer().SetPaletteChoices({}, true);
 }
 
 bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
@@ -499,8 +522,8 @@ void frmMain::SaveAllPcxCommand() {
     return;
   }
   ProposeWorkFolder();
-  path_dialog_->ShowModal();
-  if (!path_dialog_->p) return;
+  PathDialog().ShowModal();
+  if (!PathDialog().p) return;
   TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
@@ -548,11 +571,11 @@ void frmMain::ProposeWorkFolder() {
   // Before the first folder of this run, the one confirmed last in an earlier run.
   QString folder = Q(program_.WorkFolder);
   if (folder.isEmpty()) folder = places_.LastWorkFolder();
-  if (!folder.isEmpty()) path_dialog_->swPath = folder;
+  if (!folder.isEmpty()) PathDialog().swPath = folder;
 }
 
 void frmMain::TakeWorkFolder() {
-  program_.WorkFolder = path_dialog_->txtPath->text().toStdString();
+  program_.WorkFolder = PathDialog().txtPath->text().toStdString();
   places_.WorkFolderChosen(Q(program_.WorkFolder));
 }
 
@@ -631,8 +654,8 @@ void frmMain::BuildSff() {
   if (!GoOnDespiteDuplicates()) return;
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   ProposeWorkFolder();
-  path_dialog_->ShowModal();
-  if (!path_dialog_->p) {
+  PathDialog().ShowModal();
+  if (!PathDialog().p) {
     Ask(Lines({Text(Msg::MSG_002_001), Text(Msg::MSG_002_002)}), MessageIcon::Warning,
         MessageButtons::Ok);
     return;
@@ -738,12 +761,12 @@ void frmMain::ResetViewer() {
   viewer::ViewerState& state = program_.viewer;
   state.PcxBuffer.clear();
   state.Grid = viewer::PixelGrid();
-  viewer::ScreenColor background = viewer::BackgroundColorFor(viewer_->chkBgWhite->isChecked());
+  viewer::ScreenColor background = viewer::BackgroundColorFor(Viewer().chkBgWhite->isChecked());
   viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
-  viewer_->ClearDrawing();
-  viewer_->initSCR(background);
-  viewer_->drawAxis(viewer::kDefaultAxisPointX, viewer::kDefaultAxisPointY, contrast, background);
-  for (QLineEdit* field : {viewer_->txtGroup, viewer_->txtItem, viewer_->txtX, viewer_->txtY}) {
+  Viewer().ClearDrawing();
+  Viewer().initSCR(background);
+  Viewer().drawAxis(viewer::kDefaultAxisPointX, viewer::kDefaultAxisPointY, contrast, background);
+  for (QLineEdit* field : {Viewer().txtGroup, Viewer().txtItem, Viewer().txtX, Viewer().txtY}) {
     field->setText(QStringLiteral("0"));
   }
 }
@@ -780,9 +803,9 @@ void frmMain::changeEvent(QEvent* event) {
   // follows it there and back.
   if (event->type() != QEvent::WindowStateChange || !chkScreen->isChecked()) return;
   if (isMinimized()) {
-    viewer_->showMinimized();
-  } else if (viewer_->isMinimized()) {
-    viewer_->showNormal();
+    Viewer().showMinimized();
+  } else if (Viewer().isMinimized()) {
+    Viewer().showNormal();
     activateWindow();
   }
 }
@@ -799,8 +822,8 @@ void frmMain::showEvent(QShowEvent* event) {
 void frmMain::closeEvent(QCloseEvent* event) {
   ending_ = true;
   event->accept();
-  viewer_->hide();
-  path_dialog_->hide();
+  if (viewer_ != nullptr) viewer_->hide();
+  if (path_dialog_ != nullptr) path_dialog_->hide();
   QApplication::quit();
 }
 

@@ -57,8 +57,9 @@ class frmMain : public QWidget {
   void Exit();
   void ShowAbout();
 
-  frmPCX& Viewer() { return *viewer_; }
-  frmPath& PathDialog() { return *path_dialog_; }
+  // The viewer and the work folder dialog, loaded (hidden) when first asked for.
+  frmPCX& Viewer();
+  frmPath& PathDialog();
   SpriteListModel& Rows() { return *model_; }
   // The one file dialog's settings, shared with the viewer's Change PCX.
   FileDialogSettings cdl1;
@@ -94,6 +95,8 @@ class frmMain : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   // The first showing brings the window wholly onto the screen.
   void showEvent(QShowEvent* event) override;
+  // The first paint has the hidden windows loaded once it is over.
+  void paintEvent(QPaintEvent* event) override;
   // Minimise and restore take the viewer along while Show Screen is ticked.
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -161,8 +164,9 @@ class frmMain : public QWidget {
   Prompts& prompts_;
   RememberedPlaces places_;
   std::unique_ptr<SpriteListModel> model_;
-  frmPCX* viewer_;
-  frmPath* path_dialog_;
+  frmPCX* viewer_ = nullptr;
+  frmPath* path_dialog_ = nullptr;
+  bool hidden_windows_asked_ = false;
   // Set while an export or a build lets the event loop run: the commands that replace or remove
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
