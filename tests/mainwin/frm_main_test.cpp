@@ -941,6 +941,10 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
 
   // Another palette file: one of the wrong size is refused with the reason, a good one is
   // taken and stays in the chooser.
+  prompts_.ChooseFile(std::nullopt);  // cancelled: nothing changes
+  Choose(viewer, "Other palette file…");
+  EXPECT_TRUE(shows(1));
+  EXPECT_EQ(ChooserEntries(viewer).front(), "*The archive's own palette");
   const std::string wrong = folder_ / "wrong.act";
   ASSERT_FALSE(platform::WriteWholeFile(wrong, std::vector<std::uint8_t>(1024)));
   prompts_.ChooseFile(Q(wrong));
