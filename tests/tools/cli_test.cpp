@@ -657,6 +657,39 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
   }
 }
 
+// A PNG file holds the picture stored in the PCX data, also where the viewer's grid does not
+// follow the stored lines: XMin and YMin not 0, a line longer than the width rounded up to even.
+TEST_F(CliTest, PngFilesHoldThePictureWhateverTheLineLayout) {
+  struct Case {
+    std::string name;
+    int xMin, yMin, bytesPerLine;
+  };
+  const Case cases[] = {{"lines_00000_00000.png", 0, 0, 8}, {"lines_00000_00001.png", 10, 2, 6}};
+  SffDescription sff;
+  std::vector<testing::PcxImage> images;
+  for (const Case& c : cases) {
+    testing::PcxImage image = MixedImage(5, 4, static_cast<unsigned>(images.size() + 1));
+    image.x_min = c.xMin;
+    image.y_min = c.yMin;
+    image.x_max = c.xMin + image.width - 1;
+    image.y_max = c.yMin + image.height - 1;
+    image.bytes_per_line = c.bytesPerLine;
+    sff.sprites.push_back(ImageSprite(0, static_cast<int>(images.size()), image, 0));
+    images.push_back(image);
+  }
+  const std::string archive = folder_ / "lines.sff";
+  testing::WriteSff(archive, sff);
+  testing::TempFolder out;
+  Result exported = Run({"export", archive, out.Path(), "--png"});
+  ASSERT_EQ(exported.code, kOk) << exported.err;
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    ReadPng png = Decode(out / cases[k].name);
+    EXPECT_EQ(png.width, 5u) << cases[k].name;
+    EXPECT_EQ(png.height, 4u) << cases[k].name;
+    EXPECT_EQ(png.indices, images[k].pixels) << cases[k].name;
+  }
+}
+
 // The hero's sprites of group 0, once built into path, show palette.
 void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& palette) {
   SffArchive archive;

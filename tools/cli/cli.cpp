@@ -608,19 +608,21 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   if (viewer::SetPcx(image, header, copy)) {
     return platform::FileFailure{path, "the sprite is not an 8-bit run-length PCX image", true};
   }
+  // The stored scan lines, so that the picture is the one in the PCX file whatever its XMin,
+  // YMin and line length; a header they do not fit gets the grid the viewer shows.
   viewer::PixelGrid grid;
-  viewer::PcxRle(image, header, grid);
+  std::int32_t width =
+      viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
+  if (viewer::PcxScanLines(image, header, grid)) {
+    viewer::PcxRle(image, header, grid);
+    width = width >= 1 && width < grid.GridWidth() ? width : grid.GridWidth();
+  }
   Palette palette{};
   if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
     palette = *shared;
   } else if (image.size() >= kPaletteSize) {
     std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
   }
-  // The grid may carry the padding byte of an odd line as a column; the picture does not.
-  const std::int32_t declared =
-      viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
-  const std::int32_t width =
-      declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
   return WriteIndexedPng(
       path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
              palette, !opaque});
