@@ -488,7 +488,9 @@ int ListCommand(Context& c) {
   });
 }
 
-ScriptRecord SpriteRecordOf(const SpriteFacts& s) {
+// A sprite's facts as the typed record that sprites prints; a subfile never reached is null but
+// for its index.
+ScriptRecord ScriptRecordOf(const SpriteFacts& s) {
   auto known = [&](std::int64_t value) -> ScriptValue {
     if (!s.reached) return nullptr;
     return value;
@@ -527,13 +529,13 @@ int SpritesCommand(Context& c) {
   if (c.options.quiet) return kOk;
   const std::vector<SpriteFacts> all = SpriteFactsOf(opened.archive);
   if (c.Format() == "tsv") {
-    c.out << TsvKeys(SpriteRecordOf(SpriteFacts{})) << "\n";
-    for (const SpriteFacts& facts : all) c.out << TsvValues(SpriteRecordOf(facts)) << "\n";
+    c.out << TsvKeys(ScriptRecordOf(SpriteFacts{})) << "\n";
+    for (const SpriteFacts& facts : all) c.out << TsvValues(ScriptRecordOf(facts)) << "\n";
     return kOk;
   }
   c.out << "[";
   for (const SpriteFacts& facts : all) {
-    c.out << (&facts == &all.front() ? "\n  " : ",\n  ") << JsonObject(SpriteRecordOf(facts));
+    c.out << (&facts == &all.front() ? "\n  " : ",\n  ") << JsonObject(ScriptRecordOf(facts));
   }
   c.out << (all.empty() ? "]\n" : "\n]\n");
   return kOk;
