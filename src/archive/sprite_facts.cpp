@@ -76,7 +76,10 @@ std::vector<SpriteFacts> SpriteFactsOf(const SffArchive& archive) {
     } else if (i != 0 && record.ImageOf == 0) {
       facts.linkedTo = 0;
     }
-    facts.sharedPalette = record.PalType == 1;
+    // Drawn as exported: a link with its target's image, so with its target's palette.
+    const auto source = static_cast<std::size_t>(record.ImageOf);
+    facts.sharedPalette =
+        record.ImageOf >= 0 && source < table.size() && table[source].PalType == 1;
     facts.format = "pcx";
     facts.dataOffset = (i == 0 ? kFirstSubfile : table[i - 1].NextOffset) + kSubfileHeaderSize;
     std::uint32_t length = 0;

@@ -344,11 +344,23 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   SffDescription early = Hero();
   early.chain_end = 2;
   testing::WriteSff(folder_ / "early.sff", early);
+  SffDescription toFirst = Hero();
+  toFirst.sprites.push_back(LinkedSprite(7, 8, 0));
+  testing::WriteSff(folder_ / "to_first.sff", toFirst);
   struct Case {
     std::string path;
     std::string facts;
   };
   const Case cases[] = {
+      // Linked index 0 and no data of its own: a link to subfile 0, counted as sprites shows it.
+      {folder_ / "to_first.sff", "linked: 2\nchain end: subfile 5 at offset 0x" +
+                                     [&] {
+                                       char hex[16];
+                                       std::snprintf(hex, sizeof hex, "%X",
+                                                     testing::SubfileOffset(toFirst, 5));
+                                       return std::string(hex);
+                                     }() +
+                                     ", 6 of 6 subfiles reached\n"},
       {sound_,
        "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\n"
        "shared palette: in the file\nlinked: 1\n"
@@ -502,9 +514,10 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
       "\"data_offset\": " +
       offset(4) +
       ", \"data_length\": 0},\n"
-      // Linked index 0 with no data of its own is a link to subfile 0.
+      // Linked index 0 with no data of its own is a link to subfile 0, and its flag 1 does not
+      // make it drawn with the shared palette: its image is the portrait's, in its own colours.
       "  {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
-      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", "
+      "\"height\": 4, \"linked_to\": 0, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(5) +

@@ -349,8 +349,11 @@ ScriptRecord HeaderFacts(const Opened& opened) {
   const SffArchive& archive = opened.archive;
   if (archive.Version == 2) return Sff2HeaderFacts(opened);
   const std::vector<SpriteRecord>& table = archive.SpriteTable;
+  // Counted as sprites lists them: a subfile that links to 0 and stores nothing is linked too.
   std::int64_t linked = 0;
-  for (const SpriteRecord& record : table) linked += record.LinkIndex != 0 ? 1 : 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    linked += table[i].LinkIndex != 0 || (i != 0 && table[i].ImageOf == 0) ? 1 : 0;
+  }
   const std::int64_t mode = archive.SffBuffer.at(32);
   ScriptValue endSubfile = nullptr;
   ScriptValue endOffset = nullptr;
