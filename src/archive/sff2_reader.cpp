@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/little_endian.h"
+#include "archive/sprite_decoder.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -13,14 +14,9 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 using Fault = std::optional<std::string>;
 
-// The formats a node may carry; 1 is unused and left to linked nodes, which take their target's.
-constexpr std::uint8_t kRaw = 0;
-constexpr std::uint8_t kRle8 = 2;
-constexpr std::uint8_t kRle5 = 3;
-constexpr std::uint8_t kLz5 = 4;
-constexpr std::uint8_t kPngIndexed = 10;
-constexpr std::uint8_t kPngRgb = 11;
-constexpr std::uint8_t kPngRgba = 12;
+bool Is(std::uint8_t format, SpriteFormat named) {
+  return format == static_cast<std::uint8_t>(named);
+}
 
 constexpr std::uint16_t kDataInTdata = 1;  // bit 0 of a sprite node's flags
 
@@ -125,8 +121,11 @@ Fault ReadPalettes(Bytes file, const Block& table, const Block& ldata, SffArchiv
   return std::nullopt;
 }
 
+// The formats a node with data may carry; 1 is unused and left to linked nodes, which take their
+// target's.
 bool KnownFormat(std::uint8_t format) {
-  return IsIndexedFormat(format) || format == kPngRgb || format == kPngRgba;
+  return IsIndexedFormat(format) || Is(format, SpriteFormat::PngRgb) ||
+         Is(format, SpriteFormat::PngRgba);
 }
 
 Fault ReadSprites(Bytes file, const Block& table, const Block& ldata, const Block& tdata,
@@ -208,8 +207,9 @@ Fault ResolveSprites(const std::vector<std::int32_t>& target, SffArchive& fresh)
 }  // namespace
 
 bool IsIndexedFormat(std::uint8_t format) {
-  return format == kRaw || format == kRle8 || format == kRle5 || format == kLz5 ||
-         format == kPngIndexed;
+  return Is(format, SpriteFormat::Raw) || Is(format, SpriteFormat::Rle8) ||
+         Is(format, SpriteFormat::Rle5) || Is(format, SpriteFormat::Lz5) ||
+         Is(format, SpriteFormat::PngIndexed);
 }
 
 Palette Sff2PaletteColors(const SffArchive& archive, std::size_t index) {

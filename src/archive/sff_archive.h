@@ -63,8 +63,8 @@ enum class SharedPaletteSource : std::uint8_t {
   StandIn,
 };
 
-// Version 2: what a sprite's pixels need beyond its record, after links: the format, the size and
-// the resolved palette of the sprite whose data it takes, except the palette, which is its own.
+// Version 2: what a sprite's pixels need beyond its record, after links: the format and the size
+// of the sprite whose data it takes, and its own palette.
 struct Sff2Sprite {
   std::uint16_t Width = 0;
   std::uint16_t Height = 0;

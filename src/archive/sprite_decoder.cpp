@@ -27,11 +27,11 @@ std::string FormatName(std::uint8_t format) {
     case SpriteFormat::Lz5:
       return "lz5";
     case SpriteFormat::PngIndexed:
-      return "png8";
+      return "png_indexed";
     case SpriteFormat::PngRgb:
-      return "png24";
+      return "png_rgb";
     case SpriteFormat::PngRgba:
-      return "png32";
+      return "png_rgba";
   }
   return "unknown (" + std::to_string(format) + ")";
 }

@@ -27,7 +27,8 @@ enum class SpriteFormat : std::uint8_t {
   PngRgba = 12,
 };
 
-// "raw", "rle8", "rle5", "lz5", "png8", "png24", "png32", or "unknown (N)" for any other code.
+// "raw", "rle8", "rle5", "lz5", "png_indexed", "png_rgb", "png_rgba", or "unknown (N)" for any
+// other code: the names scripts read in the sprite list and in check's counts.
 std::string FormatName(std::uint8_t format);
 
 struct DecodedSprite {

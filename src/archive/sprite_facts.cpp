@@ -4,6 +4,7 @@
 
 #include "archive/little_endian.h"
 #include "archive/sff2_reader.h"
+#include "archive/sprite_decoder.h"
 
 namespace tessaly {
 namespace {
@@ -27,25 +28,6 @@ void TakeImageSize(const SffArchive& archive, const SpriteRecord& record, Sprite
   facts.height = Signed16(file, at + 6) - Signed16(file, at + 2) + 1;
 }
 
-std::string FormatToken(std::uint8_t format) {
-  switch (format) {
-    case 0:
-      return "raw";
-    case 2:
-      return "rle8";
-    case 3:
-      return "rle5";
-    case 4:
-      return "lz5";
-    case 10:
-      return "png_indexed";
-    case 11:
-      return "png_rgb";
-    default:
-      return "png_rgba";  // the reader takes no other format
-  }
-}
-
 std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
   const std::vector<SpriteRecord>& table = archive.SpriteTable;
   std::vector<SpriteFacts> all(table.size());
@@ -64,7 +46,7 @@ std::vector<SpriteFacts> Sff2FactsOf(const SffArchive& archive) {
     facts.height = sprite.Height;
     if (record.DataLength == 0) facts.linkedTo = record.LinkIndex;
     if (mdlMain::IsIndexedFormat(sprite.Format)) facts.paletteIndex = sprite.Palette;
-    facts.format = FormatToken(sprite.Format);
+    facts.format = FormatName(sprite.Format);
     facts.dataOffset = record.DataStart;
     facts.dataLength = static_cast<std::uint32_t>(record.DataLength);
   }
@@ -94,7 +76,10 @@ std::vector<SpriteFacts> SpriteFactsOf(const SffArchive& archive) {
     } else if (i != 0 && record.ImageOf == 0) {
       facts.linkedTo = 0;
     }
-    facts.sharedPalette = record.PalType == 1;
+    // Drawn as exported: a link with its target's image, so with its target's palette.
+    const auto source = static_cast<std::size_t>(record.ImageOf);
+    facts.sharedPalette =
+        record.ImageOf >= 0 && source < table.size() && table[source].PalType == 1;
     facts.format = "pcx";
     facts.dataOffset = (i == 0 ? kFirstSubfile : table[i - 1].NextOffset) + kSubfileHeaderSize;
     std::uint32_t length = 0;

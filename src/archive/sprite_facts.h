@@ -29,8 +29,8 @@ struct SpriteFacts {
   bool sharedPalette = false;
   // Version 2: the palette its node names; none for a sprite of colours, which takes no palette.
   std::optional<std::int32_t> paletteIndex;
-  // How the image is stored: "pcx" in version 1; "raw", "rle8", "rle5", "lz5", "png_indexed",
-  // "png_rgb" or "png_rgba" in version 2 (a linked sprite's is its target's).
+  // How the image is stored: "pcx" in version 1; in version 2 the node's FormatName (a linked
+  // sprite's is its target's).
   std::string format;
   std::int64_t dataOffset = 0;  // the first byte after the subfile's header; version 2: of its data
   std::int64_t dataLength = 0;  // the data length its header (or node) gives

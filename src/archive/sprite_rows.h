@@ -39,7 +39,7 @@ std::string SortNoOf(int position, int width);
 
 // The row of record index of table as loaded, at position (1-based) in sort-key order among
 // rows whose SortNo has sort_no_width digits; PcxPath empty. palette_owner is the archive's
-// PaletteOwner (-1: none known), name_number the number its PCX name carries (NameOf below).
+// PaletteOwner (-1: none known), name_number the number its PCX name carries (PcxNameOf above).
 SpriteRow SpriteRowOf(const std::vector<SpriteRecord>& table, std::size_t index, int position,
                       int sort_no_width, std::int32_t palette_owner = -1,
                       std::int32_t name_number = 1);

@@ -107,6 +107,7 @@ frmPCX& frmMain::Viewer() {
   viewer_->OnPaletteChosen(
       [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
   viewer_->ApplyCatalog(program_.catalog);
+  // The viewer's own close box hides it; Show Screen follows.
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
   return *viewer_;
 }
@@ -246,7 +247,6 @@ void frmMain::Connect() {
   connect(lstFiles, &SpriteListView::Click, this, &frmMain::SelectList);
   connect(lstFiles, &SpriteListView::ArrowKeyUp, this, &frmMain::SelectList);
   connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
-  // The viewer's own close box hides it; Show Screen follows.
   // Each key presses its button, so it asks what the button asks. They work in the viewer too,
   // and not while a dialog or message box waits for an answer.
   const std::pair<QKeySequence, QPushButton*> keys[] = {

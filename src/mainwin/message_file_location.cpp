@@ -33,14 +33,8 @@ std::optional<std::string> UserMessageFile(const EnvironmentLookup& environment)
   return *home + kSeparator + ".config" + kSeparator + own;
 }
 
-}  // namespace
-
-std::optional<std::string> ProcessEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
+// Whether the language of the user's locale is Japanese; an unset one, C and POSIX count as
+// Japanese, so that they keep the built-in texts.
 bool JapaneseLocale(const EnvironmentLookup& environment) {
   std::optional<std::string> locale;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -52,6 +46,14 @@ bool JapaneseLocale(const EnvironmentLookup& environment) {
   const std::string_view language =
       std::string_view(*locale).substr(0, locale->find_first_of("_.@"));
   return language == "C" || language == "POSIX" || language == "ja";
+}
+
+}  // namespace
+
+std::optional<std::string> ProcessEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
 }
 
 std::optional<std::string> LocateMessageFile(const std::string& besideName,

@@ -26,9 +26,6 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // The process's own environment.
 std::optional<std::string> ProcessEnvironment(const char* name);
 
-// Whether the language of the user's locale is Japanese, as the lookup counts it.
-bool JapaneseLocale(const EnvironmentLookup& environment);
-
 // The message file for the program at besideName (its folder and name: "/opt/tessaly/tessaly"
 // reads "/opt/tessaly/tessaly.ini" first), or nothing for the built-in texts.
 std::optional<std::string> LocateMessageFile(const std::string& besideName,

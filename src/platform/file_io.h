@@ -146,8 +146,10 @@ bool HoldsExactly(const std::string& path, std::span<const std::uint8_t> bytes);
 // on success.
 std::optional<FileFailure> SyncFileSystem(const std::string& folder);
 
-// Removes the hidden temporary files of the ReplacementFiles not yet committed or discarded.
-// Safe to call from a signal handler; the files are not closed.
+// Removes the hidden temporary files of the ReplacementFiles not yet committed or discarded,
+// once the steps that name or unname one on other threads have ended. For a program that is
+// ending (its end signal handler): from then on a thread that would name or unname a temporary
+// file waits for the end. Safe to call from a signal handler; the files are not closed.
 void RemovePendingTempFiles() noexcept;
 
 // With false, every temporary file gets its hidden name when it is opened, as on a file system

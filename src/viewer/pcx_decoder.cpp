@@ -114,14 +114,11 @@ std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8
   return SetPcx(PcxBuffer, header, headerCopy);
 }
 
-std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
-                                 const PcxHeader& header, PixelGrid& grid) {
-  if (PcxBuffer.empty()) return std::nullopt;
-  const GridSize gridSize = GridSizeOf(header);
-  if (gridSize.width < 1 || gridSize.height < 1) {
-    grid = PixelGrid();
-    return std::nullopt;
-  }
+namespace {
+
+// The run-length stream of PcxBuffer into a new grid of gridSize, both sides at least 1.
+std::optional<PcxRefusal> DecodeStream(const std::vector<std::uint8_t>& PcxBuffer,
+                                       GridSize gridSize, PixelGrid& grid) {
   try {
     grid.Reset(gridSize.width, gridSize.height);
   } catch (const std::bad_alloc&) {
@@ -165,6 +162,36 @@ std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
   }
   std::memset(cells + t, 0, n - t);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
+                                 const PcxHeader& header, PixelGrid& grid) {
+  if (PcxBuffer.empty()) return std::nullopt;
+  const GridSize gridSize = GridSizeOf(header);
+  if (gridSize.width < 1 || gridSize.height < 1) {
+    grid = PixelGrid();
+    return std::nullopt;
+  }
+  return DecodeStream(PcxBuffer, gridSize, grid);
+}
+
+std::optional<PcxRefusal> PcxScanLines(const std::vector<std::uint8_t>& PcxBuffer,
+                                       const PcxHeader& header, PixelGrid& grid) {
+  if (PcxBuffer.size() < kPcxHeaderSize) return PcxRefusal{std::nullopt, "no PCX image"};
+  const std::int32_t width = PcxHeader::Value(header.XMax) - PcxHeader::Value(header.XMin) + 1;
+  const GridSize lines{PcxHeader::Value(header.BytesPerLine),
+                       PcxHeader::Value(header.YMax) - PcxHeader::Value(header.YMin) + 1};
+  if (width < 1 || lines.height < 1 || width > lines.width) {
+    return PcxRefusal{std::nullopt, "the header gives a picture of " +
+                                        Cells({width, lines.height}) + " pixels in lines of " +
+                                        std::to_string(lines.width) + " bytes"};
+  }
+  if (auto beyond = GridBeyondData(lines, PcxBuffer.size())) {
+    return PcxRefusal{std::nullopt, std::move(*beyond)};
+  }
+  return DecodeStream(PcxBuffer, lines, grid);
 }
 
 }  // namespace tessaly::viewer

@@ -106,4 +106,14 @@ std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8
 std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
                                  const PcxHeader& header, PixelGrid& grid);
 
+// Decodes the pixel data of PcxBuffer as the file lays it out, for a picture as other programs
+// draw it (the PNG export): a grid of BytesPerLine x (YMax - YMin + 1) cells, one stored scan line
+// a row, the padding at its end included; the picture is its first XMax - XMin + 1 columns. The
+// viewer's grid (PcxRle) follows the lines only while XMin is 0 and BytesPerLine is the width
+// rounded up to an even number. Refused, the grid left as it is: an empty PcxBuffer, a picture
+// with no column or no row or wider than its lines, a grid larger than the data can fill (as
+// SetPcx counts) or than the memory left.
+std::optional<PcxRefusal> PcxScanLines(const std::vector<std::uint8_t>& PcxBuffer,
+                                       const PcxHeader& header, PixelGrid& grid);
+
 }  // namespace tessaly::viewer

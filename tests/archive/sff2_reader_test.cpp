@@ -8,6 +8,7 @@
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
 #include "support/failing_allocation.h"
+#include "support/row_texts.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -54,12 +55,6 @@ Sff2Description Character() {
   return sff;
 }
 
-std::vector<std::array<std::string, kColumnCount>> Texts(const SpriteList& rows) {
-  std::vector<std::array<std::string, kColumnCount>> texts;
-  for (int i = 0; i < rows.RowCount(); ++i) texts.push_back(rows.Texts(i));
-  return texts;
-}
-
 class Sff2ReaderTest : public ::testing::Test {
  protected:
   LoadResult Load(const std::vector<std::uint8_t>& bytes, const std::string& name = "jen.sff") {
@@ -96,7 +91,7 @@ TEST_F(Sff2ReaderTest, FillsTheRowsByTheVersionOneRules) {
       {"05", "6", "0", "1", "00000600000", "5", "jen_00006_00000.pcx", "0", "0", ""},
       {"06", "0", "2", "0", "10000000002", "3", "jen_00000_00002.pcx", "0", "0", ""},
   };
-  EXPECT_EQ(Texts(rows_), expected);
+  EXPECT_EQ(testing::RowTexts(rows_), expected);
 
   // Links take their target's pixels and keep their own palette.
   const std::vector<Sff2Sprite>& sprites = archive_.Sff2Sprites;
@@ -247,7 +242,7 @@ TEST_F(Sff2ReaderTest, DamagedFilesAreRefusedAndChangeNothing) {
     ASSERT_EQ(Load(Character(), "old.sff").outcome, LoadOutcome::Loaded);
     rows_.SetText(1, Column::AxisX, "77");
     rows_.Select(2);
-    const auto texts = Texts(rows_);
+    const auto texts = testing::RowTexts(rows_);
     const auto buffer = archive_.SffBuffer;
     const auto generation = rows_.Generation();
 
@@ -260,7 +255,7 @@ TEST_F(Sff2ReaderTest, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_EQ(archive_.SffBuffer, buffer);
     EXPECT_EQ(archive_.SffBaseName, "old");
     EXPECT_EQ(archive_.Sff2Sprites.size(), 6u);
-    EXPECT_EQ(Texts(rows_), texts);
+    EXPECT_EQ(testing::RowTexts(rows_), texts);
     EXPECT_EQ(rows_.Selected(), 2);
     EXPECT_EQ(rows_.Generation(), generation);
   }
@@ -269,7 +264,7 @@ TEST_F(Sff2ReaderTest, DamagedFilesAreRefusedAndChangeNothing) {
 
 TEST_F(Sff2ReaderTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore) {
   ASSERT_EQ(Load(Character(), "old.sff").outcome, LoadOutcome::Loaded);
-  const auto texts = Texts(rows_);
+  const auto texts = testing::RowTexts(rows_);
   const std::string path = folder_ / "next.sff";
   testing::WriteSff2(path, Character());
   for (std::size_t nth = 0;; ++nth) {
@@ -288,7 +283,7 @@ TEST_F(Sff2ReaderTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBef
     ASSERT_EQ(result.outcome, LoadOutcome::Refused) << result.reason;
     EXPECT_NE(result.reason.find(": not enough memory for "), std::string::npos) << result.reason;
     EXPECT_EQ(archive_.SffBaseName, "old");
-    EXPECT_EQ(Texts(rows_), texts);
+    EXPECT_EQ(testing::RowTexts(rows_), texts);
   }
 }
 

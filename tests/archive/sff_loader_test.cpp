@@ -9,6 +9,7 @@
 #include "platform/file_io.h"
 #include "support/character_folder.h"
 #include "support/failing_allocation.h"
+#include "support/row_texts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/unreadable_paths.h"
@@ -57,12 +58,6 @@ auto Fields(const SpriteRecord& r) {
   return std::tie(r.NextOffsetBytes, r.DataLengthBytes, r.AxisX, r.AxisY, r.GroupNo, r.ItemNo,
                   r.LinkIndex, r.PalType, r.ImageOf, r.DataStart, r.DataEnd, r.NextOffset,
                   r.DataLength);
-}
-
-std::vector<std::array<std::string, kColumnCount>> Texts(const SpriteList& rows) {
-  std::vector<std::array<std::string, kColumnCount>> texts;
-  for (int i = 0; i < rows.RowCount(); ++i) texts.push_back(rows.Texts(i));
-  return texts;
 }
 
 class LoadSffTest : public ::testing::Test {
@@ -141,7 +136,7 @@ TEST_F(LoadSffTest, FillsTableAndSortedNumberedRows) {
       {"06", "9000", "2", "1", "00900000002", "6", "hero_09000_00002.pcx", "0", "0", ""},
       {"07", "65535", "7", "1", "06553500007", "1", "hero_65535_00007.pcx", "-1", "300", ""},
   };
-  EXPECT_EQ(Texts(rows_), expected);
+  EXPECT_EQ(testing::RowTexts(rows_), expected);
   EXPECT_EQ(rows_.Selected(), -1);
 }
 
@@ -167,14 +162,14 @@ TEST_F(LoadSffTest, BaseNameDropsTheLabelsLastFourCharacters) {
 
 TEST_F(LoadSffTest, PaletteModeOtherThanOneAsksAndYesLoadsAsUsual) {
   ASSERT_EQ(Load(Mixed()).outcome, LoadOutcome::Loaded);
-  const auto plain = Texts(rows_);
+  const auto plain = testing::RowTexts(rows_);
   for (std::uint8_t mode : {0, 2, 255}) {
     SffDescription sff = Mixed();
     sff.palette_mode = mode;
     questions_ = 0;
     ASSERT_EQ(Load(sff).outcome, LoadOutcome::Loaded) << int{mode};
     EXPECT_EQ(questions_, 1);
-    EXPECT_EQ(Texts(rows_), plain);
+    EXPECT_EQ(testing::RowTexts(rows_), plain);
   }
 }
 
@@ -499,7 +494,7 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
       rows_.SetText(1, Column::AxisX, "77");  // an edit, which must survive too
       rows_.Select(2);
       const SffArchive before = archive_;
-      const auto texts = Texts(rows_);
+      const auto texts = testing::RowTexts(rows_);
       const auto generation = rows_.Generation();
 
       SffDescription sff = Mixed();
@@ -520,7 +515,7 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
       for (std::size_t i = 0; i < before.SpriteTable.size(); ++i) {
         EXPECT_EQ(Fields(archive_.SpriteTable[i]), Fields(before.SpriteTable[i]));
       }
-      EXPECT_EQ(Texts(rows_), texts);
+      EXPECT_EQ(testing::RowTexts(rows_), texts);
       EXPECT_EQ(rows_.Selected(), 2);
       EXPECT_EQ(rows_.Generation(), generation);
     }
@@ -530,7 +525,7 @@ TEST_F(LoadSffTest, DamagedFilesAreRefusedAndChangeNothing) {
 TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
   ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
   const auto buffer = archive_.SffBuffer;
-  const auto texts = Texts(rows_);
+  const auto texts = testing::RowTexts(rows_);
   std::vector<std::uint8_t> short_file = BuildSff(Mixed());
   short_file.resize(511);
   ASSERT_FALSE(platform::WriteWholeFile(folder_ / "short.sff", short_file));
@@ -550,7 +545,7 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
     EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
     EXPECT_EQ(result.unreadable, c.unreadable) << c.path;
     EXPECT_EQ(archive_.SffBuffer, buffer);
-    EXPECT_EQ(Texts(rows_), texts);
+    EXPECT_EQ(testing::RowTexts(rows_), texts);
   }
   EXPECT_EQ(questions_, 0);
 }
@@ -558,7 +553,7 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
 TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
   ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
   const auto buffer = archive_.SffBuffer;
-  const auto texts = Texts(rows_);
+  const auto texts = testing::RowTexts(rows_);
   for (const testing::UnreadablePath& c : testing::UnreadablePaths(folder_, kLargestSffFile)) {
     SCOPED_TRACE(c.what);
     EXPECT_TRUE(testing::InBoundedChild([&] {
@@ -569,7 +564,7 @@ TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
                                              : "cannot be read: not a regular file";
       return result.outcome == LoadOutcome::Refused &&
              result.reason == c.path + ": " + (c.too_large ? "the file is " : "") + reason &&
-             archive_.SffBuffer == buffer && Texts(rows_) == texts && questions_ == 0;
+             archive_.SffBuffer == buffer && testing::RowTexts(rows_) == texts && questions_ == 0;
     }));
   }
 }
@@ -579,7 +574,7 @@ TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore
   rows_.SetText(1, Column::AxisX, "77");
   rows_.Select(2);
   const auto buffer = archive_.SffBuffer;
-  const auto texts = Texts(rows_);
+  const auto texts = testing::RowTexts(rows_);
   SffDescription next = Mixed();
   next.sprites.push_back(LinkedSprite(8, 0, 2));
   next.palette_mode = 0;  // the question is asked, and may run out of memory too
@@ -607,7 +602,7 @@ TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore
     EXPECT_TRUE(result.unreadable);
     EXPECT_EQ(archive_.SffBuffer, buffer);
     EXPECT_EQ(archive_.SffBaseName, "old");
-    EXPECT_EQ(Texts(rows_), texts);
+    EXPECT_EQ(testing::RowTexts(rows_), texts);
     EXPECT_EQ(rows_.Selected(), 2);
   }
 }

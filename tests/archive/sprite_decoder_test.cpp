@@ -15,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(FormatName, NamesEveryFormatAndTheUnknownByCode) {
   const std::pair<int, const char*> cases[] = {
-      {0, "raw"},    {2, "rle8"},        {3, "rle5"},
-      {4, "lz5"},    {10, "png8"},       {11, "png24"},
-      {12, "png32"}, {1, "unknown (1)"}, {255, "unknown (255)"}};
+      {0, "raw"},       {2, "rle8"},         {3, "rle5"},
+      {4, "lz5"},       {10, "png_indexed"}, {11, "png_rgb"},
+      {12, "png_rgba"}, {1, "unknown (1)"},  {255, "unknown (255)"}};
   for (const auto& [code, name] : cases) EXPECT_EQ(FormatName(code), name) << code;
 }
 

@@ -941,6 +941,10 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
 
   // Another palette file: one of the wrong size is refused with the reason, a good one is
   // taken and stays in the chooser.
+  prompts_.ChooseFile(std::nullopt);  // cancelled: nothing changes
+  Choose(viewer, "Other palette file…");
+  EXPECT_TRUE(shows(1));
+  EXPECT_EQ(ChooserEntries(viewer).front(), "*The archive's own palette");
   const std::string wrong = folder_ / "wrong.act";
   ASSERT_FALSE(platform::WriteWholeFile(wrong, std::vector<std::uint8_t>(1024)));
   prompts_.ChooseFile(Q(wrong));
@@ -1064,11 +1068,18 @@ TEST_F(MainWindowTest, BuildSffStopsBeforeWritingWhenACompanionIsMissing) {
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
-  ReadyBuildWithMaker("slow-build", "sleep 2\n");  // an archive maker that takes its time
-  QTimer::singleShot(300, window_.get(), [this] {
+  // An archive maker that takes its time, and says when it has started: the window is closed
+  // while it runs, however long the export before it took.
+  const std::string started = folder_ / "maker-started";
+  ReadyBuildWithMaker("slow-build", "touch '" + started + "'\nsleep 2\n");
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, window_.get(), [this, &poll, started] {
+    if (!std::filesystem::exists(started)) return;
+    poll.stop();
     window_->MakeText();  // would write beside the running archive maker: does nothing
     window_->close();
   });
+  poll.start(10);
   window_->BuildSff();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(prompts_.messages.size(), 1u);       // only the announcement of the folder dialog

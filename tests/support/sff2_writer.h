@@ -5,8 +5,8 @@
 // data packed into its block in node order. The optional fields bend one thing each.
 //
 //   Sff2Description sff;
-//   sff.palettes = {Sff2Colors(1, 1, RampColors(256))};
-//   sff.sprites = {Sff2Image(0, 0, SpriteFormat::Lz5, 4, 3, pixels, 0), Sff2Link(0, 1, 0, 0)};
+//   sff.palettes = {Sff2Colors(1, 1, Sff2Ramp(256))};
+//   sff.sprites = {Sff2Image(0, 0, format::kLz5, 4, 3, pixels, 0), Sff2Link(0, 1, 0, 0)};
 //   WriteSff2(folder / "hero.sff", sff);
 #pragma once
 

@@ -42,11 +42,11 @@ struct SffDescription {
   // >= 0: the next-subfile offset of that subfile is 0, ending the chain there; the sprites after
   // it are still laid out behind it, where the chain does not reach them.
   int chain_end = -1;
-  std::string identification = "fixture";  // the 12 identification bytes, zero-padded
+  std::string identification = "fixture";           // the 12 identification bytes, zero-padded
   std::array<std::uint8_t, 4> version{0, 1, 0, 1};  // bytes 12 to 15: version 1.01
-  std::uint32_t group_count = 0;           // the number of groups at offset 16
-  std::int32_t first_subfile_field = 512;  // the 32-bit field at offset 24
-  std::int32_t subfile_header_field = 0;   // the 32-bit field at offset 28
+  std::uint32_t group_count = 0;                    // the number of groups at offset 16
+  std::int32_t first_subfile_field = 512;           // the 32-bit field at offset 24
+  std::int32_t subfile_header_field = 0;            // the 32-bit field at offset 28
 };
 
 // A sprite whose data is EncodePcx(image): the complete image for pal_type 0; without its last

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -343,11 +344,23 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   SffDescription early = Hero();
   early.chain_end = 2;
   testing::WriteSff(folder_ / "early.sff", early);
+  SffDescription toFirst = Hero();
+  toFirst.sprites.push_back(LinkedSprite(7, 8, 0));
+  testing::WriteSff(folder_ / "to_first.sff", toFirst);
   struct Case {
     std::string path;
     std::string facts;
   };
   const Case cases[] = {
+      // Linked index 0 and no data of its own: a link to subfile 0, counted as sprites shows it.
+      {folder_ / "to_first.sff", "linked: 2\nchain end: subfile 5 at offset 0x" +
+                                     [&] {
+                                       char hex[16];
+                                       std::snprintf(hex, sizeof hex, "%X",
+                                                     testing::SubfileOffset(toFirst, 5));
+                                       return std::string(hex);
+                                     }() +
+                                     ", 6 of 6 subfiles reached\n"},
       {sound_,
        "images: 5\npalette mode: 1 (shared)\npalette owner: subfile 1\n"
        "shared palette: in the file\nlinked: 1\n"
@@ -501,9 +514,10 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
       "\"data_offset\": " +
       offset(4) +
       ", \"data_length\": 0},\n"
-      // Linked index 0 with no data of its own is a link to subfile 0.
+      // Linked index 0 with no data of its own is a link to subfile 0, and its flag 1 does not
+      // make it drawn with the shared palette: its image is the portrait's, in its own colours.
       "  {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
-      "\"height\": 4, \"linked_to\": 0, \"palette\": \"shared\", "
+      "\"height\": 4, \"linked_to\": 0, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(5) +
@@ -653,6 +667,39 @@ TEST_F(CliTest, PngFilesHoldTheSpritesIndicesAndPalettes) {
     EXPECT_EQ(shown.alphas, std::vector<std::uint8_t>{}) << c.name;
     EXPECT_EQ(shown.indices, png.indices) << c.name;
     EXPECT_EQ(shown.palette, png.palette) << c.name;
+  }
+}
+
+// A PNG file holds the picture stored in the PCX data, also where the viewer's grid does not
+// follow the stored lines: XMin and YMin not 0, a line longer than the width rounded up to even.
+TEST_F(CliTest, PngFilesHoldThePictureWhateverTheLineLayout) {
+  struct Case {
+    std::string name;
+    int xMin, yMin, bytesPerLine;
+  };
+  const Case cases[] = {{"lines_00000_00000.png", 0, 0, 8}, {"lines_00000_00001.png", 10, 2, 6}};
+  SffDescription sff;
+  std::vector<testing::PcxImage> images;
+  for (const Case& c : cases) {
+    testing::PcxImage image = MixedImage(5, 4, static_cast<unsigned>(images.size() + 1));
+    image.x_min = c.xMin;
+    image.y_min = c.yMin;
+    image.x_max = c.xMin + image.width - 1;
+    image.y_max = c.yMin + image.height - 1;
+    image.bytes_per_line = c.bytesPerLine;
+    sff.sprites.push_back(ImageSprite(0, static_cast<int>(images.size()), image, 0));
+    images.push_back(image);
+  }
+  const std::string archive = folder_ / "lines.sff";
+  testing::WriteSff(archive, sff);
+  testing::TempFolder out;
+  Result exported = Run({"export", archive, out.Path(), "--png"});
+  ASSERT_EQ(exported.code, kOk) << exported.err;
+  for (std::size_t k = 0; k < images.size(); ++k) {
+    ReadPng png = Decode(out / cases[k].name);
+    EXPECT_EQ(png.width, 5u) << cases[k].name;
+    EXPECT_EQ(png.height, 4u) << cases[k].name;
+    EXPECT_EQ(png.indices, images[k].pixels) << cases[k].name;
   }
 }
 
@@ -981,7 +1028,7 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
   // kept, and the export over it would be over before the signal.
   for (const char* name : {"many.sff", "older.sff"}) {
     SffDescription many;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       many.sprites.push_back(
           ImageSprite(1, i, MixedImage(8, 8, name[0] == 'm' ? 1 : 2), i == 0 ? 0 : 1));
     }
@@ -1004,9 +1051,17 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
       SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
       testing::TempFolder out;
       if (again) std::filesystem::copy(older.Path(), out.Path());
+      // Stopped at its first file, so that the signal lands in the middle of the export however
+      // fast it runs, and let go once the signal waits for it.
+      const int watch = ::inotify_init1(IN_CLOEXEC);
+      ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
       Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      pollfd first{watch, POLLIN, 0};
+      ASSERT_EQ(::poll(&first, 1, 10000), 1);
+      ::kill(run.process.Id(), SIGSTOP);
+      ::close(watch);
       ::kill(run.process.Id(), signal);
+      ::kill(run.process.Id(), SIGCONT);
       run.process.Wait();
       EXPECT_EQ(run.process.ExitCode(), 128 + signal);
       const std::vector<std::string> hidden = HiddenNamesIn(out.Path());

@@ -182,6 +182,69 @@ TEST(PcxRle, DecodesOneStreamAcrossScanLines) {
   }
 }
 
+// The stored lines whatever XMin, YMin and the line length, where the viewer's grid skews the
+// rows of a line longer than the width rounded up to an even number.
+TEST(PcxScanLines, RowsAreTheStoredLinesWhateverTheirOffsetsAndLength) {
+  struct Case {
+    const char* name;
+    int xMin, yMin, width, height, bytesPerLine;
+  };
+  const Case cases[] = {
+      {"odd width, even line", 0, 0, 5, 3, 6},
+      {"line of 8 for 5 pixels", 0, 0, 5, 4, 8},
+      {"XMin 10 and YMin 2", 10, 2, 10, 3, 10},
+      {"odd line length", 0, 0, 5, 2, 5},
+  };
+  for (const Case& c : cases) {
+    testing::PcxImage image = Image(c.width, c.height);
+    image.x_min = c.xMin;
+    image.y_min = c.yMin;
+    image.x_max = c.xMin + c.width - 1;
+    image.y_max = c.yMin + c.height - 1;
+    image.bytes_per_line = c.bytesPerLine;
+    Taken t = Take(testing::EncodePcx(image));
+    ASSERT_FALSE(t.refusal) << c.name;
+    PixelGrid lines;
+    ASSERT_FALSE(PcxScanLines(t.buffer, t.header, lines)) << c.name;
+    ASSERT_EQ(lines.GridWidth(), c.bytesPerLine) << c.name;
+    ASSERT_EQ(lines.GridHeight(), c.height) << c.name;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.bytesPerLine; ++x) {
+        const std::uint8_t stored =
+            x < c.width ? image.pixels[static_cast<std::size_t>(y * c.width + x)] : 0;
+        EXPECT_EQ(lines.At(x, y), stored) << c.name << " at " << x << ", " << y;
+      }
+    }
+  }
+
+  // No line layout: nothing decoded, the grid kept.
+  struct Refused {
+    const char* name;
+    int xMin, xMax, yMin, yMax, bytesPerLine;
+  };
+  const Refused refused[] = {
+      {"wider than its lines", 0, 6, 0, 1, 6},
+      {"no column", 5, 4, 0, 1, 6},
+      {"no row", 0, 3, 2, 1, 4},
+      {"a grid beyond its data", 0, 3, -32768, 0, 32766},  // the viewer's grid is 16385 x 1
+  };
+  for (const Refused& c : refused) {
+    Bytes data = testing::EncodePcxWithCodes(testing::PcxImage(), Bytes(8, 1));
+    Put16(data, 4, c.xMin);
+    Put16(data, 6, c.yMin);
+    Put16(data, 8, c.xMax);
+    Put16(data, 10, c.yMax);
+    Put16(data, 66, c.bytesPerLine);
+    PcxHeader header;
+    PcxHeaderCopy copy{};
+    Bytes buffer = data;
+    ASSERT_FALSE(SetPcx(buffer, header, copy)) << c.name;
+    PixelGrid grid(3, 2);
+    EXPECT_TRUE(PcxScanLines(buffer, header, grid)) << c.name;
+    EXPECT_EQ(grid.GridWidth(), 3) << c.name;
+  }
+}
+
 TEST(PcxRle, ShortDataEndsInZerosAlsoInAReusedGrid) {
   testing::PcxImage image;
   image.width = 4;

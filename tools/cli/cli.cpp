@@ -350,8 +350,11 @@ ScriptRecord HeaderFacts(const Opened& opened) {
   const SffArchive& archive = opened.archive;
   if (archive.Version == 2) return Sff2HeaderFacts(opened);
   const std::vector<SpriteRecord>& table = archive.SpriteTable;
+  // Counted as sprites lists them: a subfile that links to 0 and stores nothing is linked too.
   std::int64_t linked = 0;
-  for (const SpriteRecord& record : table) linked += record.LinkIndex != 0 ? 1 : 0;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    linked += table[i].LinkIndex != 0 || (i != 0 && table[i].ImageOf == 0) ? 1 : 0;
+  }
   const std::int64_t mode = archive.SffBuffer.at(32);
   ScriptValue endSubfile = nullptr;
   ScriptValue endOffset = nullptr;
@@ -489,7 +492,9 @@ int ListCommand(Context& c) {
   });
 }
 
-ScriptRecord SpriteRecordOf(const SpriteFacts& s) {
+// A sprite's facts as the typed record that sprites prints; a subfile never reached is null but
+// for its index.
+ScriptRecord ScriptRecordOf(const SpriteFacts& s) {
   auto known = [&](std::int64_t value) -> ScriptValue {
     if (!s.reached) return nullptr;
     return value;
@@ -528,13 +533,13 @@ int SpritesCommand(Context& c) {
   if (c.options.quiet) return kOk;
   const std::vector<SpriteFacts> all = SpriteFactsOf(opened.archive);
   if (c.Format() == "tsv") {
-    c.out << TsvKeys(SpriteRecordOf(SpriteFacts{})) << "\n";
-    for (const SpriteFacts& facts : all) c.out << TsvValues(SpriteRecordOf(facts)) << "\n";
+    c.out << TsvKeys(ScriptRecordOf(SpriteFacts{})) << "\n";
+    for (const SpriteFacts& facts : all) c.out << TsvValues(ScriptRecordOf(facts)) << "\n";
     return kOk;
   }
   c.out << "[";
   for (const SpriteFacts& facts : all) {
-    c.out << (&facts == &all.front() ? "\n  " : ",\n  ") << JsonObject(SpriteRecordOf(facts));
+    c.out << (&facts == &all.front() ? "\n  " : ",\n  ") << JsonObject(ScriptRecordOf(facts));
   }
   c.out << (all.empty() ? "]\n" : "\n]\n");
   return kOk;
@@ -609,19 +614,21 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   if (viewer::SetPcx(image, header, copy)) {
     return platform::FileFailure{path, "the sprite is not an 8-bit run-length PCX image", true};
   }
+  // The stored scan lines, so that the picture is the one in the PCX file whatever its XMin,
+  // YMin and line length; a header they do not fit gets the grid the viewer shows.
   viewer::PixelGrid grid;
-  viewer::PcxRle(image, header, grid);
+  std::int32_t width =
+      viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
+  if (viewer::PcxScanLines(image, header, grid)) {
+    viewer::PcxRle(image, header, grid);
+    width = width >= 1 && width < grid.GridWidth() ? width : grid.GridWidth();
+  }
   Palette palette{};
   if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
     palette = *shared;
   } else if (image.size() >= kPaletteSize) {
     std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
   }
-  // The grid may carry the padding byte of an odd line as a column; the picture does not.
-  const std::int32_t declared =
-      viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
-  const std::int32_t width =
-      declared >= 1 && declared < grid.GridWidth() ? declared : grid.GridWidth();
   return WriteIndexedPng(
       path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
              palette, !opaque});

@@ -3,9 +3,9 @@
 //   tessaly-cli check FILE.sff... [--format text|json]
 //   tessaly-cli list FILE.sff... [--format tsv|json]
 //   tessaly-cli sprites FILE.sff [--format json|tsv]
-//   tessaly-cli export FILE.sff DIR [--png]
+//   tessaly-cli export FILE.sff DIR [--png [--opaque]] [--palette FILE.act|N]
 //   tessaly-cli make-text FILE.sff DIR
-//   tessaly-cli build FILE.sff DIR
+//   tessaly-cli build FILE.sff DIR [--replace] [--palette FILE.act|N]
 //
 // with --yes (go on with a file that is not in shared-palette mode), --quiet, --help (after a
 // command, its own) and --version. The commands and their options are tables in cli.cpp. The
