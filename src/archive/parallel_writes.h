@@ -27,7 +27,10 @@ struct ExportControl {
   bool stop = false;
 };
 
-inline constexpr int kMostWriters = 8;
+// More writers than this contend for the lock of the one folder they write into, and take longer
+// (on ext4, 20,000 files: 0.82 s with 4, 0.94 s with 8; 300,000 files: 9 to 12 s with 4, 15 s
+// with 8).
+inline constexpr int kMostWriters = 4;
 
 // How one batch of writes ended.
 struct WritesDone {

@@ -26,9 +26,11 @@ void ExportProgress::Update(mdlMain::ExportControl& control) {
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setMaximum(control.total);
+    // At once, within the yield that delivers the click: the export stops right after it.
+    QObject::connect(dialog_, &QProgressDialog::canceled, dialog_,
+                     [&control] { control.stop = true; });
     dialog_->show();
   }
-  if (dialog_->wasCanceled()) control.stop = true;
   dialog_->setValue(control.written);
   dialog_->setLabelText(label_ +
                         QStringLiteral(" %1 / %2").arg(control.written).arg(control.total));

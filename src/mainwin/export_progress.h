@@ -26,7 +26,7 @@ class ExportProgress {
   ExportProgress& operator=(const ExportProgress&) = delete;
 
   // Called at each yield of the export: shows the dialog once it is due and brings it up to
-  // date; Cancel sets control.stop.
+  // date. Cancel sets control.stop, which must outlive this.
   void Update(mdlMain::ExportControl& control);
 
  private:

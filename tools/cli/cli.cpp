@@ -12,6 +12,7 @@
 
 #include "archive/duplicate_sprites.h"
 #include "archive/palette_file.h"
+#include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
 #include "archive/sff2_image.h"
@@ -727,11 +728,24 @@ int ExportCommand(Context& c) {
       opened.archive, opened.rows, folder, [&] { progress.Show(control.written); }, control);
   progress.End(control.written);
   if (c.options.png) {
+    // From several threads too: nothing changes the rows or the archive meanwhile.
+    std::vector<std::string> paths;
+    std::vector<int> rowOf;
     for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      if (auto failure = SavePng(opened, folder, r, recolour, c.options.opaque)) {
-        failures.push_back(std::move(*failure));
-      }
+      const std::optional<std::string> pcxPath = mdlMain::ExportPath(opened.rows, folder, r);
+      if (!pcxPath || pcxPath->size() < 4) continue;
+      paths.push_back(pcxPath->substr(0, pcxPath->size() - 4) + ".png");
+      rowOf.push_back(r);
     }
+    mdlMain::ExportControl pngControl;
+    mdlMain::WritesDone png = mdlMain::WriteInParallel(
+        paths,
+        [&](std::size_t k, std::vector<std::uint8_t>&) {
+          return SavePng(opened, folder, rowOf[k], recolour, c.options.opaque);
+        },
+        [] {}, pngControl);
+    failures.insert(failures.end(), std::make_move_iterator(png.failures.begin()),
+                    std::make_move_iterator(png.failures.end()));
   }
   // Named once, after every file that could be written.
   for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
