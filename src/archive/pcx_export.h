@@ -69,13 +69,13 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
                                                  const std::string& folder, int row);
 
 // SavePcxFile for every row in list order but those NotPcx names (no failure: the caller names
-// them), the files written from several threads
-// (WriteInParallel) while the calling thread calls yield so that the window stays alive. A
-// failing row does not stop the others; the failures come back in list order for the window to
-// show once. When the rows are replaced or removed during a yield, the export stops there, and
-// that is reported as a failure too; so does control.stop, without a failure. At the end the
-// folder's file system is flushed to the disk once, so that a crash of the system after the
-// export keeps the files. The archive must not change until it returns.
+// them), the files written from several threads (WriteInParallel) while the calling thread calls
+// yield so that the window stays alive. A failing row does not stop the others; the failures come
+// back in list order for the window to show once. When the rows are replaced or removed during a
+// yield, the export stops there, and that is reported as a failure too; so does control.stop,
+// without a failure. At the end the folder's file system is flushed to the disk once, so that a
+// crash of the system after the export keeps the files. The archive must not change until it
+// returns.
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield,
