@@ -10,6 +10,7 @@ std::vector<SharedNumbers> DuplicateSprites(const SpriteList& rows) {
   std::map<std::pair<std::string, std::string>, std::size_t> first_seen;
   std::vector<SharedNumbers> all;
   for (int r = 0; r < rows.RowCount(); ++r) {
+    if (rows.NamesNoImage(r)) continue;  // never built, so never found by its numbers
     std::pair<std::string, std::string> numbers{rows.Text(r, Column::GroupNo),
                                                 rows.Text(r, Column::ItemNo)};
     auto [at, added] = first_seen.try_emplace(numbers, all.size());

@@ -15,7 +15,8 @@ struct SharedNumbers {
   int rows = 0;  // how many rows carry the two numbers, two or more
 };
 
-// Every group and item that two or more rows carry, in the order of the first row of each.
+// Every group and item that two or more rows carry, in the order of the first row of each; a row
+// that names no image (SpriteList::NamesNoImage) is not counted.
 std::vector<SharedNumbers> DuplicateSprites(const SpriteList& rows);
 
 }  // namespace tessaly::mdlMain

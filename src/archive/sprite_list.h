@@ -95,6 +95,11 @@ class SpriteList {
   void SetText(int index, Column column, std::string text) {
     rows_.at(static_cast<std::size_t>(index)).SetText(column, std::move(text), pcxBase_);
   }
+  // Whether the row names no image at all, neither a PCX name nor a replacement file: the row of
+  // a subfile the chain never reached. There is nothing to export or build from it.
+  bool NamesNoImage(int index) const {
+    return Text(index, Column::PcxName).empty() && Text(index, Column::PcxPath).empty();
+  }
   // The palette that the row's image from the SFF file ends with; nothing for a row that takes
   // its image from a replacement PCX file. Edits of PalType do not change it.
   std::optional<ImagePalette> ExportedPalette(int index) const {

@@ -23,7 +23,7 @@ class Lines {
 
 // An option block asks the archive maker to store the PCX file whole, palette included (flag 0);
 // an entry without one is stored without its palette and uses the palette in force, that of the
-// entry before. Every row before the fourth and every row whose PalType is 0 gets the block, and
+// entry before. Every entry before the fourth and every row whose PalType is 0 gets the block, and
 // so does every row whose exported image carries its own palette, whatever its PalType says (a
 // sprite of flag 1 linked to one of flag 0 exports its target's palette). After a palette other
 // than the shared one, the next row gets the block as well: stored whole, it puts the shared
@@ -62,13 +62,16 @@ std::variant<std::string, platform::FileFailure> ParameterFileText(const std::st
   lines.Add(sffName);
   const int n = rows.RowCount();
   std::optional<ImagePalette> before;
+  int entries = 0;
   for (int row = 0; row < n; ++row) {
+    // An entry without a PCX file would end the archive maker's run with no SFF file at all.
+    if (rows.NamesNoImage(row)) continue;
     const std::string pcx = rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName);
     const std::string what = "the PCX file of row " + std::to_string(row + 1);
     if (HoldsLineBreak(pcx)) return refuse(what);
     if (auto why = platform::RoundTripRefusal(pcx, page)) return refuse_name(what, pcx, *why);
     const std::optional<ImagePalette> image = rows.ExportedPalette(row);
-    if (NeedsOptionBlock(row + 1, rows.Text(row, Column::PalType), image, before)) {
+    if (NeedsOptionBlock(++entries, rows.Text(row, Column::PalType), image, before)) {
       lines.Add("#");
       lines.Add("1");
       lines.Add("1");

@@ -72,6 +72,23 @@ TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
 // The palette that a loaded row's image ends with decides too, whatever PalType says: an image
 // with a palette of its own is stored whole, and after one that is not the shared palette the
 // next row is stored whole as well, so the shared palette is in force again.
+// A row without a PCX name (a subfile beyond the chain's end) gets no entry, which would leave the
+// archive maker without a PCX file; the first three entries written still get the option block.
+TEST(ParameterFile, RowsThatNameNoImageGetNoEntry) {
+  SpriteList rows =
+      ListOf({Row("0", "0", "0", "", "0", "0"), Row("0", "1", "1", "h_1.pcx", "0", "0"),
+              Row("0", "0", "0", "", "0", "0"), Row("0", "2", "1", "h_2.pcx", "0", "0"),
+              Row("0", "3", "1", "h_3.pcx", "0", "0"), Row("0", "4", "1", "h_4.pcx", "0", "0")});
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteParameterFile(folder / "p.txt", rows, "h.sff", CodePage::Cp932()));
+  std::string expected = "#\r\n1\r\n2\r\nh.sff\r\n";
+  for (int k = 1; k <= 4; ++k) {
+    if (k <= 3) expected += "#\r\n1\r\n1\r\n";
+    expected += "h_" + std::to_string(k) + ".pcx\r\n0\r\n" + std::to_string(k) + "\r\n0\r\n0\r\n";
+  }
+  EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected + "\r\n");
+}
+
 TEST(ParameterFile, OptionBlocksFollowThePaletteTheExportedImageEndsWith) {
   using P = ImagePalette;
   const P palettes[] = {P::Own,      P::Own,      P::Shared, P::Appended, P::Own,

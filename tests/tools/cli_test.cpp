@@ -264,6 +264,24 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
   }
 }
 
+// An archive whose header declares more images than its chain reaches is rebuilt with every
+// subfile reached, without a word about the rows beyond the end sharing group 0 and item 0.
+TEST_F(CliTest, ABuildKeepsEverySubfileTheChainReaches) {
+  SffDescription early = Hero();
+  early.chain_end = 2;
+  testing::WriteSff(folder_ / "early.sff", early);
+  testing::TempFolder work;
+  Result built = Run({"build", folder_ / "early.sff", work.Path()});
+  ASSERT_EQ(built.code, kOk) << built.err;
+  EXPECT_EQ(built.err, "");
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work / "early.sff", "early.sff", archive, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  EXPECT_EQ(archive.SffImageCount, 3);
+}
+
 // A missing DIR is made with its parents; one that cannot be made is said once, not once a file.
 TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
   for (const char* command : {"export", "make-text", "build"}) {
