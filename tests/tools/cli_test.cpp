@@ -1141,6 +1141,8 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
     EXPECT_NE(exported.err.find(out / name + ": not exported: "), std::string::npos) << name;
   }
   EXPECT_NE(exported.err.find("RLE5 is not supported"), std::string::npos) << exported.err;
+  // Of the 9 sprites, the 3 named are not counted.
+  EXPECT_NE(exported.out.find("6 sprites exported"), std::string::npos) << exported.out;
 
   testing::TempFolder work;
   for (const auto& [command, code] :

@@ -752,7 +752,13 @@ int ExportCommand(Context& c) {
             ": not exported: " + left.reason);
   }
   if (!failures.empty()) return ReportFailures(c, failures);
-  c.Say(std::to_string(opened.rows.RowCount()) + " sprites exported into " + folder);
+  // The rows that got a PCX file: not those named above, nor those that name no image.
+  int exported = 0;
+  for (int r = 0; r < opened.rows.RowCount(); ++r) {
+    exported += mdlMain::ExportPath(opened.rows, folder, r) &&
+                !mdlMain::NotPcx(opened.archive, opened.rows, r);
+  }
+  c.Say(std::to_string(exported) + " sprites exported into " + folder);
   return kOk;
 }
 
