@@ -2,7 +2,8 @@
 // bytes, then the placement and a redraw at 100 % and, after the zoom slider moved, at 400 %.
 // The axis boxes take the two screen-size fields of the header, which the decoder never reads,
 // so the fuzzer also moves the image about the drawing area and past its edges. Every decoded
-// grid is compared with the plain decoding of the format, one code at a time.
+// grid, the viewer's and that of the stored scan lines, is compared with the plain decoding of
+// the format, one code at a time.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -38,6 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       state.Grid.GridHeight() == height &&
       state.Grid.Cells() != testing::DecodeOneCodeAtATime(
                                 state.PcxBuffer, static_cast<std::size_t>(width * height))) {
+    __builtin_trap();
+  }
+  // The stored scan lines, as the PNG export takes them: the same plain decoding, another size.
+  PixelGrid lines;
+  if (!state.PcxBuffer.empty() && !PcxScanLines(state.PcxBuffer, state.Header, lines) &&
+      lines.Cells() != testing::DecodeOneCodeAtATime(state.PcxBuffer, lines.Cells().size())) {
     __builtin_trap();
   }
   state.intScr();
