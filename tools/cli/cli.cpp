@@ -547,21 +547,23 @@ int SpritesCommand(Context& c) {
 // The progress line of an export, on a terminal and for a large file only: Show with the files
 // written so far while the export runs, End once it is over (a row without a file of its own is
 // not counted). A line is written for each hundred files more.
+// The count of files an export has written, shown on the error output when it is a terminal and
+// the archive has more than kProgressAbove rows; a file named by several rows counts once.
 class ProgressLine {
  public:
-  ProgressLine(const Context& c, int total)
+  ProgressLine(const Context& c, int rows, const mdlMain::ExportControl& control)
       : err_(c.err),
-        shown_(!c.options.quiet && c.env.errorIsTerminal && total > kProgressAbove),
-        total_(total) {}
-  void Show(int written) {
-    if (!shown_ || written / 100 == done_ / 100) return;
-    done_ = written;
+        shown_(!c.options.quiet && c.env.errorIsTerminal && rows > kProgressAbove),
+        control_(control) {}
+  void Show() {
+    if (!shown_ || control_.written / 100 == done_ / 100) return;
+    done_ = control_.written;
     Write();
   }
-  void End(int written) {
+  void End() {
     if (!shown_) return;
-    if (written != done_ || done_ == 0) {
-      done_ = written;
+    if (control_.written != done_ || done_ == 0) {
+      done_ = control_.written;
       Write();
     }
     err_ << "\n";
@@ -569,11 +571,13 @@ class ProgressLine {
   }
 
  private:
-  void Write() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
+  void Write() {
+    err_ << "\rexport: " << done_ << " of " << control_.total << " files" << std::flush;
+  }
 
   std::ostream& err_;
   bool shown_;
-  int total_;
+  const mdlMain::ExportControl& control_;
   int done_ = 0;
 };
 
@@ -721,11 +725,11 @@ int ExportCommand(Context& c) {
   }
   const Palette* recolour =
       chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
-  ProgressLine progress(c, opened.rows.RowCount());
   mdlMain::ExportControl control;
+  ProgressLine progress(c, opened.rows.RowCount(), control);
   std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
-      opened.archive, opened.rows, folder, [&] { progress.Show(control.written); }, control);
-  progress.End(control.written);
+      opened.archive, opened.rows, folder, [&] { progress.Show(); }, control);
+  progress.End();
   if (c.options.png) {
     // From several threads too: nothing changes the rows or the archive meanwhile.
     std::vector<std::string> paths;
@@ -821,13 +825,12 @@ int BuildCommand(Context& c) {
   WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
                                 c.env.page, 0,           c.options.replace};
-  ProgressLine progress(c, rows.RowCount());
   mdlMain::ExportControl control;
+  ProgressLine progress(c, rows.RowCount(), control);
   // The export is over once the batch runs.
   mdlMain::BuildReport report = mdlMain::BuildSff(
-      opened.archive, rows, request, control, [&] { progress.Show(control.written); },
-      [&] { progress.End(control.written); });
-  progress.End(control.written);
+      opened.archive, rows, request, control, [&] { progress.Show(); }, [&] { progress.End(); });
+  progress.End();
   switch (report.stop) {
     case mdlMain::BuildStop::WouldReplaceOpened:
       c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
