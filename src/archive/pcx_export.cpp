@@ -6,6 +6,7 @@
 #include <set>
 #include <variant>
 
+#include "archive/replaced_images.h"
 #include "archive/sff2_image.h"
 
 namespace tessaly::mdlMain {
@@ -22,9 +23,19 @@ int PositionOf(const SffArchive& archive, const std::string& posText) {
   return pos;
 }
 
+// An image file of a row that the export writes as a PCX file: the file, and whether the row's
+// PalType is 1.
+struct ConvertedImage {
+  std::string source;
+  bool shared = false;
+};
+
+// What a file of the export holds: a sprite of SpriteTable, a converted image file, or why it has
+// no image.
+using ExportedImage = std::variant<std::int32_t, std::string, ConvertedImage>;
+
 // The sprite that row takes its image from, or why there is none.
-std::variant<std::int32_t, std::string> SpriteOfRow(const SffArchive& archive,
-                                                    const SpriteList& rows, int row) {
+ExportedImage SpriteOfRow(const SffArchive& archive, const SpriteList& rows, int row) {
   const std::string posText = rows.Text(row, Column::PPos);
   const int pos = PositionOf(archive, posText);
   if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
@@ -59,13 +70,18 @@ std::optional<std::string> ImageOfSprite(const SffArchive& archive, std::int32_t
 // Writes the image of sprite (or says why it has none) to path. Running out of memory fails
 // this file alone: a sprite too large for the memory left is a file that cannot be written, and
 // the smaller ones after it may still be (nor may it leave a writer's thread).
-std::optional<platform::FileFailure> SaveSprite(
-    const SffArchive& archive, const std::variant<std::int32_t, std::string>& sprite,
-    const std::string& path, std::vector<std::uint8_t>& image) {
+std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
+                                                const ExportedImage& sprite,
+                                                const std::string& path,
+                                                std::vector<std::uint8_t>& image) {
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
-    if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
+    if (const auto* converted = std::get_if<ConvertedImage>(&sprite)) {
+      if (auto none = ConvertedPcxImage(archive, converted->source, converted->shared, image)) {
+        return platform::FileFailure{path, converted->source + ": " + *none};
+      }
+    } else if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
     // An export is made again and again into the same folder, where most files are found as
@@ -119,7 +135,7 @@ bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int r
 
 std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
                                             int row, std::vector<std::uint8_t>& image) {
-  const std::variant<std::int32_t, std::string> sprite = SpriteOfRow(archive, rows, row);
+  const ExportedImage sprite = SpriteOfRow(archive, rows, row);
   if (const auto* none = std::get_if<std::string>(&sprite)) {
     image.clear();
     return *none;
@@ -164,9 +180,18 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const int n = rows.RowCount();
   std::vector<std::string> paths;
   std::vector<int> rowOf;
-  std::vector<std::variant<std::int32_t, std::string>> sprites;
+  std::vector<ExportedImage> sprites;
   paths.reserve(static_cast<std::size_t>(n));
+  const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < n; ++row) {
+    if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
+      paths.push_back(folder + name);
+      rowOf.push_back(row);
+      sprites.push_back(
+          ConvertedImage{rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
+                         rows.Text(row, Column::PalType) == "1"});
+      continue;
+    }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
     paths.push_back(std::move(*path));
