@@ -1,5 +1,6 @@
 #include "mainwin/frm_main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -320,10 +321,22 @@ void frmMain::ShowSelectedRow() {
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
-    // Against the right side where the viewer fits wholly on the screen. Before its first showing
-    // it has no frame yet: it gets the decorations of this window, whose flags it shares.
+    // Beside this window, which makes room for it where the screen has room for both; over it
+    // only where the screen has not, and never over one of its buttons. Before its first
+    // showing the viewer has no frame yet: it gets the decorations of this window, whose flags
+    // it shares.
     const QSize frame = Viewer().size() + (frameGeometry().size() - size());
-    Viewer().move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
+    const QPoint inside = geometry().topLeft() - frameGeometry().topLeft();
+    std::vector<QRect> buttons;
+    for (const QAbstractButton* button : findChildren<QAbstractButton*>()) {
+      if (button->window() == this && button->isVisible()) {
+        buttons.emplace_back(button->mapTo(this, QPoint(0, 0)) + inside, button->size());
+      }
+    }
+    const PairPlacement placed =
+        PlacedTogether(frameGeometry(), frame, AvailableArea(*this), buttons);
+    if (placed.main != frameGeometry().topLeft()) move(placed.main);
+    Viewer().move(placed.viewer);
     Viewer().show();
     Viewer().FocusZoomSlider();
   } else {
