@@ -99,6 +99,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
+  // The keys move the list from the start.
+  lstFiles->setFocus();
 }
 
 frmPCX& frmMain::Viewer() {
