@@ -41,10 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 state.PcxBuffer, static_cast<std::size_t>(width * height))) {
     __builtin_trap();
   }
-  // The stored scan lines, as the PNG export takes them: the same plain decoding, another size.
-  PixelGrid lines;
-  if (!state.PcxBuffer.empty() && !PcxScanLines(state.PcxBuffer, state.Header, lines) &&
-      lines.Cells() != testing::DecodeOneCodeAtATime(state.PcxBuffer, lines.Cells().size())) {
+  // The picture as other programs draw it (the PNG export): the same plain decoding where the
+  // stored lines are the picture's rows.
+  DecodedSprite picture;
+  if (!state.PcxBuffer.empty() && !DecodePcx(state.PcxBuffer, picture) &&
+      picture.width == PcxHeader::Value(state.Header.BytesPerLine) &&
+      picture.cells != testing::DecodeOneCodeAtATime(state.PcxBuffer, picture.cells.size())) {
     __builtin_trap();
   }
   state.intScr();
