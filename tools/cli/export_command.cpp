@@ -65,11 +65,11 @@ int RunExport(Context& c) {
   }
   const Palette* recolour =
       chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
-  ProgressLine progress(c, opened.rows.RowCount());
   mdlMain::ExportControl control;
+  ProgressLine progress(c, opened.rows.RowCount(), control);
   std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
-      opened.archive, opened.rows, folder, [&] { progress.Show(control.written); }, control);
-  progress.End(control.written);
+      opened.archive, opened.rows, folder, [&] { progress.Show(); }, control);
+  progress.End();
   if (c.options.png) {
     // From several threads too: nothing changes the rows or the archive meanwhile.
     std::vector<std::string> paths;
