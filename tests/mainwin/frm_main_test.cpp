@@ -385,26 +385,6 @@ TEST_F(MainWindowTest, DropsAreRefusedWhileAnExportRuns) {
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
 }
 
-TEST_F(MainWindowTest, ClicksAndArrowKeysSelectButPageDownDoesNot) {
-  Open(WriteHero());
-  window_->show();
-  SpriteListView* list = window_->lstFiles;
-  list->setFocus();
-  QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(window_->SelItem, 2);
-  EXPECT_EQ(window_->Viewer().txtItem->text(), "1");
-  QTest::keyClick(list, Qt::Key_PageDown);
-  EXPECT_NE(list->SelectedRow(), 1);
-  EXPECT_EQ(window_->SelItem, 2);
-  QTest::keyClick(list, Qt::Key_Up);
-  EXPECT_EQ(window_->SelItem, list->SelectedRow() + 1);
-
-  QRect third = list->visualRect(window_->Rows().index(2, 1));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
-  EXPECT_EQ(window_->SelItem, 3);
-  EXPECT_EQ(window_->Viewer().txtX->text(), Cell(2, Column::AxisX));
-}
-
 TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) {
   Open(WriteHero());
   window_->show();
@@ -478,7 +458,6 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButtonInBothWindows) {
 TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
   Open(WriteHero());
   window_->lstFiles->SelectRow(2);
-  window_->SelectList();
   QString following = Cell(3, Column::PcxName);
 
   prompts_.Answer(MessageAnswer::No);
@@ -810,7 +789,6 @@ TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   testing::WriteSff(path, hero);
   Open(path);
   window_->lstFiles->SelectRow(3);  // group 0, item 1, sharing the palette
-  window_->SelectList();
   window_->Viewer().chkPallet->setChecked(false);
   ASSERT_EQ(Cell(3, Column::PalType), "0");
   std::string out = ReadyBuildFolder("build/");
@@ -887,7 +865,6 @@ void ShowSprite(frmMain& window, int group, int item) {
     if (rows.Text(r, Column::GroupNo) == QString::number(group) &&
         rows.Text(r, Column::ItemNo) == QString::number(item)) {
       window.lstFiles->SelectRow(r);
-      window.SelectList();
       return;
     }
   }

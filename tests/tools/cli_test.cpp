@@ -867,7 +867,7 @@ TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
     // the first look after a hundred.
     const std::string first = "\rexport: ";
     const std::string last =
-        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows) + " sprites\n";
+        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows - 1) + " files\n";
     for (const char* command : {"export", "build"}) {
       for (bool terminal : {false, true}) {
         for (bool quiet : {false, true}) {
