@@ -26,13 +26,12 @@ int RunBuild(Context& c) {
   WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
                                 c.env.page, 0,           c.options.replace};
-  ProgressLine progress(c, rows.RowCount());
   mdlMain::ExportControl control;
+  ProgressLine progress(c, rows.RowCount(), control);
   // The export is over once the batch runs.
   mdlMain::BuildReport report = mdlMain::BuildSff(
-      opened.archive, rows, request, control, [&] { progress.Show(control.written); },
-      [&] { progress.End(control.written); });
-  progress.End(control.written);
+      opened.archive, rows, request, control, [&] { progress.Show(); }, [&] { progress.End(); });
+  progress.End();
   switch (report.stop) {
     case mdlMain::BuildStop::WouldReplaceOpened:
       c.Error(folder + opened.name + ": the new SFF file would replace " + opened.path +
