@@ -17,26 +17,28 @@ bool IsPng(std::span<const std::uint8_t> file) {
          std::equal(kPngSignature.begin(), kPngSignature.end(), file.begin());
 }
 
-// A 256-colour PCX file: its picture as other programs draw it and the palette at its end.
-std::optional<std::string> DecodePcxFile(std::span<const std::uint8_t> file, SpritePicture& out) {
-  if (file.size() < kPcxHeaderSize + kPaletteSize) {
-    return "the PCX file of " + std::to_string(file.size()) +
-           " bytes is too short to hold a header and a 256-colour palette";
+}  // namespace
+
+std::optional<std::string> PictureOfPcx(std::span<const std::uint8_t> data,
+                                        SpritePicture& picture) {
+  if (auto refused = DecodePcx(data, picture)) return refused;
+  picture.palette.fill(0);
+  if (data.size() >= kPaletteSize) {
+    std::copy(data.end() - kPaletteSize, data.end(), picture.palette.begin());
   }
-  SpritePicture picture;
-  if (auto refusal = DecodePcx(file, picture)) return "the PCX file is refused: " + *refusal;
-  std::copy(file.end() - kPaletteSize, file.end(), picture.palette.begin());
   picture.colorCount = 256;
-  out = std::move(picture);
   return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<std::string> DecodeImageFile(std::span<const std::uint8_t> file, SpritePicture& out) {
   if (IsPng(file)) return DecodePngFile(file, kImageFileLimits, out);
-  if (!file.empty() && file[0] == kPcxManufacturer) return DecodePcxFile(file, out);
-  return std::string("the file is neither a PNG nor a PCX image");
+  if (file.empty() || file[0] != kPcxManufacturer) {
+    return std::string("the file is neither a PNG nor a PCX image");
+  }
+  SpritePicture picture;
+  if (auto refused = PictureOfPcx(file, picture)) return refused;
+  out = std::move(picture);
+  return std::nullopt;
 }
 
 std::optional<std::string> ReadImageFile(const std::string& path, SpritePicture& out) {

@@ -23,6 +23,11 @@ inline constexpr std::uint64_t kLargestImageFile = 256 * platform::kMiB;
 // (8192 x 8192 pixels of red, green, blue and alpha), whatever the file's compression promises.
 inline constexpr PictureLimits kImageFileLimits{65535, 256 * platform::kMiB};
 
+// The picture of a 256-colour PCX file image, a file's or a version-1 sprite's: its pixels as
+// other programs draw them (DecodePcx) and its last 768 bytes as its palette (black where it has
+// fewer). Refused as DecodePcx refuses; the picture may then be changed.
+std::optional<std::string> PictureOfPcx(std::span<const std::uint8_t> data, SpritePicture& picture);
+
 // The picture of the bytes of an image file, or why there is none (out then left as it was).
 std::optional<std::string> DecodeImageFile(std::span<const std::uint8_t> file, SpritePicture& out);
 

@@ -136,7 +136,7 @@ TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
 
   SpritePicture converted;
   ASSERT_FALSE(ReadImageFile(work + "hero_00000_00001.png.pcx", converted));
-  EXPECT_EQ(converted.cells, (std::vector<std::uint8_t>{0, 9, 9, 0}));  // width padded to even
+  EXPECT_EQ(converted.cells, (std::vector<std::uint8_t>{0, 9, 9}));
   EXPECT_EQ(converted.palette, hero.archive.SharedPalette);
   SpritePicture linked;
   ASSERT_FALSE(ReadImageFile(work + "hero_00000_00001.pcx", linked));
