@@ -1,5 +1,6 @@
 #include "mainwin/frm_main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,6 +99,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
+  // The keys move the list from the start.
+  lstFiles->setFocus();
 }
 
 frmPCX& frmMain::Viewer() {
@@ -320,10 +323,22 @@ void frmMain::ShowSelectedRow() {
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
-    // Against the right side where the viewer fits wholly on the screen. Before its first showing
-    // it has no frame yet: it gets the decorations of this window, whose flags it shares.
+    // Beside this window, which makes room for it where the screen has room for both; over it
+    // only where the screen has not, and never over one of its buttons. Before its first
+    // showing the viewer has no frame yet: it gets the decorations of this window, whose flags
+    // it shares.
     const QSize frame = Viewer().size() + (frameGeometry().size() - size());
-    Viewer().move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
+    const QPoint inside = geometry().topLeft() - frameGeometry().topLeft();
+    std::vector<QRect> buttons;
+    for (const QAbstractButton* button : findChildren<QAbstractButton*>()) {
+      if (button->window() == this && button->isVisible()) {
+        buttons.emplace_back(button->mapTo(this, QPoint(0, 0)) + inside, button->size());
+      }
+    }
+    const PairPlacement placed =
+        PlacedTogether(frameGeometry(), frame, AvailableArea(*this), buttons);
+    if (placed.main != frameGeometry().topLeft()) move(placed.main);
+    Viewer().move(placed.viewer);
     Viewer().show();
     Viewer().FocusZoomSlider();
   } else {
@@ -776,7 +791,7 @@ void frmMain::Delete() {
 void frmMain::ResetViewer() {
   viewer::ViewerState& state = program_.viewer;
   state.PcxBuffer.clear();
-  state.Grid = viewer::PixelGrid();
+  state.Grid = tessaly::PixelGrid();
   viewer::ScreenColor background = viewer::BackgroundColorFor(Viewer().chkBgWhite->isChecked());
   viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
   Viewer().ClearDrawing();
