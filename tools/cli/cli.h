@@ -8,8 +8,9 @@
 //   tessaly-cli build FILE.sff DIR [--replace] [--palette FILE.act|N]
 //
 // with --yes (go on with a file that is not in shared-palette mode), --quiet, --help (after a
-// command, its own) and --version. The commands and their options are tables in cli.cpp. The
-// exit code says how it ended (ExitCode); over several files, the worst (highest) one's.
+// command, its own) and --version. The options are a table in options.cpp, the commands a table
+// in commands.cpp, each command in a file of its own (command.h). The exit code says how it
+// ended (ExitCode); over several files, the worst (highest) one's.
 #pragma once
 
 #include <ostream>

@@ -1,0 +1,24 @@
+#include "cli/command.h"
+
+namespace tessaly::cli {
+
+const std::vector<CommandSpec>& Commands() {
+  static const std::vector<CommandSpec> commands = {
+      CheckCommand(),  ListCommand(),     SpritesCommand(),
+      ExportCommand(), MakeTextCommand(), BuildCommand(),
+  };
+  return commands;
+}
+
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+std::string Context::Format() const {
+  return options.format.value_or(std::string(FindCommand(options.command)->formats.front()));
+}
+
+}  // namespace tessaly::cli

@@ -1,0 +1,46 @@
+// The SFF file a command works on, loaded as Open SFF loads it, and the steps around the load that
+// the commands share: the palette question, the output folder, the palette --palette names.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "archive/sff_archive.h"
+#include "archive/sprite_list.h"
+#include "cli/command.h"
+#include "mainwin/character_palettes.h"
+
+namespace tessaly::cli {
+
+// An SFF file loaded as Open SFF loads it.
+struct Opened {
+  std::string path;
+  std::string name;  // the file's name as the main window shows it
+  SffArchive archive;
+  SpriteList rows;
+  // The character's palette files; one of them stands in for a missing shared palette.
+  mdlGlobal::CharacterPalettes palettes;
+};
+
+// Whether a file that is not in shared-palette mode is taken only after the palette question
+// (answered by --yes), or at once, by a command that only reads it.
+enum class Question { Ask, Skip };
+
+// Loads path into opened and returns kOk, or says why not and returns the exit code.
+int Open(const Context& c, const std::string& path, Question question, Opened& opened);
+
+// Runs each on every file operand that loads, and returns the worst (highest) exit code.
+int EachFile(const Context& c, Question question, const std::function<int(const Opened&)>& each);
+
+// The file and the folder of export, make-text and build, or the exit code of a failed load or
+// of a folder that cannot be made. A missing folder is made with its missing parents, once the
+// file has loaded; one that cannot be is reported once, not once for every file meant for it.
+int OpenWithFolder(const Context& c, Opened& opened, std::string& folder);
+
+// The palette --palette names, into chosen. Without a shared palette of its own the archive
+// takes it everywhere (UseStandInPalette); with one, the archive stays as it is. Returns the exit
+// code of a palette that cannot be read, else kOk.
+int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& chosen);
+
+}  // namespace tessaly::cli
