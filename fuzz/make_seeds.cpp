@@ -17,6 +17,7 @@
 #include "build/parameter_file.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "support/animation_writer.h"
 #include "support/pcx_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
@@ -161,10 +162,14 @@ std::vector<Seed> Seeds() {
   seeds.push_back({"file_types", "pcx_link.bin", typed(1, 1, EncodePcx(odd))});
   seeds.push_back({"file_types", "ini.bin", typed(0, 2, Bytes(ini))});
   seeds.push_back({"file_types", "maker_fifo.bin", typed(2, 3, {})});
+  seeds.push_back({"file_types", "air.bin", typed(0, 4, Bytes(WalkingAnimationText()))});
   seeds.push_back({"cmd_line", "dialect.bat",
                    Bytes("@echo off\r\necho 100%% done\r\nrem a | b & c\r\n\r\nECHO on\r\necho\r\n"
                          "cls\r\n\"tool\" > \"out log.txt\" < in.txt\r\npause\r\n")});
   AddSpriteSeeds(seeds);
+  seeds.push_back({"animation_file", "walking.air", Bytes(WalkingAnimationText())});
+  seeds.push_back({"animation_file", "varied.air", Bytes(VariedAnimationText(12, 1))});
+  seeds.push_back({"animation_file", "sound.air", Bytes(VariedAnimationText(6, 2, false))});
   return seeds;
 }
 

@@ -25,13 +25,15 @@ class Lines {
 // an entry without one is stored without its palette and uses the palette in force, that of the
 // entry before. Every entry before the fourth and every row whose PalType is 0 gets the block, and
 // so does every row whose exported image carries its own palette, whatever its PalType says (a
-// sprite of flag 1 linked to one of flag 0 exports its target's palette). After a palette other
-// than the shared one, the next row gets the block as well: stored whole, it puts the shared
-// palette in force again for the rows after it.
+// sprite of flag 1 linked to one of flag 0 exports its target's palette). The palette owner's
+// image ends with the shared palette, which is no palette of its own: a row showing it (the owner,
+// or a flag-1 link to it) keeps taking the palette in force, as a player's chosen palette must
+// reach it. After a palette other than the shared one, the next row gets the block as well:
+// stored whole, it puts the shared palette in force again for the rows after it.
 bool NeedsOptionBlock(int position, const std::string& palType, std::optional<ImagePalette> image,
                       std::optional<ImagePalette> before) {
-  return position < 4 || mFuncs::ParseNumber(palType) == 0.0 ||
-         (image && *image != ImagePalette::Appended) || before == ImagePalette::Own;
+  return position < 4 || mFuncs::ParseNumber(palType) == 0.0 || image == ImagePalette::Own ||
+         before == ImagePalette::Own;
 }
 
 }  // namespace

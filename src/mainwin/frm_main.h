@@ -173,6 +173,8 @@ class frmMain : public QWidget {
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
   std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
+  // Set while SelectList runs.
+  bool selecting_ = false;
   bool ending_ = false;
   bool placed_ = false;
 };

@@ -22,6 +22,9 @@ TEST(StartupOptions, HelpAndVersionAreAnsweredAndAnythingElseIsLeftToTheWindow) 
 
 // Without a display and without the offscreen platform, the window could not start at all.
 TEST(StartupOptions, TheProgramPrintsThemWithoutADisplay) {
+#ifndef TESSALY_WITH_WINDOWS
+  GTEST_SKIP() << "built without the windows";
+#endif
   testing::TempFolder folder;
   testing::ScopedDisplay none(std::nullopt);
   testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);

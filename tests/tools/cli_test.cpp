@@ -759,7 +759,7 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
   std::vector<std::uint8_t> image;
   for (int r = 0; r < rows.RowCount(); ++r) {
     if (rows.Text(r, Column::GroupNo) != "0") continue;
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    ASSERT_FALSE(mdlMain::PcxBytesOfRow(archive, rows, r, image));
     EXPECT_TRUE(testing::EndsWithPalette(image, palette)) << rows.Text(r, Column::ItemNo);
   }
 }
@@ -894,7 +894,7 @@ TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
     // the first look after a hundred.
     const std::string first = "\rexport: ";
     const std::string last =
-        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows) + " sprites\n";
+        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows - 1) + " files\n";
     for (const char* command : {"export", "build"}) {
       for (bool terminal : {false, true}) {
         for (bool quiet : {false, true}) {

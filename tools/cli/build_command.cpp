@@ -46,13 +46,12 @@ int Build(const Context& c, BuildDone& done) {
   WarnOfSharedNumbers(c, opened);
   mdlMain::BuildRequest request{folder, opened.name,       c.env.programFolder, c.env.page,
                                 0,      c.options.replace, EchoTexts(c)};
-  ProgressLine progress(c, rows.RowCount());
   mdlMain::ExportControl control;
+  ProgressLine progress(c, rows.RowCount(), control);
   // The export is over once the batch runs.
   mdlMain::BuildReport report = mdlMain::BuildSff(
-      opened.archive, rows, request, control, [&] { progress.Show(control.written); },
-      [&] { progress.End(control.written); });
-  progress.End(control.written);
+      opened.archive, rows, request, control, [&] { progress.Show(); }, [&] { progress.End(); });
+  progress.End();
   switch (report.stop) {
     case mdlMain::BuildStop::WouldReplaceOpened:
       return c.Fail(kWriteFailed, folder + opened.name + ": the new SFF file would replace " +

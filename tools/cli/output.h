@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/parallel_writes.h"
 #include "cli/command.h"
 #include "platform/file_io.h"
 
@@ -43,24 +44,25 @@ class Results {
   int count_ = 0;
 };
 
-// The progress line of an export, on a terminal and for a large file only: Show with the files
-// written so far while the export runs, End once it is over (a row without a file of its own is
-// not counted). A line is written for each hundred files more.
+// The progress line of an export, on a terminal and for a file of more than kProgressAbove rows
+// only: Show while the export runs, End once it is over, each telling the files written of those
+// to write (a file that several rows name counts once; a row without a file of its own is not
+// counted). A line is written for each hundred files more.
 class ProgressLine {
  public:
-  ProgressLine(const Context& c, int total)
+  ProgressLine(const Context& c, int rows, const mdlMain::ExportControl& control)
       : err_(c.err),
-        shown_(!c.options.quiet && c.env.errorIsTerminal && total > kProgressAbove),
-        total_(total) {}
-  void Show(int written) {
-    if (!shown_ || written / 100 == done_ / 100) return;
-    done_ = written;
+        shown_(!c.options.quiet && c.env.errorIsTerminal && rows > kProgressAbove),
+        control_(control) {}
+  void Show() {
+    if (!shown_ || control_.written / 100 == done_ / 100) return;
+    done_ = control_.written;
     Write();
   }
-  void End(int written) {
+  void End() {
     if (!shown_) return;
-    if (written != done_ || done_ == 0) {
-      done_ = written;
+    if (control_.written != done_ || done_ == 0) {
+      done_ = control_.written;
       Write();
     }
     err_ << "\n";
@@ -68,11 +70,13 @@ class ProgressLine {
   }
 
  private:
-  void Write() { err_ << "\rexport: " << done_ << " of " << total_ << " sprites" << std::flush; }
+  void Write() {
+    err_ << "\rexport: " << done_ << " of " << control_.total << " files" << std::flush;
+  }
 
   std::ostream& err_;
   bool shown_;
-  int total_;
+  const mdlMain::ExportControl& control_;
   int done_ = 0;
 };
 
