@@ -46,7 +46,12 @@ TEST(StartupOptions, AnythingElseIsAUsageMistakeWithoutAWindow) {
   EXPECT_EQ(UsageMistake({"--bogus"}), "unknown option --bogus");
   EXPECT_EQ(UsageMistake({"a.sff", "-x"}), "unknown option -x");
   EXPECT_EQ(UsageMistake({"a.sff", "b.sff"}), "tessaly opens one file at a time, not 2");
+}
 
+TEST(StartupOptions, TheProgramRefusesAUsageMistakeWithoutADisplay) {
+#ifndef TESSALY_WITH_WINDOWS
+  GTEST_SKIP() << "built without the windows";
+#endif
   testing::TempFolder folder;
   testing::ScopedDisplay none(std::nullopt);
   testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
