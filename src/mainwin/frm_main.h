@@ -51,7 +51,9 @@ class frmMain : public QWidget {
   void OpenCommandLine(const QStringList& arguments);
   void SaveAllPcxCommand();
   void MakeText();
+  // Build SFF writes the opened archive's version; its context menu offers either.
   void BuildSff();
+  void BuildSffAs(int version);
   void Delete();
   void Initialize();
   void Exit();
@@ -89,6 +91,8 @@ class frmMain : public QWidget {
   QPushButton* cmdEnd;
   // The recent archives, filled as it opens.
   QMenu* recentMenu;
+  // Build SFF's context menu: "Build as version 1" and "Build as version 2".
+  QMenu* buildMenu;
 
  protected:
   // The close box ends the program at once, without the Exit question.

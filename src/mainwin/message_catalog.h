@@ -82,7 +82,14 @@ namespace tessaly::mdlGlobal {
   /* log is. */ \
   X(MSG_055_001, "MSG_055_001", "SFF を作成中 ...") \
   X(MSG_055_002, "MSG_055_002", "SFF 作成処理終了.") \
-  X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.")
+  X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.") \
+  /* Build SFF's context menu: the version of the SFF file it builds. A version-2 build that */ \
+  /* cannot store a sprite, followed by its name and why; one whose file cannot be written, */ \
+  /* followed by the path and the reason. */ \
+  X(MSG_060_001, "MSG_060_001", "バージョン1で作成") \
+  X(MSG_060_002, "MSG_060_002", "バージョン2で作成") \
+  X(MSG_061_001, "MSG_061_001", "次の画像をSFFファイルに書き込めないため、SFF ファイルを作成出来ません：") \
+  X(MSG_061_002, "MSG_061_002", "SFF ファイルを書き込めませんでした。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

@@ -19,8 +19,9 @@ struct Options {
   bool png = false;
   bool replace = false;
   bool opaque = false;
-  std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
-  std::optional<std::string> format;   // as given; the command's default when absent
+  std::optional<std::string> palette;     // FILE.act, or N for palN of the definition file
+  std::optional<std::string> sffVersion;  // as given: "1" or "2"; the file's own when absent
+  std::optional<std::string> format;      // as given; the command's default when absent
   bool help = false;
   bool version = false;
   std::vector<std::string_view> given;  // the long names of the options given, for the check
