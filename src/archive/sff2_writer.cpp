@@ -8,6 +8,7 @@
 #include <new>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -255,8 +256,9 @@ std::optional<std::string> StorePicture(const SpritePicture& picture, bool toDef
 
 // Where the data of the sprite a row takes from the archive lies, the key by which rows that
 // share it are found.
-std::pair<std::int32_t, std::int32_t> DataOf(const SpriteRecord& record) {
-  return {record.DataStart, record.DataEnd};
+std::uint64_t DataOf(const SpriteRecord& record) {
+  return std::uint64_t{static_cast<std::uint32_t>(record.DataStart)} << 32 |
+         static_cast<std::uint32_t>(record.DataEnd);
 }
 
 // Writes pieces through a ReplacementFile, small ones gathered into chunks.
@@ -305,34 +307,41 @@ struct Plan {
   std::deque<Bytes> storage;  // the data made anew, which the nodes' spans name
 };
 
+// A row that names an image, and the sprite of the archive its P.Pos names (none for an added
+// row).
+struct RowSprite {
+  int row = 0;
+  std::optional<std::size_t> sprite;
+};
+
+// Where the rows added from image files go: after the archive's sprites.
+constexpr std::size_t kAdded = std::numeric_limits<std::size_t>::max();
+
 // The rows that name an image, in the archive's order (see the header).
-std::vector<int> RowsInArchiveOrder(const SffArchive& archive, const SpriteList& rows) {
-  std::vector<std::pair<std::size_t, int>> order;
+std::vector<RowSprite> RowsInArchiveOrder(const SffArchive& archive, const SpriteList& rows) {
+  std::vector<RowSprite> order;
   for (int row = 0; row < rows.RowCount(); ++row) {
-    if (rows.NamesNoImage(row)) continue;
-    const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row);
-    order.emplace_back(index.value_or(std::numeric_limits<std::size_t>::max()), row);
+    const std::optional<std::size_t> sprite = SpriteOfRow(archive, rows, row);
+    // Only a subfile the chain never reached names no image, and no row replaces its image.
+    const bool reached = sprite && archive.SpriteTable[*sprite].ImageOf >= 0;
+    if (reached || !rows.NamesNoImage(row)) order.push_back({row, sprite});
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<int> result;
-  result.reserve(order.size());
-  for (const auto& entry : order) result.push_back(entry.second);
-  return result;
+  std::stable_sort(order.begin(), order.end(), [](const RowSprite& a, const RowSprite& b) {
+    return a.sprite.value_or(kAdded) < b.sprite.value_or(kAdded);
+  });
+  return order;
 }
 
 std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList& rows, Plan& plan) {
-  const std::vector<int> order = RowsInArchiveOrder(archive, rows);
+  const std::vector<RowSprite> order = RowsInArchiveOrder(archive, rows);
   // The sprite each node takes from the archive: none for a replaced image.
   std::vector<std::optional<std::size_t>> taken(order.size());
   for (std::size_t n = 0; n < order.size(); ++n) {
-    if (rows.Text(order[n], Column::PcxPath).empty()) {
-      taken[n] = SpriteOfRow(archive, rows, order[n]);
-    }
+    if (rows.Text(order[n].row, Column::PcxPath).empty()) taken[n] = order[n].sprite;
   }
   // For each stretch of stored data that nodes take from the archive, the node that stores it:
   // that of the sprite whose own data it is, else the first.
-  std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> owners;
+  std::unordered_map<std::uint64_t, std::size_t> owners;
   auto storesItsOwn = [&](std::size_t n) { return archive.SpriteTable[*taken[n]].DataLength != 0; };
   for (std::size_t n = 0; n < order.size(); ++n) {
     if (!taken[n]) continue;
@@ -344,7 +353,7 @@ std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList&
   // Rows that link to a node stored later take its palette once it is known.
   std::vector<std::size_t> pendingLinks;
   for (std::size_t n = 0; n < order.size(); ++n) {
-    const int row = order[n];
+    const int row = order[n].row;
     SpriteNode& node = plan.sprites[n];
     auto refuse = [row](std::string why) { return Sff2Refusal{row, std::move(why)}; };
     if (auto why = NumbersOf(rows, row, node)) return refuse(*why);
