@@ -79,4 +79,25 @@ struct ImageTarget {
 std::optional<ImageTarget> TargetOfImageName(const SffArchive& archive, const SpriteList& rows,
                                              std::string_view name);
 
+// What TakeImageFolder did, or why it did nothing: files by name, in the order taken.
+struct FolderTaken {
+  int replaced = 0;
+  int added = 0;
+  std::vector<std::string> unchanged;  // the picture its row shows already
+  // Every other file: no .png or .pcx file, or not named as export names sprites.
+  std::vector<std::string> passedOver;
+  std::vector<std::string> ownPalette;  // their rows' PalType became 0 (ImageTaken::ownPalette)
+  // Each file refused and why, or the folder itself when it cannot be listed. Not empty: rows are
+  // as they were.
+  std::vector<std::pair<std::string, std::string>> refused;
+};
+
+// Takes every .png and .pcx file of folder (the extension in any case), in byte order of their
+// names, into rows, each where TargetOfImageName puts it: ReplaceImage for a row, AddImage for a
+// new sprite. A file whose picture is the one its row shows already changes nothing, so that the
+// files of an export that were not edited (its PCX files beside its PNG files among them) leave
+// their sprites' stored bytes as they are. Refused, besides what ReplaceImage refuses: a second
+// file for a sprite that another file already changes. Either every file is taken or none.
+FolderTaken TakeImageFolder(const SffArchive& archive, SpriteList& rows, const std::string& folder);
+
 }  // namespace tessaly::mdlMain

@@ -4,6 +4,7 @@
 #include "build/build_sff.h"
 #include "cli/build_checks.h"
 #include "cli/command.h"
+#include "cli/image_options.h"
 #include "cli/opened_archive.h"
 #include "cli/output.h"
 
@@ -22,6 +23,7 @@ int RunBuild(Context& c) {
         "the file; see tessaly-cli --help");
     return kUsage;
   }
+  if (const int code = TakeImagesAndAxes(c, opened); code != kOk) return code;
   const SpriteList& rows = opened.rows;
   WarnOfSharedNumbers(c, rows);
   mdlMain::BuildRequest request{folder,     opened.name, c.env.programFolder,
@@ -79,7 +81,7 @@ CommandSpec BuildCommand() {
           2,
           2,
           {},
-          {"--replace", "--palette"},
+          {"--replace", "--palette", "--images", "--axes"},
           "export, write both files and run the batch in DIR (Build SFF)",
           "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
           "and prints the new SFF file and its image count, or the last lines of\n"
@@ -87,7 +89,8 @@ CommandSpec BuildCommand() {
           "folder) is refused with exit code 5 unless --replace is given.\n"
           "An archive that keeps its shared palette outside the file is built with pal1 of its\n"
           "definition file, or NAME.act, as its shared palette, or with the palette that\n"
-          "--palette FILE.act|N names; with none, no SFF file can be built from it.\n",
+          "--palette FILE.act|N names; with none, no SFF file can be built from it.\n"
+          "--images FOLDER and --axes FILE.tsv change the sprites first, as make-text says.\n",
           RunBuild};
 }
 

@@ -38,15 +38,37 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
     picture.palette = *shared;
   }
-  return WriteIndexedPng(path, {picture.width, picture.height,
-                                static_cast<std::size_t>(picture.width), picture.cells,
-                                picture.palette, !opaque});
+  return WriteIndexedPng(
+      path, {picture.width, picture.height, static_cast<std::size_t>(picture.width), picture.cells,
+             picture.palette, !opaque});
+}
+
+// With --sprite GROUP,ITEM, the first row of that group and item alone; returns kUsage after
+// saying why when there is none.
+int KeepChosenSprite(const Context& c, Opened& opened) {
+  if (!c.options.sprite) return kOk;
+  const std::string& value = *c.options.sprite;
+  const std::size_t comma = value.find(',');
+  const std::string group = value.substr(0, comma);
+  const std::string item = comma == std::string::npos ? std::string() : value.substr(comma + 1);
+  SpriteList& rows = opened.rows;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (rows.Text(row, Column::GroupNo) == group && rows.Text(row, Column::ItemNo) == item) {
+      rows.RemoveRows(row + 1, rows.RowCount() - row - 1);
+      rows.RemoveRows(0, row);
+      return kOk;
+    }
+  }
+  c.Error(opened.path + " has no sprite " + value +
+          " (--sprite GROUP,ITEM, as the list shows them); see tessaly-cli --help");
+  return kUsage;
 }
 
 int RunExport(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (const int code = KeepChosenSprite(c, opened); code != kOk) return code;
   std::optional<Palette> chosen;
   if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
   SffArchive& archive = opened.archive;
@@ -114,7 +136,7 @@ CommandSpec ExportCommand() {
           2,
           2,
           {},
-          {"--png", "--opaque", "--palette"},
+          {"--png", "--opaque", "--palette", "--sprite"},
           "write every sprite as a PCX file into DIR (Save All PCX)",
           "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
           "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
@@ -125,7 +147,8 @@ CommandSpec ExportCommand() {
           "outside the file, the palette chosen goes into the PCX files too. Such an archive\n"
           "uses pal1 of its definition file, or NAME.act beside it, when there is one; without\n"
           "any, export warns that its shared-palette sprites have no colours of their own and\n"
-          "ends with code 4 unless --yes is given.\n",
+          "ends with code 4 unless --yes is given.\n"
+          "--sprite GROUP,ITEM writes that sprite alone (the first of its group and item).\n",
           RunExport};
 }
 

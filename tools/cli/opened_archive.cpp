@@ -14,14 +14,6 @@ namespace {
 
 using mdlGlobal::Msg;
 
-// A folder given on the command line, ending with the separator as the work folder does.
-std::string AsFolder(std::string folder) {
-  if (folder.empty() || folder.back() != platform::kPathSeparator) {
-    folder += platform::kPathSeparator;
-  }
-  return folder;
-}
-
 std::string PaletteQuestion(const mdlGlobal::MessageCatalog& c) {
   return c.Text(Msg::MSG_009_001) + "\n" + c.Text(Msg::MSG_009_002) + "\n\n" +
          c.Text(Msg::MSG_009_003) + "\n" + c.Text(Msg::MSG_009_004);
@@ -64,6 +56,13 @@ std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
 }
 
 }  // namespace
+
+std::string AsFolder(std::string folder) {
+  if (folder.empty() || folder.back() != platform::kPathSeparator) {
+    folder += platform::kPathSeparator;
+  }
+  return folder;
+}
 
 int Open(const Context& c, const std::string& path, Question question, Opened& opened) {
   opened.path = path;

@@ -33,6 +33,9 @@ int Open(const Context& c, const std::string& path, Question question, Opened& o
 // Runs each on every file operand that loads, and returns the worst (highest) exit code.
 int EachFile(const Context& c, Question question, const std::function<int(const Opened&)>& each);
 
+// A folder given on the command line, ending with the separator as the work folder does.
+std::string AsFolder(std::string folder);
+
 // The file and the folder of export, make-text and build, or the exit code of a failed load or
 // of a folder that cannot be made. A missing folder is made with its missing parents, once the
 // file has loaded; one that cannot be is reported once, not once for every file meant for it.
