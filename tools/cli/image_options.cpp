@@ -23,29 +23,29 @@ int TakeImages(const Context& c, Opened& opened, const std::string& folder) {
   const mdlMain::FolderTaken taken = mdlMain::TakeImageFolder(opened.archive, opened.rows, folder);
   for (const auto& [name, why] : taken.refused) c.Error(folder + name + ": " + why);
   if (!taken.refused.empty()) {
-    c.Error("nothing was written: the images of " + folder + " were refused");
-    return kDamaged;
+    return c.Fail(kDamaged, std::to_string(taken.refused.size()) + " of the images of " + folder +
+                                " refused; nothing was written");
   }
   if (!taken.passedOver.empty()) {
-    c.err << "tessaly-cli: passed over in " << folder
-          << " (not named NAME_GROUP_ITEM.png or .pcx): " << Joined(taken.passedOver) << "\n";
+    c.Warn("passed over in " + folder +
+           " (not named NAME_GROUP_ITEM.png or .pcx): " + Joined(taken.passedOver));
   }
   if (!taken.ownPalette.empty()) {
-    c.err << "tessaly-cli: these sprites use colours outside the shared palette and now have "
-             "palettes of their own (PalType 0): "
-          << Joined(taken.ownPalette) << "\n";
+    c.Warn(
+        "these sprites use colours outside the shared palette and now have palettes of their "
+        "own (PalType 0): " +
+        Joined(taken.ownPalette));
   }
-  c.Say("images of " + folder + ": " + std::to_string(taken.replaced) + " replaced, " +
-        std::to_string(taken.added) + " added, " + std::to_string(taken.unchanged.size()) +
-        " unchanged");
+  c.Warn("images of " + folder + ": " + std::to_string(taken.replaced) + " replaced, " +
+         std::to_string(taken.added) + " added, " + std::to_string(taken.unchanged.size()) +
+         " unchanged");
   return kOk;
 }
 
 int TakeAxes(const Context& c, Opened& opened, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (auto failure = platform::ReadWholeFile(path, bytes, kLargestAxesTable)) {
-    c.Error(path + ": " + failure->reason);
-    return kUnreadable;
+    return c.Fail(kUnreadable, path + ": " + failure->reason);
   }
   auto entries = mdlMain::ParseAxesTable(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -55,10 +55,7 @@ int TakeAxes(const Context& c, Opened& opened, const std::string& path) {
   } else {
     why = mdlMain::SetAxes(opened.rows, std::get<std::vector<mdlMain::AxisEntry>>(entries));
   }
-  if (why) {
-    c.Error(path + ": " + *why + "; nothing was written");
-    return kDamaged;
-  }
+  if (why) return c.Fail(kDamaged, path + ": " + *why + "; nothing was written");
   return kOk;
 }
 
