@@ -10,6 +10,7 @@
 #include "archive/image_file.h"
 #include "archive/palette_mapping.h"
 #include "archive/pcx_encoder.h"
+#include "archive/sff2_reader.h"
 #include "archive/text_helpers.h"
 
 namespace tessaly::mdlMain {
@@ -83,10 +84,19 @@ std::vector<std::string> ConvertedPcxNames(const SpriteList& rows) {
 std::optional<std::string> IndicesForRow(const SffArchive& archive, const SpritePicture& picture,
                                          bool shared, SpritePicture& indexed, bool& sharedOut) {
   sharedOut = false;
-  if (shared && archive.Version == 1 && archive.SharedPaletteFrom != SharedPaletteSource::Missing &&
-      !MapOntoPalette(picture, archive.SharedPalette, 256, indexed)) {
-    sharedOut = true;
-    return std::nullopt;
+  if (shared) {
+    // The palette of the rows of PalType 1: the shared one, or a version-2 archive's default.
+    std::optional<std::pair<Palette, std::int32_t>> colors;
+    if (archive.Version == 1 && archive.SharedPaletteFrom != SharedPaletteSource::Missing) {
+      colors.emplace(archive.SharedPalette, 256);
+    } else if (archive.Version == 2 && archive.DefaultPalette >= 0) {
+      const auto index = static_cast<std::size_t>(archive.DefaultPalette);
+      colors.emplace(Sff2PaletteColors(archive, index), archive.Sff2Palettes.at(index).Colors);
+    }
+    if (colors && !MapOntoPalette(picture, colors->first, colors->second, indexed)) {
+      sharedOut = true;
+      return std::nullopt;
+    }
   }
   return IndexColors(picture, indexed);
 }
@@ -110,8 +120,7 @@ std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, Sp
   rows.SetText(row, Column::PcxPath, mdlGlobal::FolderOf(path));
   rows.SetText(row, Column::PcxName, mdlGlobal::FileNameOf(path));
   ImageTaken taken{row};
-  // A version-2 archive has no shared palette to keep to: its rows keep their palette type.
-  if (shared && !staysShared && archive.Version == 1) {
+  if (shared && !staysShared) {
     rows.SetText(row, Column::PalType, "0");
     taken.ownPalette = true;
   }
