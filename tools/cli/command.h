@@ -59,6 +59,7 @@ const CommandSpec* FindCommand(std::string_view name);
 CommandSpec CheckCommand();
 CommandSpec ListCommand();
 CommandSpec SpritesCommand();
+CommandSpec ActionsCommand();
 // The writing commands:
 CommandSpec ExportCommand();
 CommandSpec MakeTextCommand();

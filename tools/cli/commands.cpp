@@ -4,7 +4,7 @@ namespace tessaly::cli {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      CheckCommand(),  ListCommand(),     SpritesCommand(),
+      CheckCommand(),  ListCommand(),     SpritesCommand(), ActionsCommand(),
       ExportCommand(), MakeTextCommand(), BuildCommand(),
   };
   return commands;
