@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       viewer::ViewerState state;
       state.Load();
       const auto refusal = state.OpenPcx(path);
-      if (names.Refused(kind, viewer::kLargestPcxFile) && (!refusal || !refusal->unreadable)) {
+      if (names.Refused(kind, tessaly::kLargestPcxFile) && (!refusal || !refusal->unreadable)) {
         std::abort();
       }
       state.PcxRle();
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 3: {
       const auto read = sprmaker::ReadSpritePcx(path);
-      if (names.Refused(kind, viewer::kLargestPcxFile) &&
+      if (names.Refused(kind, tessaly::kLargestPcxFile) &&
           !std::holds_alternative<sprmaker::PcxProblem>(read)) {
         std::abort();
       }

@@ -776,7 +776,7 @@ void frmMain::Delete() {
 void frmMain::ResetViewer() {
   viewer::ViewerState& state = program_.viewer;
   state.PcxBuffer.clear();
-  state.Grid = viewer::PixelGrid();
+  state.Grid = tessaly::PixelGrid();
   viewer::ScreenColor background = viewer::BackgroundColorFor(Viewer().chkBgWhite->isChecked());
   viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
   Viewer().ClearDrawing();

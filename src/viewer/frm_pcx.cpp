@@ -91,7 +91,7 @@ QPushButton* AxisButton(QWidget* parent, const QRect& rect, Qt::ArrowType direct
   return button;
 }
 
-QString RefusalText(const mdlGlobal::MessageCatalog& catalog, const viewer::PcxRefusal& refusal) {
+QString RefusalText(const mdlGlobal::MessageCatalog& catalog, const tessaly::PcxRefusal& refusal) {
   if (!refusal.unreadable) {
     const QString text = Q(catalog.Text(Msg::ERR_MSG_0_PCX));
     return refusal.reason.empty() ? text : text + "\n\n" + Q(refusal.reason);
@@ -275,7 +275,7 @@ bool frmPCX::OpenPcx(const QString& nam) {
   return Accepted(state_.OpenPcx(nam.toStdString()));
 }
 
-bool frmPCX::Accepted(const std::optional<viewer::PcxRefusal>& refusal) {
+bool frmPCX::Accepted(const std::optional<tessaly::PcxRefusal>& refusal) {
   if (!refusal) return true;
   ShowMessage(RefusalText(catalog_, *refusal),
               refusal->unreadable ? MessageIcon::Critical : MessageIcon::None);

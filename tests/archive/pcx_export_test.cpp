@@ -144,12 +144,12 @@ TEST(PcxExport, RowEditsOtherThanTheNameChangeNoByte) {
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
     Bytes before;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, before));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, before));
     sff.rows.SetText(row, Column::PalType, row == 0 ? "1" : "0");
     sff.rows.SetText(row, Column::GroupNo, "77");
     sff.rows.SetText(row, Column::AxisX, "-5");
     Bytes after;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, after));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, after));
     EXPECT_EQ(after, before);
   }
 }
@@ -397,7 +397,7 @@ TEST(PcxExport, AnExportAgainKeepsOnlyTheFilesItWouldWrite) {
   };
   ThreeKinds sff;
   Bytes image;
-  ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, 0, image));
+  ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, 0, image));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempFolder folder;
@@ -423,7 +423,7 @@ TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
     Bytes expected;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, expected));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, expected));
     bool paletteSeen = false;
     EXPECT_TRUE(LoadSpriteImage(sff.archive, sff.rows, row, PcxBuffer, PcxPalette, [&] {
       paletteSeen = Tail(PcxBuffer, kPaletteSize) == Bytes(PcxPalette.begin(), PcxPalette.end());
@@ -530,7 +530,7 @@ TEST(PcxExport, ALinkedSpriteExportsItsTargetsImage) {
     const std::size_t shown = linked ? cases[pos - 4].image : pos == 14 ? 4 : pos;
     SCOPED_TRACE(linked ? cases[pos - 4].what : "not linked");
     Bytes bytes;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, bytes));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, bytes));
     EXPECT_EQ(bytes, testing::EncodePcx(images[shown]));
     if (linked) {
       EXPECT_EQ(sff.rows.Text(row, Column::PalType),

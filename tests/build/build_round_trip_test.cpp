@@ -25,9 +25,9 @@
 #include "archive/little_endian.h"
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
-#include "archive/sff2_image.h"
 #include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
 #include "build/build_batch.h"
 #include "build/build_environment.h"
 #include "build/build_sff.h"
@@ -129,7 +129,7 @@ std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(std::span<const st
 
 std::vector<std::uint8_t> ImageOfRow(const SffArchive& archive, const SpriteList& rows, int r) {
   std::vector<std::uint8_t> image;
-  EXPECT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image)) << "row " << r;
+  EXPECT_FALSE(mdlMain::PcxBytesOfRow(archive, rows, r, image)) << "row " << r;
   return image;
 }
 
@@ -514,7 +514,7 @@ Picture Viewed(const SffArchive& archive, const SpriteList& rows, int r) {
   viewer::ViewerState state;
   EXPECT_FALSE(state.TakeSprite(archive, rows, r)) << "row " << r;
   EXPECT_FALSE(state.PcxRle()) << "row " << r;
-  const viewer::PixelGrid& grid = state.Grid;
+  const PixelGrid& grid = state.Grid;
   Picture picture;
   picture.rgba = !state.ColorCells.empty();
   picture.height = grid.GridHeight();
@@ -523,7 +523,9 @@ Picture Viewed(const SffArchive& archive, const SpriteList& rows, int r) {
     picture.pixels = state.ColorCells;
     return picture;
   }
-  picture.width = viewer::PcxHeader::Value(state.Header.XMax) + 1;
+  // A version-2 sprite is shown from its picture, with no PCX data and no padding column.
+  picture.width =
+      state.PcxBuffer.empty() ? grid.GridWidth() : PcxHeader::Value(state.Header.XMax) + 1;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(grid.At(x, y));
   }
@@ -571,7 +573,7 @@ void RoundTripVersion2(const std::string& path, const std::string& work,
     const int was = static_cast<int>(subfile);
     const Picture expected =
         expected_of(static_cast<std::size_t>(std::stoi(rows.Text(was, Column::PPos))));
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image)) << where;
+    ASSERT_FALSE(mdlMain::PcxBytesOfRow(rebuilt, rebuilt_rows, r, image)) << where;
     ExpectSame(FromPcx(image), expected, where);
     ASSERT_TRUE(previous.at(subfile)) << where;
     EXPECT_TRUE(*previous[subfile] == expected.palette) << where << ", the previous subfile's";
@@ -641,9 +643,9 @@ TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) 
     const std::uint8_t format = sff.sprites[index].format;
     if (format == testing::format::kRle5) {
       viewer::ViewerState state;
-      state.Grid = viewer::PixelGrid(3, 3);
+      state.Grid = PixelGrid(3, 3);
       state.PcxPalette.fill(7);
-      const std::optional<viewer::PcxRefusal> refusal = state.TakeSprite(archive, rows, r);
+      const std::optional<PcxRefusal> refusal = state.TakeSprite(archive, rows, r);
       ASSERT_TRUE(refusal);
       EXPECT_EQ(refusal->reason, "RLE5 is not supported");
       EXPECT_FALSE(state.PcxRle());
@@ -730,12 +732,12 @@ TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
   std::uint64_t all = Fnv1a({});
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     const Sff2Sprite& sprite = archive.Sff2Sprites[i];
-    DecodedSprite out;
-    ASSERT_FALSE(mdlMain::DecodeSff2Sprite(archive, i, out)) << "sprite " << i;
+    SpritePicture out;
+    ASSERT_FALSE(PictureOfSprite(archive, i, out)) << "sprite " << i;
     ASSERT_FALSE(out.rgba) << "sprite " << i;
+    EXPECT_EQ(out.palette, mdlMain::Sff2PaletteColors(archive, sprite.Palette)) << "sprite " << i;
     all = Fnv1a(out.cells, all);
-    decoded[i] = {out.width, out.height, false, std::move(out.cells), {}};
-    decoded[i].palette = mdlMain::Sff2PaletteColors(archive, sprite.Palette);
+    decoded[i] = {out.width, out.height, false, std::move(out.cells), out.palette};
   }
   EXPECT_EQ(all, 0xd69e4e14c66dccc9);
   for (const Known& known : kKnown) {

@@ -558,7 +558,7 @@ TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
       ++written;
       std::vector<std::uint8_t> bytes;
       ASSERT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
-      ASSERT_FALSE(mdlMain::BuildSpriteImage(program_.archive, program_.rows, row, expected));
+      ASSERT_FALSE(mdlMain::PcxBytesOfRow(program_.archive, program_.rows, row, expected));
       EXPECT_EQ(bytes, expected) << path;
     }
     EXPECT_LT(written, 3000);

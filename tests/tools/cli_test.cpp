@@ -731,7 +731,7 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
   std::vector<std::uint8_t> image;
   for (int r = 0; r < rows.RowCount(); ++r) {
     if (rows.Text(r, Column::GroupNo) != "0") continue;
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    ASSERT_FALSE(mdlMain::PcxBytesOfRow(archive, rows, r, image));
     EXPECT_TRUE(testing::EndsWithPalette(image, palette)) << rows.Text(r, Column::ItemNo);
   }
 }

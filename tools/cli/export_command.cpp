@@ -8,11 +8,10 @@
 #include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
-#include "archive/sff2_image.h"
+#include "archive/sprite_picture.h"
 #include "cli/command.h"
 #include "cli/opened_archive.h"
 #include "cli/output.h"
-#include "viewer/pcx_decoder.h"
 
 namespace tessaly::cli {
 namespace {
@@ -29,43 +28,19 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
   if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
   const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
-  if (mdlMain::NotPcx(opened.archive, rows, r)) {
-    // A picture of colours of its own is written as such; one that cannot be decoded (RLE5) is
-    // named with the sprites that are not exported.
-    DecodedSprite decoded;
-    const auto index = static_cast<std::size_t>(std::stoi(rows.Text(r, Column::PPos)));
-    if (mdlMain::DecodeSff2Sprite(opened.archive, index, decoded) || !decoded.rgba) {
-      return std::nullopt;
-    }
-    return WriteRgbaPng(path, decoded.width, decoded.height, decoded.cells);
-  }
-  std::vector<std::uint8_t> image;
-  if (auto why = mdlMain::BuildSpriteImage(opened.archive, rows, r, image)) {
+  SpritePicture picture;
+  if (auto why = PictureOfRow(opened.archive, rows, r, picture)) {
+    // A sprite that cannot be decoded (RLE5) is named with the sprites that are not exported.
+    if (mdlMain::NotPcx(opened.archive, rows, r)) return std::nullopt;
     return platform::FileFailure{path, *why, true};
   }
-  viewer::PcxHeader header;
-  viewer::PcxHeaderCopy copy;
-  if (viewer::SetPcx(image, header, copy)) {
-    return platform::FileFailure{path, "the sprite is not an 8-bit run-length PCX image", true};
-  }
-  // The stored scan lines, so that the picture is the one in the PCX file whatever its XMin,
-  // YMin and line length; a header they do not fit gets the grid the viewer shows.
-  viewer::PixelGrid grid;
-  std::int32_t width =
-      viewer::PcxHeader::Value(header.XMax) - viewer::PcxHeader::Value(header.XMin) + 1;
-  if (viewer::PcxScanLines(image, header, grid)) {
-    viewer::PcxRle(image, header, grid);
-    width = width >= 1 && width < grid.GridWidth() ? width : grid.GridWidth();
-  }
-  Palette palette{};
+  if (picture.rgba) return WriteRgbaPng(path, picture.width, picture.height, picture.cells);
   if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
-    palette = *shared;
-  } else if (image.size() >= kPaletteSize) {
-    std::copy(image.end() - kPaletteSize, image.end(), palette.begin());
+    picture.palette = *shared;
   }
-  return WriteIndexedPng(
-      path, {width, grid.GridHeight(), static_cast<std::size_t>(grid.GridWidth()), grid.Cells(),
-             palette, !opaque});
+  return WriteIndexedPng(path, {picture.width, picture.height,
+                                static_cast<std::size_t>(picture.width), picture.cells,
+                                picture.palette, !opaque});
 }
 
 int RunExport(Context& c) {
