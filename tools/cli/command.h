@@ -64,5 +64,6 @@ CommandSpec ActionsCommand();
 CommandSpec ExportCommand();
 CommandSpec MakeTextCommand();
 CommandSpec BuildCommand();
+CommandSpec RenderCommand();
 
 }  // namespace tessaly::cli

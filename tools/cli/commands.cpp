@@ -5,7 +5,7 @@ namespace tessaly::cli {
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
       CheckCommand(),  ListCommand(),     SpritesCommand(), ActionsCommand(),
-      ExportCommand(), MakeTextCommand(), BuildCommand(),
+      ExportCommand(), MakeTextCommand(), BuildCommand(),   RenderCommand(),
   };
   return commands;
 }

@@ -38,9 +38,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
     picture.palette = *shared;
   }
-  return WriteIndexedPng(path, {picture.width, picture.height,
-                                static_cast<std::size_t>(picture.width), picture.cells,
-                                picture.palette, !opaque});
+  return WriteIndexedPng(
+      path, {picture.width, picture.height, static_cast<std::size_t>(picture.width), picture.cells,
+             picture.palette, !opaque});
 }
 
 int RunExport(Context& c) {
