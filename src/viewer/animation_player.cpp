@@ -1,9 +1,13 @@
 #include "viewer/animation_player.h"
 
+#include <algorithm>
+
 namespace tessaly::viewer {
 
 void AnimationPlayer::Start(const mdlMain::AirAction& action) {
   action_ = &action;
+  timeless_ = std::all_of(action.frames.begin(), action.frames.end(),
+                          [](const mdlMain::AirFrame& frame) { return frame.time == 0; });
   frame_ = previous_ = 0;
   shown_ = 0;
   PassTimeless();
@@ -29,7 +33,7 @@ void AnimationPlayer::PassTimeless() {
 }
 
 void AnimationPlayer::Tick() {
-  if (action_ == nullptr || action_->frames.empty()) return;
+  if (action_ == nullptr || timeless_) return;
   const std::int32_t time = action_->frames[frame_].time;
   if (time < 0) return;
   if (++shown_ < time) return;

@@ -4,6 +4,7 @@
 // A frame is shown for its time in ticks; a time of 0 shows it for no tick, and a negative one
 // (-1 in the files) holds it for ever. After the last frame play goes on from the loop start (the
 // first frame when the action has no Loopstart, or when its Loopstart follows the last frame).
+// An action none of whose frames shows for a tick stands still on its first frame.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +47,7 @@ class AnimationPlayer {
   std::size_t frame_ = 0;
   std::size_t previous_ = 0;
   std::int32_t shown_ = 0;
+  bool timeless_ = true;  // no frame shows for a tick (or there is none): play stands still
 };
 
 }  // namespace tessaly::viewer
