@@ -53,4 +53,8 @@ void AnimationPlayer::Step(int direction) {
   }
 }
 
+void AnimationPlayer::Show(std::size_t frame) {
+  if (action_ != nullptr && frame < action_->frames.size()) MoveTo(frame);
+}
+
 }  // namespace tessaly::viewer

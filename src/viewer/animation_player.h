@@ -27,6 +27,8 @@ class AnimationPlayer {
   // direction, the one before (before the first, the last), shown from its start. Frames of no
   // tick are stepped onto too.
   void Step(int direction);
+  // Shows frame (of the action's frames) from its start.
+  void Show(std::size_t frame);
 
   const mdlMain::AirAction* Action() const { return action_; }
   // The frame shown; 0 for an action without frames.

@@ -157,6 +157,59 @@ void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame&
   }
 }
 
+void DrawUnderImage(PixelSurface& surface, const FrameSprite& sprite, const FramePlace& place,
+                    const ShownImage& image) {
+  const std::size_t cellBytes = sprite.rgba ? 4 : 1;
+  if (sprite.width <= 0 || sprite.height <= 0 || place.zoom <= 0 || image.zoom <= 0 ||
+      (!sprite.rgba && sprite.colors == nullptr) ||
+      sprite.cells.size() < static_cast<std::size_t>(sprite.width) *
+                                static_cast<std::size_t>(sprite.height) * cellBytes) {
+    return;
+  }
+  const std::size_t imageBytes = image.rgba ? 4 : 1;
+  const bool imageCells = image.width > 0 && image.height > 0 &&
+                          image.cells.size() >= static_cast<std::size_t>(image.width) *
+                                                    static_cast<std::size_t>(image.height) *
+                                                    imageBytes;
+  // How much of the background the image lets through at (x, y), out of 255.
+  auto through = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+    if (!imageCells || x < image.originX || y < image.originY) return 255;
+    const std::int64_t cx = (x - image.originX) / image.zoom;
+    const std::int64_t cy = (y - image.originY) / image.zoom;
+    if (cx >= image.width || cy >= image.height) return 255;
+    const std::size_t cell = static_cast<std::size_t>(cy * image.width + cx);
+    if (image.rgba) return 255u - image.cells[4 * cell + 3];
+    return image.cells[cell] == 0 && image.indexZeroIsBackground ? 255 : 0;
+  };
+  const std::int64_t z = place.zoom;
+  const AirFrame frame;
+  const std::int64_t left = place.pointX + LeftOf(sprite, frame) * z;
+  const std::int64_t top = place.pointY + TopOf(sprite, frame) * z;
+  const std::int64_t x0 = std::clamp<std::int64_t>(left, 0, kAreaWidth);
+  const std::int64_t x1 = std::clamp<std::int64_t>(left + sprite.width * z, x0, kAreaWidth);
+  const std::int64_t y0 = std::clamp<std::int64_t>(top, 0, kAreaHeight);
+  const std::int64_t y1 = std::clamp<std::int64_t>(top + sprite.height * z, y0, kAreaHeight);
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const std::int64_t row = (y - top) / z;
+    std::uint32_t* out = surface.Row(y);
+    for (std::int64_t x = x0; x < x1; ++x) {
+      const std::size_t cell = static_cast<std::size_t>(row * sprite.width + (x - left) / z);
+      const std::uint32_t open = through(x, y);
+      if (open == 0) continue;
+      ScreenColor color = 0;
+      if (sprite.rgba) {
+        const std::uint8_t* rgba = sprite.cells.data() + 4 * cell;
+        if (rgba[3] == 0) continue;
+        color = WithAlpha(frame, out[x], ColorOfRgba(rgba), rgba[3]);
+      } else {
+        if (sprite.cells[cell] == 0) continue;
+        color = (*sprite.colors)[sprite.cells[cell]];
+      }
+      out[x] = AtStrength(out[x], color, kOnionStrength * open / 255);
+    }
+  }
+}
+
 void DrawBoxes(PixelSurface& surface, std::span<const mdlMain::AirBox> boxes, ScreenColor color,
                const AirFrame& frame, const FramePlace& place) {
   const std::int64_t sx = FlipsH(frame.flip) ? -1 : 1;

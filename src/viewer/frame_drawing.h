@@ -46,6 +46,23 @@ void ClearFrameSurface(PixelSurface& surface, ScreenColor background);
 void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const mdlMain::AirFrame& frame,
                const FramePlace& place, int strength = 256);
 
+// The image the viewer shows, for drawing under it: width x height cells (indices, or with rgba
+// red, green, blue and alpha bytes) whose cell (0, 0) lands on surface pixel (originX, originY),
+// each cell a zoom x zoom square. Where indexZeroIsBackground, index 0 shows the background.
+struct ShownImage {
+  std::int32_t originX = 0, originY = 0, zoom = 1;
+  std::int32_t width = 0, height = 0;
+  bool rgba = false;
+  std::span<const std::uint8_t> cells;
+  bool indexZeroIsBackground = false;
+};
+
+// The viewer's onion skin: sprite with its axis on (pointX, pointY) of place, at kOnionStrength,
+// wherever image lets the background through: outside it, on its pixels of index 0 drawn in the
+// background colour, and through its pixels of colours of their own by what alpha leaves.
+void DrawUnderImage(PixelSurface& surface, const FrameSprite& sprite, const FramePlace& place,
+                    const ShownImage& image);
+
 // The outlines of boxes, corners relative to the fixed point (a frame's offset is not added),
 // mirrored as frame's flip mirrors its sprite.
 void DrawBoxes(PixelSurface& surface, std::span<const mdlMain::AirBox> boxes, ScreenColor color,
