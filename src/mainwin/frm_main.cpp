@@ -1,5 +1,6 @@
 #include "mainwin/frm_main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -101,6 +102,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
+  // The keys move the list from the start.
+  lstFiles->setFocus();
 }
 
 frmPCX& frmMain::Viewer() {
@@ -313,6 +316,12 @@ QString frmMain::Text(Msg msg) const {
   return Q(program_.catalog.Text(msg));
 }
 
+mdlMain::BatchTexts frmMain::EchoTexts() const {
+  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
+  return {catalog.Text(Msg::MSG_055_001), catalog.Text(Msg::MSG_055_002),
+          catalog.Text(Msg::MSG_055_003)};
+}
+
 MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                            MessageAnswer default_answer) {
   return prompts_.ShowMessage(this, {text, icon, buttons, default_answer});
@@ -361,10 +370,22 @@ void frmMain::ShowSelectedRow() {
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
-    // Against the right side where the viewer fits wholly on the screen. Before its first showing
-    // it has no frame yet: it gets the decorations of this window, whose flags it shares.
+    // Beside this window, which makes room for it where the screen has room for both; over it
+    // only where the screen has not, and never over one of its buttons. Before its first
+    // showing the viewer has no frame yet: it gets the decorations of this window, whose flags
+    // it shares.
     const QSize frame = Viewer().size() + (frameGeometry().size() - size());
-    Viewer().move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
+    const QPoint inside = geometry().topLeft() - frameGeometry().topLeft();
+    std::vector<QRect> buttons;
+    for (const QAbstractButton* button : findChildren<QAbstractButton*>()) {
+      if (button->window() == this && button->isVisible()) {
+        buttons.emplace_back(button->mapTo(this, QPoint(0, 0)) + inside, button->size());
+      }
+    }
+    const PairPlacement placed =
+        PlacedTogether(frameGeometry(), frame, AvailableArea(*this), buttons);
+    if (placed.main != frameGeometry().topLeft()) move(placed.main);
+    Viewer().move(placed.viewer);
     Viewer().show();
     Viewer().FocusZoomSlider();
   } else {
@@ -687,7 +708,7 @@ void frmMain::MakeText() {
       mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
   std::optional<platform::FileFailure> failure =
       mdlMain::WriteBuildFiles(names, program_.rows, lblSffName->text().toStdString(),
-                               program_.programFolder, program_.codePage);
+                               program_.programFolder, program_.codePage, EchoTexts());
   unsetCursor();
   if (failure) {
     ShowBuildFilesFailure(*failure);
@@ -724,7 +745,8 @@ void frmMain::BuildSff() {
   }
   Busy([&] {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
-                                  program_.codePage,   1,        replaces_opened};
+                                  program_.codePage,   1,        replaces_opened,
+                                  EchoTexts()};
     mdlMain::ExportControl control;
     ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
     const mdlMain::BuildReport report = mdlMain::BuildSff(
@@ -891,6 +913,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::ShowAbout() {
   frmAbout about(this);
+  // In the language of the other windows' texts.
+  about.setWindowTitle(Q(program_.catalog.Text(Caption::ABOUT)));
   about.exec();
 }
 

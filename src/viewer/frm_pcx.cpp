@@ -188,6 +188,11 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
 
   connect(scrlH, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlH); });
   connect(scrlV, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlV); });
+  // Return in the zoom box takes the number as leaving the box would, then zooms as the slider
+  // does at once, rather than at its next notification.
+  connect(txtZoom, &QLineEdit::returnPressed, this, [this] {
+    if (ZoomBoxCheck()) ZoomUpdate();
+  });
   connect(sldZoom, &QSlider::valueChanged, this, [this] {
     if (!settingSlider_) ZoomUpdate();
   });
@@ -363,18 +368,19 @@ void frmPCX::ZoomUpdate() {
   SyncScrollBars();
 }
 
-void frmPCX::ZoomBoxCheck() {
+bool frmPCX::ZoomBoxCheck() {
   if (const std::optional<std::int32_t> m =
           viewer::AcceptedZoomBox(txtZoom->text().toStdString())) {
     txtZoom->setText(QString::number(*m));
     SetSlider(*m);
-    return;
+    return true;
   }
   ShowMessage(QStringLiteral("100") + QChar(0xFF5E) + QStringLiteral("400") +
                   Q(catalog_.Text(Msg::ERR_MSG_0_ZOOM)),
               MessageIcon::None);
   txtZoom->setText(QStringLiteral("100"));
   GiveFocus(txtZoom);
+  return false;
 }
 
 void frmPCX::NumberField(QLineEdit* field, Column column, bool redraw) {

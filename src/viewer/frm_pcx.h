@@ -138,7 +138,8 @@ class frmPCX : public QWidget {
   // Moves the slider without running the zoom update.
   void SetSlider(int position);
   void ZoomUpdate();
-  void ZoomBoxCheck();
+  // True when the zoom box's text was taken (and snapped to tens).
+  bool ZoomBoxCheck();
   void NumberField(QLineEdit* field, Column column, bool redraw);
   void AxisStep(QLineEdit* field, int step);
   void PalletClick(bool ticked);

@@ -1120,8 +1120,8 @@ TEST_F(MainWindowTest, ShowScreenPlacesTheViewerBesideTheMainWindow) {
   window_->chkScreen->setChecked(true);
   frmPCX& viewer = window_->Viewer();
   EXPECT_TRUE(viewer.isVisible());
-  // Beside the main window, at its top; which side depends on the screen (the next test).
-  EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().top());
+  // Beside the main window or below it, as the screen allows (the placement's own tests).
+  EXPECT_FALSE(viewer.frameGeometry().intersects(window_->frameGeometry()));
   window_->chkScreen->setChecked(false);
   EXPECT_FALSE(viewer.isVisible());
   window_->chkScreen->setChecked(true);
@@ -1135,14 +1135,15 @@ TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
   window_->move(screen.right() - 100, screen.top());
   window_->show();
   EXPECT_TRUE(screen.contains(window_->frameGeometry()));
-  // The offscreen screen is too narrow for the viewer on either side of the main window: it is
-  // shifted inside, at the main window's top (the sides are the placement's own test).
+  // The offscreen screen is too narrow for the viewer on either side of the main window: it goes
+  // below, wherever the main window stood (the sides are the placement's own tests).
   frmPCX& viewer = window_->Viewer();
-  for (int main_left : {screen.left(), screen.right() + 1 - window_->frameGeometry().width()}) {
-    window_->move(main_left, screen.top() + 10);
+  for (int main_top : {screen.top() + 10, screen.bottom() - 100}) {
+    window_->move(screen.left(), main_top);
     window_->chkScreen->setChecked(true);
-    EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_left;
-    EXPECT_EQ(viewer.frameGeometry().top(), screen.top() + 10) << main_left;
+    EXPECT_TRUE(screen.contains(window_->frameGeometry())) << main_top;
+    EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_top;
+    EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().bottom() + 1) << main_top;
     window_->chkScreen->setChecked(false);
   }
 }

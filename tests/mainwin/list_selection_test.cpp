@@ -2,7 +2,7 @@
 // row to the viewer at once, so an edit in the viewer always lands on the highlighted row.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTest>
@@ -54,7 +54,6 @@ class ListSelectionTest : public ::testing::Test {
     window_ = std::make_unique<frmMain>(program_, prompts_);
     Open("long.sff", LongList());
     window_->show();
-    window_->chkScreen->setChecked(true);
     list_ = window_->lstFiles;
   }
   void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
@@ -86,6 +85,14 @@ class ListSelectionTest : public ::testing::Test {
   std::unique_ptr<frmMain> window_;
   SpriteListView* list_ = nullptr;
 };
+
+TEST_F(ListSelectionTest, TheListHasTheFocusAtTheStartSoTheKeysMoveIt) {
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  EXPECT_EQ(QApplication::focusWidget(), list_);
+  testing::PressKey(Qt::Key_Down);
+  EXPECT_EQ(list_->SelectedRow(), 1);
+  ExpectInStep("Down at the start");
+}
 
 TEST_F(ListSelectionTest, EveryWayOfMovingTheSelectionShowsTheNewRow) {
   const int last = program_.rows.RowCount() - 1;
