@@ -87,8 +87,7 @@ int RunActions(Context& c) {
   const std::string& path = c.options.operands[0];
   auto read = mdlMain::ReadAnimationFile(path);
   if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
-    c.Error(failure->path + ": " + failure->reason);
-    return kUnreadable;
+    return c.Fail(kUnreadable, failure->path + ": " + failure->reason);
   }
   const AnimationFile& file = std::get<AnimationFile>(read);
   if (c.options.quiet) return kOk;

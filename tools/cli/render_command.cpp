@@ -65,29 +65,24 @@ std::vector<std::size_t> LoopFrames(const AirAction& action, std::uint32_t& play
 
 int RunRender(Context& c) {
   Opened opened;
-  if (const int code = Open(c, c.options.operands[0], Question::Skip, opened); code != kOk) {
-    return code;
-  }
+  if (const int code = OpenToRead(c, c.options.operands[0], opened); code != kOk) return code;
   const std::optional<std::int32_t> number = ActionNumber(c.options.operands[1]);
   if (!number) {
-    c.Error(c.options.operands[1] + ": not an action number");
-    return kUsage;
+    return c.Fail(kUsage, c.options.operands[1] + ": not an action number");
   }
   const std::string airPath = c.options.air.value_or(opened.palettes.animationPath);
   if (airPath.empty()) {
-    c.Error(opened.path + ": no animation file is named beside it; give one with --air");
-    return kUnreadable;
+    return c.Fail(kUnreadable,
+                  opened.path + ": no animation file is named beside it; give one with --air");
   }
   auto read = mdlMain::ReadAnimationFile(airPath);
   if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
-    c.Error(failure->path + ": " + failure->reason);
-    return kUnreadable;
+    return c.Fail(kUnreadable, failure->path + ": " + failure->reason);
   }
   const AnimationFile& file = std::get<AnimationFile>(read);
   const AirAction* action = file.Action(*number);
   if (action == nullptr) {
-    c.Error(airPath + ": there is no action " + std::to_string(*number));
-    return kUsage;
+    return c.Fail(kUsage, airPath + ": there is no action " + std::to_string(*number));
   }
 
   // Each frame's sprite, and the canvas that holds them all with the axis point at one place.
@@ -115,18 +110,18 @@ int RunRender(Context& c) {
   const std::int64_t width = std::int64_t{canvas.right} - canvas.left;
   const std::int64_t height = std::int64_t{canvas.bottom} - canvas.top;
   if (width > kLargestCanvasSide || height > kLargestCanvasSide) {
-    c.Error(airPath + ": the frames of action " + std::to_string(*number) + " reach over " +
-            std::to_string(width) + " x " + std::to_string(height) +
-            " pixels, more than a canvas of " + std::to_string(kLargestCanvasSide) + " a side");
-    return kDamaged;
+    return c.Fail(kDamaged, airPath + ": the frames of action " + std::to_string(*number) +
+                                " reach over " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels, more than a canvas of " +
+                                std::to_string(kLargestCanvasSide) + " a side");
   }
 
   const std::filesystem::path folder = c.options.operands[2];
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    c.Error(folder.string() + ": the folder cannot be made: " + error.message());
-    return kWriteFailed;
+    return c.Fail(kWriteFailed,
+                  folder.string() + ": the folder cannot be made: " + error.message());
   }
   const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
   std::vector<std::vector<std::uint8_t>> pictures(action->frames.size());
@@ -156,8 +151,7 @@ int RunRender(Context& c) {
     }
     std::vector<std::uint8_t> bytes;
     if (auto reason = EncodeAnimatedPng(w, h, frames, plays, bytes)) {
-      c.Error(*c.options.apng + ": " + *reason);
-      return kWriteFailed;
+      return c.Fail(kWriteFailed, *c.options.apng + ": " + *reason);
     }
     if (auto failure = platform::WriteWholeFile(*c.options.apng, bytes)) {
       failures.push_back(*failure);
