@@ -1,5 +1,6 @@
-// tessaly-cli export: Save All PCX into a folder, and PNG files beside the PCX files.
+// tessaly-cli export: Save All PCX into a folder, or Save All PNG, or both.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -7,8 +8,6 @@
 
 #include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
-#include "archive/png_image.h"
-#include "archive/sprite_picture.h"
 #include "cli/command.h"
 #include "cli/opened_archive.h"
 #include "cli/output.h"
@@ -17,31 +16,6 @@ namespace tessaly::cli {
 namespace {
 
 using mdlGlobal::Msg;
-
-// The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
-// marked transparent, as the engine draws it, unless the PNG is to be opaque.
-std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
-                                             const Palette* shared, bool opaque) {
-  const SpriteList& rows = opened.rows;
-  // The rows of the PCX export, under the same names.
-  const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
-  if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
-  const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
-  SpritePicture picture;
-  if (auto why = PictureOfRow(opened.archive, rows, r, picture)) {
-    // A sprite that cannot be decoded (RLE5) is named with the sprites that are not exported.
-    if (mdlMain::NotPcx(opened.archive, rows, r)) return std::nullopt;
-    return platform::FileFailure{path, *why, true};
-  }
-  if (picture.rgba) return WriteRgbaPng(path, picture.width, picture.height, picture.cells);
-  if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
-    picture.palette = *shared;
-  }
-  return WriteIndexedPng(path, {picture.width, picture.height,
-                                static_cast<std::size_t>(picture.width), picture.cells,
-                                picture.palette, !opaque});
-}
 
 int RunExport(Context& c) {
   Opened opened;
@@ -65,42 +39,46 @@ int RunExport(Context& c) {
   }
   const Palette* recolour =
       chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
-  mdlMain::ExportControl control;
-  ProgressLine progress(c, opened.rows.RowCount(), control);
-  std::vector<platform::FileFailure> failures = mdlMain::SaveAllPcx(
-      opened.archive, opened.rows, folder, [&] { progress.Show(); }, control);
-  progress.End();
+  // The PCX files unless only PNG files are asked for, then the PNG files, each from several
+  // threads; nothing changes the rows or the archive meanwhile.
+  const bool pcx = !c.options.png || c.options.pcx;
+  std::vector<platform::FileFailure> failures;
+  auto save = [&](auto saveAll) {
+    mdlMain::ExportControl control;
+    ProgressLine progress(c, opened.rows.RowCount(), control);
+    std::vector<platform::FileFailure> more = saveAll([&] { progress.Show(); }, control);
+    progress.End();
+    failures.insert(failures.end(), std::make_move_iterator(more.begin()),
+                    std::make_move_iterator(more.end()));
+  };
+  if (pcx) {
+    save([&](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+      return mdlMain::SaveAllPcx(opened.archive, opened.rows, folder, yield, control);
+    });
+  }
   if (c.options.png) {
-    // From several threads too: nothing changes the rows or the archive meanwhile.
-    std::vector<std::string> paths;
-    std::vector<int> rowOf;
-    for (int r = 0; r < opened.rows.RowCount(); ++r) {
-      const std::optional<std::string> pcxPath = mdlMain::ExportPath(opened.rows, folder, r);
-      if (!pcxPath || pcxPath->size() < 4) continue;
-      paths.push_back(pcxPath->substr(0, pcxPath->size() - 4) + ".png");
-      rowOf.push_back(r);
-    }
-    mdlMain::ExportControl pngControl;
-    mdlMain::WritesDone png = mdlMain::WriteInParallel(
-        paths,
-        [&](std::size_t k, std::vector<std::uint8_t>&) {
-          return SavePng(opened, folder, rowOf[k], recolour, c.options.opaque);
-        },
-        [] {}, pngControl);
-    failures.insert(failures.end(), std::make_move_iterator(png.failures.begin()),
-                    std::make_move_iterator(png.failures.end()));
+    save([&](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+      return mdlMain::SaveAllPng(opened.archive, opened.rows, folder, yield, control,
+                                 {recolour, c.options.opaque});
+    });
   }
   // Named once, after every file that could be written.
-  for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
-    c.Error(folder + opened.rows.Text(left.row, Column::PcxName) +
-            ": not exported: " + left.reason);
+  const std::vector<mdlMain::RowNotPcx> left =
+      pcx ? mdlMain::RowsNotPcx(opened.archive, opened.rows)
+          : mdlMain::RowsNotPng(opened.archive, opened.rows);
+  for (const mdlMain::RowNotPcx& row : left) {
+    c.Error(folder + opened.rows.Text(row.row, Column::PcxName) + ": not exported: " + row.reason);
   }
   if (!failures.empty()) return ReportFailures(c, failures);
-  // The rows that got a PCX file: not those named above, nor those that name no image.
+  // The sprites that got a file (a PCX file, when both are written): not those named above, nor
+  // those that name no image.
   int exported = 0;
   for (int r = 0; r < opened.rows.RowCount(); ++r) {
-    exported += mdlMain::ExportPath(opened.rows, folder, r) &&
-                !mdlMain::NotPcx(opened.archive, opened.rows, r);
+    exported +=
+        mdlMain::ExportPath(opened.rows, folder, r) &&
+        std::none_of(left.begin(), left.end(), [&](const mdlMain::RowNotPcx& row) {
+          return opened.rows.Text(row.row, Column::PcxName) == opened.rows.Text(r, Column::PcxName);
+        });
   }
   c.Say(std::to_string(exported) + " sprites exported into " + folder);
   return kOk;
@@ -114,11 +92,12 @@ CommandSpec ExportCommand() {
           2,
           2,
           {},
-          {"--png", "--opaque", "--palette"},
+          {"--png", "--pcx", "--opaque", "--palette"},
           "write every sprite as a PCX file into DIR (Save All PCX)",
-          "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-          "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
-          "transparent as the engine draws it (--opaque leaves it opaque).\n"
+          "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png writes an\n"
+          "8-bit indexed PNG file per sprite instead (an RGBA one for a sprite of colours of\n"
+          "its own), named like its PCX file, with colour 0 marked transparent as the engine\n"
+          "draws it (--opaque leaves it opaque); --png --pcx writes both.\n"
           "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
           "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
           "definition file beside the archive. For an archive that keeps its shared palette\n"
