@@ -7,6 +7,7 @@
 
 #include "archive/pcx_encoder.h"
 #include "archive/png_image.h"
+#include "archive/replaced_images.h"
 #include "archive/sprite_picture.h"
 
 namespace tessaly::mdlMain {
@@ -24,9 +25,19 @@ std::optional<std::string> Sff2PcxRefusal(const SffArchive& archive, std::size_t
   return std::nullopt;
 }
 
+// An image file of a row that the export writes as a PCX file: the file, and whether the row's
+// PalType is 1.
+struct ConvertedImage {
+  std::string source;
+  bool shared = false;
+};
+
+// What a file of the export holds: a sprite of SpriteTable, a converted image file, or why it has
+// no image.
+using ExportedImage = std::variant<std::size_t, std::string, ConvertedImage>;
+
 // The sprite that row takes its image from, or why there is none.
-std::variant<std::size_t, std::string> SpriteOrReason(const SffArchive& archive,
-                                                      const SpriteList& rows, int row) {
+ExportedImage SpriteOrReason(const SffArchive& archive, const SpriteList& rows, int row) {
   if (const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row)) return *index;
   return "P.Pos \"" + rows.Text(row, Column::PPos) + "\" names no sprite of the SFF file";
 }
@@ -72,13 +83,18 @@ std::optional<platform::FileFailure> WriteUnlessHeld(const std::string& path,
 // Writes the image of sprite (or says why it has none) to path. Running out of memory fails
 // this file alone: a sprite too large for the memory left is a file that cannot be written, and
 // the smaller ones after it may still be (nor may it leave a writer's thread).
-std::optional<platform::FileFailure> SaveSprite(
-    const SffArchive& archive, const std::variant<std::size_t, std::string>& sprite,
-    const std::string& path, std::vector<std::uint8_t>& image) {
+std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
+                                                const ExportedImage& sprite,
+                                                const std::string& path,
+                                                std::vector<std::uint8_t>& image) {
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
-    if (auto none = PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image)) {
+    if (const auto* converted = std::get_if<ConvertedImage>(&sprite)) {
+      if (auto none = ConvertedPcxImage(archive, converted->source, converted->shared, image)) {
+        return platform::FileFailure{path, converted->source + ": " + *none};
+      }
+    } else if (auto none = PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
     return WriteUnlessHeld(path, image);
@@ -92,11 +108,12 @@ std::optional<platform::FileFailure> SaveSprite(
 // indexed picture with shared in place of its palette when given, or its colours of its own.
 // Running out of memory fails this file alone, as for a PCX file.
 std::optional<platform::FileFailure> SavePngSprite(
-    const SffArchive& archive, const std::variant<std::size_t, std::string>& sprite,
+    const SffArchive& archive, const ExportedImage& sprite,
     const Palette* shared, bool opaque, const std::string& path, std::vector<std::uint8_t>& file) {
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
+    // The PNG export takes no row with an image file of its own.
     SpritePicture picture;
     if (auto none = PictureOfSprite(archive, std::get<std::size_t>(sprite), picture)) {
       return platform::FileFailure{path, *none};
@@ -121,7 +138,7 @@ std::optional<platform::FileFailure> SavePngSprite(
 struct Planned {
   std::vector<std::string> paths;
   std::vector<int> rowOf;
-  std::vector<std::variant<std::size_t, std::string>> sprites;
+  std::vector<ExportedImage> sprites;
   std::vector<bool> shared;  // whether the sprite takes the shared palette
 };
 
@@ -222,7 +239,7 @@ bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int r
 
 std::optional<std::string> PcxBytesOfRow(const SffArchive& archive, const SpriteList& rows, int row,
                                          std::vector<std::uint8_t>& image) {
-  const std::variant<std::size_t, std::string> sprite = SpriteOrReason(archive, rows, row);
+  const ExportedImage sprite = SpriteOrReason(archive, rows, row);
   if (const auto* none = std::get_if<std::string>(&sprite)) {
     image.clear();
     return *none;
@@ -263,7 +280,16 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
                                               const std::function<void()>& yield,
                                               ExportControl& control) {
   Planned planned;
+  const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
+    if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
+      planned.paths.push_back(folder + name);
+      planned.rowOf.push_back(row);
+      planned.sprites.push_back(
+          ConvertedImage{rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
+                         rows.Text(row, Column::PalType) == "1"});
+      continue;
+    }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
     planned.paths.push_back(std::move(*path));

@@ -117,7 +117,8 @@ std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(std::span<const st
       if (i > 0) palettes[i] = palettes[i - 1];
       continue;
     }
-    const Subfile& owner = chain[chain[i].link != 0 ? chain[i].link : i];
+    // A subfile storing no data is a link, also with linked index 0.
+    const Subfile& owner = chain[chain[i].end == chain[i].data ? chain[i].link : i];
     if (owner.end - owner.data <= kPaletteSize) continue;
     Palette palette;
     std::copy(sff.begin() + static_cast<std::ptrdiff_t>(owner.end - kPaletteSize),
