@@ -122,7 +122,7 @@ class CliImagesTest : public ::testing::Test {
 
 TEST_F(CliImagesTest, ExportEditBuildGivesExactlyTheEditedPicturesAndEveryOtherSpriteAsItWas) {
   const std::string files = folder_ / "F/";
-  ASSERT_EQ(Run({"export", folder_ / "hero.sff", files, "--png"}), kOk) << err_;
+  ASSERT_EQ(Run({"export", folder_ / "hero.sff", files, "--png", "--pcx"}), kOk) << err_;
   const auto before = SpritesOf(folder_ / "hero.sff");
 
   // A mirrored indexed image (of the sprite the link shows too).
@@ -222,7 +222,8 @@ TEST_F(CliImagesTest, AxesFromATableAndOneSpriteExported) {
   }
 
   const std::string one = folder_ / "ONE/";
-  ASSERT_EQ(Run({"export", folder_ / "hero.sff", one, "--sprite", "200,3", "--png"}), kOk) << err_;
+  ASSERT_EQ(Run({"export", folder_ / "hero.sff", one, "--sprite", "200,3", "--png", "--pcx"}), kOk)
+      << err_;
   std::vector<std::string> written;
   for (const auto& entry : std::filesystem::directory_iterator(one)) {
     written.push_back(entry.path().filename().string());
