@@ -36,6 +36,9 @@ std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size
   image.clear();
   if (archive.Version == 2) {
     if (auto refused = Sff2PcxRefusal(archive, index)) return refused;
+    // Known from the node, before its data is decoded.
+    const Sff2Sprite& sprite = archive.Sff2Sprites[index];
+    if (auto refused = PcxSizeRefusal(sprite.Width, sprite.Height)) return refused;
     SpritePicture picture;
     if (auto refused = PictureOfSprite(archive, index, picture)) return refused;
     return EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, image);
@@ -57,6 +60,18 @@ std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size
     image.insert(image.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
   }
   return std::nullopt;
+}
+
+// What writing the PCX file of sprite holds: a version-2 sprite's picture and its PCX image,
+// which takes about a byte a pixel; a version-1 sprite's copy of its data.
+std::uint64_t MemoryToSave(const SffArchive& archive,
+                           const std::variant<std::size_t, std::string>& sprite) {
+  const auto* index = std::get_if<std::size_t>(&sprite);
+  if (index == nullptr) return 0;
+  if (archive.Version == 2) return 2 * PictureBytesBound(archive, *index);
+  const SpriteRecord& record = archive.SpriteTable[*index];
+  return static_cast<std::uint64_t>(std::max(0, record.DataEnd - record.DataStart + 1)) +
+         kPaletteSize;
 }
 
 // Writes the image of sprite (or says why it has none) to path. Running out of memory fails
@@ -192,7 +207,7 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
           control.stop = true;
         }
       },
-      control);
+      control, [&](std::size_t k) { return MemoryToSave(archive, sprites[k]); });
   std::vector<platform::FileFailure>& failures = done.failures;
   if (changed && done.firstNotBegun < paths.size()) {
     failures.push_back(

@@ -38,9 +38,9 @@ std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::st
   if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
     picture.palette = *shared;
   }
-  return WriteIndexedPng(path, {picture.width, picture.height,
-                                static_cast<std::size_t>(picture.width), picture.cells,
-                                picture.palette, !opaque});
+  return WriteIndexedPng(
+      path, {picture.width, picture.height, static_cast<std::size_t>(picture.width), picture.cells,
+             picture.palette, !opaque});
 }
 
 int RunExport(Context& c) {
@@ -86,7 +86,12 @@ int RunExport(Context& c) {
         [&](std::size_t k, std::vector<std::uint8_t>&) {
           return SavePng(opened, folder, rowOf[k], recolour, c.options.opaque);
         },
-        [] {}, pngControl);
+        [] {}, pngControl,
+        [&](std::size_t k) -> std::uint64_t {
+          // The picture, and its PNG stream of about as many bytes.
+          const std::optional<std::size_t> index = SpriteOfRow(archive, opened.rows, rowOf[k]);
+          return index ? 2 * PictureBytesBound(archive, *index) : 0;
+        });
     failures.insert(failures.end(), std::make_move_iterator(png.failures.begin()),
                     std::make_move_iterator(png.failures.end()));
   }
