@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "archive/pcx_encoder.h"
+#include "archive/replaced_images.h"
 #include "archive/sprite_picture.h"
 
 namespace tessaly::mdlMain {
@@ -23,9 +24,19 @@ std::optional<std::string> Sff2PcxRefusal(const SffArchive& archive, std::size_t
   return std::nullopt;
 }
 
+// An image file of a row that the export writes as a PCX file: the file, and whether the row's
+// PalType is 1.
+struct ConvertedImage {
+  std::string source;
+  bool shared = false;
+};
+
+// What a file of the export holds: a sprite of SpriteTable, a converted image file, or why it has
+// no image.
+using ExportedImage = std::variant<std::size_t, std::string, ConvertedImage>;
+
 // The sprite that row takes its image from, or why there is none.
-std::variant<std::size_t, std::string> SpriteOrReason(const SffArchive& archive,
-                                                      const SpriteList& rows, int row) {
+ExportedImage SpriteOrReason(const SffArchive& archive, const SpriteList& rows, int row) {
   if (const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row)) return *index;
   return "P.Pos \"" + rows.Text(row, Column::PPos) + "\" names no sprite of the SFF file";
 }
@@ -63,9 +74,10 @@ std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size
 }
 
 // What writing the PCX file of sprite holds: a version-2 sprite's picture and its PCX image,
-// which takes about a byte a pixel; a version-1 sprite's copy of its data.
-std::uint64_t MemoryToSave(const SffArchive& archive,
-                           const std::variant<std::size_t, std::string>& sprite) {
+// which takes about a byte a pixel; a version-1 sprite's copy of its data. An image file's picture
+// is known only once the file is read: it is written while no other file is.
+std::uint64_t MemoryToSave(const SffArchive& archive, const ExportedImage& sprite) {
+  if (std::holds_alternative<ConvertedImage>(sprite)) return kWritersMemory;
   const auto* index = std::get_if<std::size_t>(&sprite);
   if (index == nullptr) return 0;
   if (archive.Version == 2) return 2 * PictureBytesBound(archive, *index);
@@ -77,13 +89,18 @@ std::uint64_t MemoryToSave(const SffArchive& archive,
 // Writes the image of sprite (or says why it has none) to path. Running out of memory fails
 // this file alone: a sprite too large for the memory left is a file that cannot be written, and
 // the smaller ones after it may still be (nor may it leave a writer's thread).
-std::optional<platform::FileFailure> SaveSprite(
-    const SffArchive& archive, const std::variant<std::size_t, std::string>& sprite,
-    const std::string& path, std::vector<std::uint8_t>& image) {
+std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
+                                                const ExportedImage& sprite,
+                                                const std::string& path,
+                                                std::vector<std::uint8_t>& image) {
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
-    if (auto none = PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image)) {
+    if (const auto* converted = std::get_if<ConvertedImage>(&sprite)) {
+      if (auto none = ConvertedPcxImage(archive, converted->source, converted->shared, image)) {
+        return platform::FileFailure{path, converted->source + ": " + *none};
+      }
+    } else if (auto none = PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
     // An export is made again and again into the same folder, where most files are found as
@@ -137,7 +154,7 @@ bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int r
 
 std::optional<std::string> PcxBytesOfRow(const SffArchive& archive, const SpriteList& rows, int row,
                                          std::vector<std::uint8_t>& image) {
-  const std::variant<std::size_t, std::string> sprite = SpriteOrReason(archive, rows, row);
+  const ExportedImage sprite = SpriteOrReason(archive, rows, row);
   if (const auto* none = std::get_if<std::string>(&sprite)) {
     image.clear();
     return *none;
@@ -182,9 +199,18 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const int n = rows.RowCount();
   std::vector<std::string> paths;
   std::vector<int> rowOf;
-  std::vector<std::variant<std::size_t, std::string>> sprites;
+  std::vector<ExportedImage> sprites;
   paths.reserve(static_cast<std::size_t>(n));
+  const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < n; ++row) {
+    if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
+      paths.push_back(folder + name);
+      rowOf.push_back(row);
+      sprites.push_back(
+          ConvertedImage{rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
+                         rows.Text(row, Column::PalType) == "1"});
+      continue;
+    }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
     paths.push_back(std::move(*path));

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "archive/image_file.h"
 #include "archive/pcx_decoder.h"
 #include "archive/sff2_reader.h"
 #include "platform/file_io.h"
@@ -13,26 +14,10 @@
 namespace tessaly {
 namespace {
 
-// The picture of a PCX file image: its pixels, and its last 768 bytes as the palette.
-std::optional<std::string> PictureOfPcx(std::span<const std::uint8_t> data,
-                                        SpritePicture& picture) {
-  if (auto refused = DecodePcx(data, picture)) return refused;
-  picture.palette.fill(0);
-  if (data.size() >= kPaletteSize) {
-    std::copy(data.end() - kPaletteSize, data.end(), picture.palette.begin());
-  }
-  picture.colorCount = 256;
-  return std::nullopt;
-}
-
-// A row's replacement file, the one place it is read for a picture.
+// A row's replacement file, the one place it is read for a picture: a PCX or a PNG file.
 std::optional<std::string> PictureOfFile(const std::string& path, SpritePicture& picture) {
   try {
-    std::vector<std::uint8_t> bytes;
-    if (auto failure = platform::ReadWholeFile(path, bytes, kLargestPcxFile)) {
-      return failure->path + ": " + failure->reason;
-    }
-    if (auto refused = PictureOfPcx(bytes, picture)) return path + ": " + *refused;
+    if (auto refused = ReadImageFile(path, picture)) return path + ": " + *refused;
   } catch (const std::bad_alloc&) {
     return path + ": not enough memory for its picture";
   }

@@ -277,6 +277,12 @@ QString frmMain::Text(Msg msg) const {
   return Q(program_.catalog.Text(msg));
 }
 
+mdlMain::BatchTexts frmMain::EchoTexts() const {
+  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
+  return {catalog.Text(Msg::MSG_055_001), catalog.Text(Msg::MSG_055_002),
+          catalog.Text(Msg::MSG_055_003)};
+}
+
 MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                            MessageAnswer default_answer) {
   return prompts_.ShowMessage(this, {text, icon, buttons, default_answer});
@@ -657,7 +663,7 @@ void frmMain::MakeText() {
       mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
   std::optional<platform::FileFailure> failure =
       mdlMain::WriteBuildFiles(names, program_.rows, lblSffName->text().toStdString(),
-                               program_.programFolder, program_.codePage);
+                               program_.programFolder, program_.codePage, EchoTexts());
   unsetCursor();
   if (failure) {
     ShowBuildFilesFailure(*failure);
@@ -694,7 +700,8 @@ void frmMain::BuildSff() {
   }
   Busy([&] {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
-                                  program_.codePage,   1,        replaces_opened};
+                                  program_.codePage,   1,        replaces_opened,
+                                  EchoTexts()};
     mdlMain::ExportControl control;
     ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
     const mdlMain::BuildReport report = mdlMain::BuildSff(
@@ -860,6 +867,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::ShowAbout() {
   frmAbout about(this);
+  // In the language of the other windows' texts.
+  about.setWindowTitle(Q(program_.catalog.Text(Caption::ABOUT)));
   about.exec();
 }
 
