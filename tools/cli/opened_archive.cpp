@@ -103,6 +103,10 @@ int EachFile(const Context& c, Results& results, const std::function<void(const 
   return worst;
 }
 
+int OpenToRead(const Context& c, const std::string& path, Opened& opened) {
+  return Open(c, path, Question::Skip, opened);
+}
+
 int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   folder = AsFolder(c.options.operands[1]);
   if (const int code = Open(c, c.options.operands[0], Question::Ask, opened); code != kOk) {

@@ -31,6 +31,10 @@ struct Opened {
 // in results. Returns the worst (highest) exit code.
 int EachFile(const Context& c, Results& results, const std::function<void(const Opened&)>& each);
 
+// Loads path as the reading commands do, without the palette question, for a command of one
+// archive among other operands (render). Returns kOk, or says why not and returns the exit code.
+int OpenToRead(const Context& c, const std::string& path, Opened& opened);
+
 // The file and the folder of export, make-text and build, or the exit code of a failed load or
 // of a folder that cannot be made. A file that is not in shared-palette mode is loaded after the
 // palette question, answered by --yes; without it the question goes to the error output and the
