@@ -76,7 +76,10 @@ namespace tessaly::mdlGlobal {
   /* The end of Save All PCX, followed by up to ten sprites and why. */ \
   X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：") \
   /* A recent archive that has gone, followed by its path. */ \
-  X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。")
+  X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。") \
+  /* After the main window's title while Build SFF's batch runs; before the Exit question then. */ \
+  X(MSG_060_001, "MSG_060_001", "SFFファイルを作成しています") \
+  X(MSG_060_002, "MSG_060_002", "作成中のSFFファイルは、終了しても最後まで作成されます。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
