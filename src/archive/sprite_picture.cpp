@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "archive/image_file.h"
 #include "archive/pcx_decoder.h"
 #include "archive/sff2_reader.h"
 #include "platform/file_io.h"
@@ -13,26 +14,10 @@
 namespace tessaly {
 namespace {
 
-// The picture of a PCX file image: its pixels, and its last 768 bytes as the palette.
-std::optional<std::string> PictureOfPcx(std::span<const std::uint8_t> data,
-                                        SpritePicture& picture) {
-  if (auto refused = DecodePcx(data, picture)) return refused;
-  picture.palette.fill(0);
-  if (data.size() >= kPaletteSize) {
-    std::copy(data.end() - kPaletteSize, data.end(), picture.palette.begin());
-  }
-  picture.colorCount = 256;
-  return std::nullopt;
-}
-
-// A row's replacement file, the one place it is read for a picture.
+// A row's replacement file, the one place it is read for a picture: a PCX or a PNG file.
 std::optional<std::string> PictureOfFile(const std::string& path, SpritePicture& picture) {
   try {
-    std::vector<std::uint8_t> bytes;
-    if (auto failure = platform::ReadWholeFile(path, bytes, kLargestPcxFile)) {
-      return failure->path + ": " + failure->reason;
-    }
-    if (auto refused = PictureOfPcx(bytes, picture)) return path + ": " + *refused;
+    if (auto refused = ReadImageFile(path, picture)) return path + ": " + *refused;
   } catch (const std::bad_alloc&) {
     return path + ": not enough memory for its picture";
   }
@@ -103,6 +88,24 @@ std::optional<std::string> PictureOfSprite(const SffArchive& archive, std::size_
   } catch (const std::bad_alloc&) {
     return "not enough memory for the picture of sprite " + std::to_string(index);
   }
+}
+
+std::uint64_t PictureBytesBound(const SffArchive& archive, std::size_t index) {
+  if (index >= archive.SpriteTable.size()) return 0;
+  std::uint64_t bytes = 0;
+  if (archive.Version == 2) {
+    const Sff2Sprite& sprite = archive.Sff2Sprites.at(index);
+    const bool colours = sprite.Format == static_cast<std::uint8_t>(SpriteFormat::PngRgb) ||
+                         sprite.Format == static_cast<std::uint8_t>(SpriteFormat::PngRgba);
+    bytes = std::uint64_t{sprite.Width} * sprite.Height * (colours ? 4 : 1);
+  } else {
+    // A run of the PCX data fills at most 63 cells for its 2 bytes.
+    const SpriteRecord& record = archive.SpriteTable[index];
+    const std::int64_t data =
+        std::max<std::int64_t>(0, std::int64_t{record.DataEnd} - record.DataStart + 1);
+    bytes = 64 * static_cast<std::uint64_t>(data) + 1'048'576;
+  }
+  return std::min(bytes, kLargestDecodedSprite);
 }
 
 std::optional<std::string> PictureOfRow(const SffArchive& archive, const SpriteList& rows, int row,

@@ -113,12 +113,15 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
   }
   // Every name is checked before the first file is written.
   BuildFileNames names = BuildSffFileNames(request.workFolder, archive.SffBaseName, request.page);
-  auto files = PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page);
+  auto files = PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page,
+                                 request.batchTexts);
   if (auto* refused = std::get_if<platform::FileFailure>(&files)) {
     report.stop = BuildStop::BuildFiles;
     report.failures.push_back(std::move(*refused));
     return report;
   }
+  // The PCX files are the archive maker's input alone, made again by every build: no flush.
+  exportControl.durable = false;
   report.failures = SaveAllPcx(archive, rows, request.workFolder, whileExporting, exportControl);
   if (!report.failures.empty()) {
     // Without every PCX file the archive maker cannot build the file.

@@ -40,7 +40,10 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
+#include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
+#include "viewer/renderer.h"
+#include "viewer/viewer_inputs.h"
 
 namespace tessaly {
 namespace {
@@ -113,9 +116,42 @@ frmPCX& frmMain::Viewer() {
   viewer_->OnPaletteChosen(
       [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
   viewer_->ApplyCatalog(program_.catalog);
+  viewer_->AddToMenu([this](QMenu* menu) {
+    QAction* animation = menu->addAction(Q(program_.catalog.Text(Caption::PCX_ANIMATION)), this,
+                                         &frmMain::ShowAnimation);
+    animation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  });
   // The viewer's own close box hides it; Show Screen follows.
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
   return *viewer_;
+}
+
+frmAnimation& frmMain::Animation() {
+  if (animation_ != nullptr) return *animation_;
+  auto look = [this] {
+    viewer::AnimationLook look;
+    look.background = program_.viewer.Fields.BackgroundColor;
+    look.zoom = viewer::ZoomFactor(viewer::ZoomPercent(Viewer().txtZoom->text().toStdString()));
+    return look;
+  };
+  animation_ = new frmAnimation(program_.animation, program_.archive, program_.rows, look, prompts_,
+                                cdl1, this);
+  animation_->ApplyCatalog(program_.catalog);
+  // A double-clicked frame's row is selected, so that the viewer shows it; an edit of a row
+  // reaches the next frame drawn.
+  animation_->OnRowAsked([this](int row) { lstFiles->SelectRow(row); });
+  connect(model_.get(), &QAbstractItemModel::dataChanged, animation_, &frmAnimation::Redraw);
+  if (program_.rows.RowCount() > 0) {
+    animation_->OpenAnimation(Q(program_.palettes.animationPath));
+  }
+  return *animation_;
+}
+
+void frmMain::ShowAnimation() {
+  frmAnimation& animation = Animation();
+  animation.show();
+  animation.raise();
+  animation.activateWindow();
 }
 
 frmPath& frmMain::PathDialog() {
@@ -243,6 +279,14 @@ void frmMain::Connect() {
   recent->setContext(Qt::ApplicationShortcut);
   connect(recent, &QShortcut::activated, this, [this] { ShowRecent(cmdSffOpen->rect().center()); });
   connect(cmdPCX, &QPushButton::clicked, this, &frmMain::SaveAllPcxCommand);
+  // Save All PNG: Save All PCX's context menu.
+  auto* exportMenu = new QMenu(this);
+  exportMenu->setObjectName(QStringLiteral("exportMenu"));
+  connect(exportMenu->addAction(Text(Msg::MSG_047_001)), &QAction::triggered, this,
+          &frmMain::SaveAllPngCommand);
+  cmdPCX->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdPCX, &QWidget::customContextMenuRequested, this,
+          [this, exportMenu](const QPoint& at) { exportMenu->popup(cmdPCX->mapToGlobal(at)); });
   connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
   connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
   connect(cmdDel, &QPushButton::clicked, this, &frmMain::Delete);
@@ -272,10 +316,19 @@ void frmMain::Connect() {
     shortcut->setContext(Qt::ApplicationShortcut);
     connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
   }
+  auto* animation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
+  animation->setContext(Qt::ApplicationShortcut);
+  connect(animation, &QShortcut::activated, this, &frmMain::ShowAnimation);
 }
 
 QString frmMain::Text(Msg msg) const {
   return Q(program_.catalog.Text(msg));
+}
+
+mdlMain::BatchTexts frmMain::EchoTexts() const {
+  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
+  return {catalog.Text(Msg::MSG_055_001), catalog.Text(Msg::MSG_055_002),
+          catalog.Text(Msg::MSG_055_003)};
 }
 
 MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
@@ -297,6 +350,8 @@ void frmMain::ShowSelectedRow() {
     row = 0;
     lstFiles->SelectRow(row);
   }
+  // The row shown before lies under this one in the viewer's onion skin.
+  if (row + 1 != SelItem && SelItem > 0) program_.viewer.KeepOnionSkin();
   // Before the fields are filled: their change handlers write into row SelItem.
   SelItem = row + 1;
   QString folder = model_->Text(row, Column::PcxPath);
@@ -483,6 +538,10 @@ void frmMain::LoadChosenSff(const QString& path) {
       model_->Reset();
       OfferCharacterPalettes(path);
       SelectList();
+      if (animation_ != nullptr) {
+        animation_->ForgetSprites();
+        animation_->OpenAnimation(Q(program_.palettes.animationPath));
+      }
       if (program_.palettes.standIn >= 0) {
         Ask(Lines(
                 {Text(Msg::MSG_030_001), Q(program_.palettes.SharedPaletteText(program_.archive))}),
@@ -539,7 +598,39 @@ bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
   return true;
 }
 
+// The texts of Save All PCX and of Save All PNG.
+struct frmMain::ExportTexts {
+  Msg writing;     // the progress dialog's
+  Msg failed;      // heading the files not written
+  Msg stopped;     // after Cancel
+  Msg notWritten;  // heading the sprites that cannot be such files
+  Msg done;
+};
+
 void frmMain::SaveAllPcxCommand() {
+  SaveAllCommand(
+      {Msg::MSG_040_003, Msg::MSG_013_001, Msg::MSG_040_001, Msg::MSG_046_001, Msg::MSG_006_001},
+      [this](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+        return mdlMain::SaveAllPcx(program_.archive, program_.rows, program_.WorkFolder, yield,
+                                   control);
+      },
+      [this] { return mdlMain::RowsNotPcx(program_.archive, program_.rows); });
+}
+
+void frmMain::SaveAllPngCommand() {
+  SaveAllCommand(
+      {Msg::MSG_047_002, Msg::MSG_047_003, Msg::MSG_047_004, Msg::MSG_047_005, Msg::MSG_047_006},
+      [this](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+        return mdlMain::SaveAllPng(program_.archive, program_.rows, program_.WorkFolder, yield,
+                                   control);
+      },
+      [this] { return mdlMain::RowsNotPng(program_.archive, program_.rows); });
+}
+
+void frmMain::SaveAllCommand(const ExportTexts& texts,
+                             const std::function<std::vector<platform::FileFailure>(
+                                 const std::function<void()>&, mdlMain::ExportControl&)>& saveAll,
+                             const std::function<std::vector<mdlMain::RowNotPcx>()>& rowsLeft) {
   if (!RowCommandMayRun()) return;
   if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
       Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
@@ -553,10 +644,9 @@ void frmMain::SaveAllPcxCommand() {
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
   {
-    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    ExportProgress progress(this, Text(texts.writing), progress_shown_after_);
     Busy([&] {
-      failures = mdlMain::SaveAllPcx(
-          program_.archive, program_.rows, program_.WorkFolder,
+      failures = saveAll(
           [&] {
             progress.Update(control);
             Yield();
@@ -566,7 +656,7 @@ void frmMain::SaveAllPcxCommand() {
   }
   if (ending_) return;
   if (!failures.empty()) {
-    QStringList lines{Text(Msg::MSG_013_001)};
+    QStringList lines{Text(texts.failed)};
     for (std::size_t i = 0; i < failures.size() && i < kFailuresShown; ++i) {
       lines << FailureText(failures[i]);
     }
@@ -575,19 +665,19 @@ void frmMain::SaveAllPcxCommand() {
     }
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
   } else if (control.stop) {
-    ShowExportStopped(control);
+    ShowExportStopped(texts.stopped, control);
     return;
   }
   // Every other file is written; these are named once, at the end.
-  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
-  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_046_001, left, MessageIcon::Warning);
+  std::vector<mdlMain::RowNotPcx> left = rowsLeft();
+  if (!left.empty()) ShowSpritesWithoutPcx(texts.notWritten, left, MessageIcon::Warning);
   if (failures.empty() && left.empty()) {
-    Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+    Ask(Text(texts.done), MessageIcon::Information, MessageButtons::Ok);
   }
 }
 
-void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
-  Ask(Lines({Text(Msg::MSG_040_001),
+void frmMain::ShowExportStopped(Msg stopped, const mdlMain::ExportControl& control) {
+  Ask(Lines({Text(stopped),
              Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
       MessageIcon::Information, MessageButtons::Ok);
 }
@@ -658,7 +748,7 @@ void frmMain::MakeText() {
       mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
   std::optional<platform::FileFailure> failure =
       mdlMain::WriteBuildFiles(names, program_.rows, lblSffName->text().toStdString(),
-                               program_.programFolder, program_.codePage);
+                               program_.programFolder, program_.codePage, EchoTexts());
   unsetCursor();
   if (failure) {
     ShowBuildFilesFailure(*failure);
@@ -695,7 +785,8 @@ void frmMain::BuildSff() {
   }
   Busy([&] {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
-                                  program_.codePage,   1,        replaces_opened};
+                                  program_.codePage,   1,        replaces_opened,
+                                  EchoTexts()};
     mdlMain::ExportControl control;
     std::optional<ExportProgress> progress(std::in_place, this, Text(Msg::MSG_040_003),
                                            progress_shown_after_);
@@ -716,12 +807,12 @@ void frmMain::BuildSff() {
             // the close box for as long as the batch runs, and the title says what runs.
             progress.reset();
             batch_running_ = true;
-            setWindowTitle(title + QStringLiteral(" - ") + Text(Msg::MSG_060_001));
+            setWindowTitle(title + QStringLiteral(" - ") + Text(Msg::MSG_070_001));
           }
           Yield();
         });
     if (report.stop == mdlMain::BuildStop::Stopped) {
-      ShowExportStopped(control);
+      ShowExportStopped(Msg::MSG_040_001, control);
       return;
     }
     ShowBuildReport(report);
@@ -833,12 +924,13 @@ void frmMain::Initialize() {
   program_.archive.SpriteTable = {};
   ForgetCharacterPalettes();
   ResetViewer();
+  if (animation_ != nullptr) animation_->ForgetSprites();
   QApplication::processEvents();
 }
 
 void frmMain::Exit() {
   // A running batch is left to finish the new SFF file: the question says so.
-  const QString question = batch_running_ ? Lines({Text(Msg::MSG_060_002), Text(Msg::MSG_004_001)})
+  const QString question = batch_running_ ? Lines({Text(Msg::MSG_070_002), Text(Msg::MSG_004_001)})
                                           : Text(Msg::MSG_004_001);
   if (Ask(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes) !=
       MessageAnswer::Yes) {
@@ -881,6 +973,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::ShowAbout() {
   frmAbout about(this);
+  // In the language of the other windows' texts.
+  about.setWindowTitle(Q(program_.catalog.Text(Caption::ABOUT)));
   about.exec();
 }
 

@@ -27,6 +27,7 @@ namespace tessaly {
 struct Program;
 class SpriteListModel;
 class SpriteListView;
+class frmAnimation;
 class frmPCX;
 class frmPath;
 
@@ -50,6 +51,9 @@ class frmMain : public QWidget {
   // The program's arguments, its own name first: a file named after it is opened by OpenSffFile.
   void OpenCommandLine(const QStringList& arguments);
   void SaveAllPcxCommand();
+  // Save All PCX's context menu: the same for PNG files (RGBA ones for sprites of colours of
+  // their own), beside where the PCX files go.
+  void SaveAllPngCommand();
   void MakeText();
   void BuildSff();
   void Delete();
@@ -59,6 +63,10 @@ class frmMain : public QWidget {
 
   // The viewer and the work folder dialog, loaded (hidden) when first asked for.
   frmPCX& Viewer();
+  // The Animation window, loaded (hidden) when first asked for, with the opened archive's
+  // animation file; ShowAnimation shows it (Ctrl+A, and the viewer's context menu).
+  frmAnimation& Animation();
+  void ShowAnimation();
   frmPath& PathDialog();
   SpriteListModel& Rows() { return *model_; }
   // The one file dialog's settings, shared with the viewer's Change PCX.
@@ -123,6 +131,8 @@ class frmMain : public QWidget {
   MessageAnswer Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                     MessageAnswer default_answer = MessageAnswer::Ok);
   QString Text(mdlGlobal::Msg msg) const;
+  // What the build batch echoes, in the language of the window's texts.
+  mdlMain::BatchTexts EchoTexts() const;
   // Runs step with the busy pointer on this window and the long-step guard set.
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
@@ -147,8 +157,15 @@ class frmMain : public QWidget {
   void ShowBuildFilesFailure(const platform::FileFailure& failure);
   // That row's image would have no palette, since the archive keeps its shared palette outside.
   void ShowSharedPaletteOutside(int row);
-  // The export was stopped with Cancel: says so, with the count of files written.
-  void ShowExportStopped(const mdlMain::ExportControl& control);
+  // Save All PCX or Save All PNG with its texts: the palette question, the work folder, the
+  // export with its progress and Cancel, then the failures or the sprites left out, or the end.
+  struct ExportTexts;
+  void SaveAllCommand(const ExportTexts& texts,
+                      const std::function<std::vector<platform::FileFailure>(
+                          const std::function<void()>&, mdlMain::ExportControl&)>& saveAll,
+                      const std::function<std::vector<mdlMain::RowNotPcx>()>& rowsLeft);
+  // The export was stopped with Cancel: says so (stopped), with the count of files written.
+  void ShowExportStopped(mdlGlobal::Msg stopped, const mdlMain::ExportControl& control);
   // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
   // Text and Build SFF are refused for them before anything is written.
   void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,
@@ -165,6 +182,7 @@ class frmMain : public QWidget {
   RememberedPlaces places_;
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_ = nullptr;
+  frmAnimation* animation_ = nullptr;
   frmPath* path_dialog_ = nullptr;
   bool hidden_windows_asked_ = false;
   // Set while an export or a build lets the event loop run: the commands that replace or remove

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -75,11 +76,33 @@ namespace tessaly::mdlGlobal {
   X(MSG_045_001, "MSG_045_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
   /* The end of Save All PCX, followed by up to ten sprites and why. */ \
   X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：") \
+  /* Save All PNG: the entry of Save All PCX's context menu, then its texts as those of Save */ \
+  /* All PCX above. */ \
+  X(MSG_047_001, "MSG_047_001", "全PNG出力") \
+  X(MSG_047_002, "MSG_047_002", "PNGファイルを出力しています。出力したファイル数：") \
+  X(MSG_047_003, "MSG_047_003", "PNGファイルの出力に失敗しました。") \
+  X(MSG_047_004, "MSG_047_004", "PNGファイルの出力を中止しました。") \
+  X(MSG_047_005, "MSG_047_005", "次の画像はPNGファイルに出来ないため、出力しませんでした：") \
+  X(MSG_047_006, "MSG_047_006", "全PNGが出力されました。") \
   /* A recent archive that has gone, followed by its path. */ \
   X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。") \
+  /* What the build batch echoes: before the archive maker runs, once it has ended, where its */ \
+  /* log is. */ \
+  X(MSG_055_001, "MSG_055_001", "SFF を作成中 ...") \
+  X(MSG_055_002, "MSG_055_002", "SFF 作成処理終了.") \
+  X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.") \
+  /* The Animation window: an animation file that cannot be read, followed by the path and */ \
+  /* the reason; the count of its lines passed over, followed by the first of them; said once */ \
+  /* for an action that asks for interpolation, scale or angle; a frame whose sprite the */ \
+  /* archive lacks, followed by why; no animation file found beside the archive. */ \
+  X(MSG_060_001, "MSG_060_001", "アニメーションファイルを読み込めませんでした。") \
+  X(MSG_060_002, "MSG_060_002", "読み飛ばした行の数：") \
+  X(MSG_060_003, "MSG_060_003", "補間、拡大率、角度は反映せず、各フレームをそのまま表示しています。") \
+  X(MSG_060_004, "MSG_060_004", "このフレームの画像は表示できません：") \
+  X(MSG_060_005, "MSG_060_005", "このSFFファイルのアニメーションファイルが見つかりません。") \
   /* After the main window's title while Build SFF's batch runs; before the Exit question then. */ \
-  X(MSG_060_001, "MSG_060_001", "SFFファイルを作成しています") \
-  X(MSG_060_002, "MSG_060_002", "作成中のSFFファイルは、終了しても最後まで作成されます。")
+  X(MSG_070_001, "MSG_070_001", "SFFファイルを作成しています") \
+  X(MSG_070_002, "MSG_070_002", "作成中のSFFファイルは、終了しても最後まで作成されます。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
@@ -101,6 +124,28 @@ namespace tessaly::mdlGlobal {
   X(PCX_PALETTE_OTHER, "PCX_PALETTE_OTHER", "Other palette file…") \
   /* A palette of a version-2 archive, followed by its group and item. */ \
   X(PCX_PALETTE_SFF, "PCX_PALETTE_SFF", "The archive's palette") \
+  /* The About box's title. */ \
+  X(ABOUT, "ABOUT", "Tessaly のﾊﾞｰｼﾞｮﾝ情報") \
+  /* The picture's context menu: the Animation window, and the onion skin in the viewer. */ \
+  X(PCX_ANIMATION, "PCX_ANIMATION", "Animation") \
+  X(PCX_ONION, "PCX_ONION", "Onion skin") \
+  /* The Animation window. An action is listed as its number, its frames and ticks. */ \
+  X(ANIM, "ANIM", "Tessaly - Animation") \
+  X(ANIM_PLAY, "ANIM_PLAY", "Play") \
+  X(ANIM_PAUSE, "ANIM_PAUSE", "Pause") \
+  X(ANIM_BACK, "ANIM_BACK", "<") \
+  X(ANIM_NEXT, "ANIM_NEXT", ">") \
+  X(ANIM_BOXES, "ANIM_BOXES", "Boxes") \
+  X(ANIM_ONION, "ANIM_ONION", "Onion skin") \
+  X(ANIM_OPEN, "ANIM_OPEN", "Open animation file…") \
+  X(ANIM_FRAMES, "ANIM_FRAMES", "frames") \
+  X(ANIM_TICKS, "ANIM_TICKS", "ticks") \
+  X(ANIM_FOREVER, "ANIM_FOREVER", "held for ever") \
+  X(ANIM_LOOPS, "ANIM_LOOPS", "loops from frame") \
+  X(ANIM_FRAME, "ANIM_FRAME", "Frame") \
+  X(ANIM_OF, "ANIM_OF", "of") \
+  X(ANIM_SPRITE, "ANIM_SPRITE", "sprite") \
+  X(ANIM_BLANK, "ANIM_BLANK", "blank") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \
@@ -184,12 +229,14 @@ class MessageCatalog {
 };
 
 // The catalogue from the message file that message_file_location.h finds for the program at
-// besideName; the defaults when there is none.
+// besideName; the defaults when there is none. A file found without a [MESSAGE] section leaves
+// every message at its built-in text: it is named on notes, once, so that a file meant to change
+// them is not passed over without a word.
 MessageCatalog LoadMessageCatalog(const std::string& besideName,
-                                  const EnvironmentLookup& environment);
+                                  const EnvironmentLookup& environment, std::ostream& notes);
 
 // The same for the running executable and the process's environment; the defaults when the
 // executable's path is unknown.
-MessageCatalog LoadMessageCatalog();
+MessageCatalog LoadMessageCatalog(std::ostream& notes);
 
 }  // namespace tessaly::mdlGlobal

@@ -3,7 +3,7 @@
 //   tessaly-cli check FILE.sff... [--format text|json]
 //   tessaly-cli list FILE.sff... [--format tsv|json]
 //   tessaly-cli sprites FILE.sff [--format json|tsv]
-//   tessaly-cli export FILE.sff DIR [--png [--opaque]] [--palette FILE.act|N]
+//   tessaly-cli export FILE.sff DIR [--png [--pcx] [--opaque]] [--palette FILE.act|N]
 //   tessaly-cli make-text FILE.sff DIR
 //   tessaly-cli build FILE.sff DIR [--replace] [--palette FILE.act|N]
 //
@@ -36,7 +36,8 @@ enum ExitCode : int {
 struct Environment {
   std::string programFolder;  // the companions' folder, without a trailing separator
   platform::CodePage page = platform::CodePage::System();  // of the build files
-  mdlGlobal::MessageCatalog catalog;                       // the palette-mode question's text
+  // The palette-mode question's text and the others from the catalogue (locale_catalog.h).
+  mdlGlobal::MessageCatalog catalog;
   bool errorIsTerminal = false;  // the progress line goes only to a terminal
 };
 

@@ -4,8 +4,8 @@ namespace tessaly::cli {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      CheckCommand(),  ListCommand(),     SpritesCommand(),
-      ExportCommand(), MakeTextCommand(), BuildCommand(),
+      CheckCommand(),  ListCommand(),     SpritesCommand(), ActionsCommand(),
+      ExportCommand(), MakeTextCommand(), BuildCommand(),   RenderCommand(),
   };
   return commands;
 }
@@ -15,6 +15,12 @@ const CommandSpec* FindCommand(std::string_view name) {
     if (command.name == name) return &command;
   }
   return nullptr;
+}
+
+FileError Context::TakeFailure(int code) const {
+  FileError taken = failure.value_or(FileError{code, "failed with code " + std::to_string(code)});
+  failure.reset();
+  return taken;
 }
 
 std::string Context::Format() const {

@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/help.h"
+#include "mainwin/character_palettes.h"
 
 namespace tessaly::cli {
 namespace {
@@ -11,14 +12,26 @@ namespace {
 const OptionSpec kOptions[] = {
     {"--format", "", "FORMAT", "the form of the output", false,
      [](Options& o, const std::string& v) { o.format = v; }},
-    {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
+    {"--png", "", "", "write an 8-bit indexed PNG file per sprite, not a PCX file", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--pcx", "", "", "with --png: the PCX files as well", false,
+     [](Options& o, const std::string&) { o.pcx = true; }},
     {"--replace", "", "", "let the new SFF file replace FILE.sff when DIR is its folder", false,
      [](Options& o, const std::string&) { o.replace = true; }},
     {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
      [](Options& o, const std::string&) { o.opaque = true; }},
     {"--palette", "", "FILE.act|N", "a palette file, or N for palN of the definition file", false,
      [](Options& o, const std::string& v) { o.palette = v; }},
+    {"--images", "", "FOLDER", "image files named as export names sprites replace or add them",
+     false, [](Options& o, const std::string& v) { o.images = v; }},
+    {"--axes", "", "FILE.tsv", "group, item, axis x, axis y of sprites, under a header line", false,
+     [](Options& o, const std::string& v) { o.axes = v; }},
+    {"--sprite", "", "GROUP,ITEM", "only the sprite of that group and item", false,
+     [](Options& o, const std::string& v) { o.sprite = v; }},
+    {"--air", "", "FILE.air", "the animation file, in place of the character's own", false,
+     [](Options& o, const std::string& v) { o.air = v; }},
+    {"--apng", "", "FILE.png", "also write the action's loop as one animated PNG file", false,
+     [](Options& o, const std::string& v) { o.apng = v; }},
     {"--yes", "-y", "", "go on with a file that is not in shared-palette mode", true,
      [](Options& o, const std::string&) { o.yes = true; }},
     {"--quiet", "-q", "", "print nothing but errors", true,
@@ -42,7 +55,38 @@ const OptionSpec* FindOption(std::string_view name) {
   return nullptr;
 }
 
-std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
+namespace {
+
+// Short options given together ("-qy") as one argument each ("-q", "-y"); every option that has a
+// letter is a switch.
+std::vector<std::string> SeparatedShortOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> separated;
+  bool optionsEnd = false;
+  for (const std::string& a : arguments) {
+    optionsEnd = optionsEnd || a == "--";
+    if (optionsEnd || a.size() <= 2 || a[0] != '-' || a[1] == '-') {
+      separated.push_back(a);
+      continue;
+    }
+    for (std::size_t k = 1; k < a.size(); ++k) separated.push_back(std::string("-") + a[k]);
+  }
+  return separated;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char d) { return d >= '0' && d <= '9'; });
+}
+
+}  // namespace
+
+std::optional<int> PaletteNumber(std::string_view value) {
+  if (!AllDigits(value)) return std::nullopt;
+  return value.size() <= 2 ? std::stoi(std::string(value)) : 0;
+}
+
+std::optional<std::string> Parse(const std::vector<std::string>& given, Options& options) {
+  const std::vector<std::string> arguments = SeparatedShortOptions(given);
   bool optionsEnd = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -99,6 +143,14 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
   }
   // Alone it would change nothing, and the PNG files asked for would silently not be made.
   if (options.opaque && !options.png) return "--opaque goes with --png";
+  if (options.pcx && !options.png) return "--pcx goes with --png";
+  if (options.palette) {
+    const std::optional<int> n = PaletteNumber(*options.palette);
+    if (n && (*n < 1 || *n > mdlGlobal::kCharacterPaletteKeys)) {
+      return "--palette takes a palette file or a number from 1 to " +
+             std::to_string(mdlGlobal::kCharacterPaletteKeys) + ", not " + *options.palette;
+    }
+  }
   return std::nullopt;
 }
 

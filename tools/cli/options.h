@@ -17,10 +17,16 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
+  bool pcx = false;
   bool replace = false;
   bool opaque = false;
   std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
   std::optional<std::string> format;   // as given; the command's default when absent
+  std::optional<std::string> images;   // FOLDER of image files named as export names sprites
+  std::optional<std::string> axes;     // FILE.tsv of group, item, axis x, axis y
+  std::optional<std::string> sprite;   // GROUP,ITEM
+  std::optional<std::string> air;      // the animation file of render
+  std::optional<std::string> apng;     // render's animated PNG file
   bool help = false;
   bool version = false;
   std::vector<std::string_view> given;  // the long names of the options given, for the check
@@ -31,7 +37,7 @@ struct Options {
 // commands that take it.
 struct OptionSpec {
   std::string_view name;    // "--format"
-  std::string_view letter;  // "-y", or empty
+  std::string_view letter;  // "-y", or empty; only a switch has one, so that letters combine
   std::string_view value;   // the value it takes as the help shows it; empty for a switch
   std::string_view help;
   bool general;  // taken by every command
@@ -44,8 +50,12 @@ std::span<const OptionSpec> AllOptions();
 // The option of that long name or letter, or null.
 const OptionSpec* FindOption(std::string_view name);
 
+// The number N of --palette N (palN of the definition file): any value of digits alone, 0 for
+// one of more than two digits; nothing for a palette file's name.
+std::optional<int> PaletteNumber(std::string_view value);
+
 // Parses arguments (without the program's name) into options; returns the usage mistake, or
-// nothing when the command line can run.
+// nothing when the command line can run. Short options may be given together ("-qy").
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options);
 
 }  // namespace tessaly::cli

@@ -1,5 +1,5 @@
-// What the commands print besides their results: the blocks of a command over several files, the
-// progress line of an export and the files that could not be written.
+// What the commands print: their results, one for each file operand (Results), the progress line
+// of an export and the files that could not be written.
 #pragma once
 
 #include <ostream>
@@ -15,39 +15,31 @@ namespace tessaly::cli {
 // Export and build show a progress line for more sprites than this.
 constexpr int kProgressAbove = 1000;
 
-// The output of a command over several files: one block a file, set apart by a blank line; in
-// JSON the blocks are the values of one array, so that the output stays one document. One file
-// gives its block alone.
-class Blocks {
+// The results of a command, one for each file operand in order. In JSON they are the records of
+// one array, also for one file, so that a script reads every command's output the same way: each
+// an object whose "file" is the operand, with the command's result or "error": {"code": N,
+// "message": "..."} for a file that gave none. As text, each file's block; for several files the
+// blocks are set apart by a blank line, and a file that gave none (said on the error output) has
+// no block. --quiet leaves all of it out.
+class Results {
  public:
-  Blocks(const Context& c, bool json)
-      : out_(c.out),
-        json_(json),
-        several_(c.options.operands.size() > 1),
-        shown_(!c.options.quiet) {
-    if (shown_ && json_ && several_) out_ << "[";
-  }
-  ~Blocks() {
-    if (shown_ && json_ && several_) out_ << (count_ == 0 ? "]\n" : "\n]\n");
-  }
-  Blocks(const Blocks&) = delete;
-  Blocks& operator=(const Blocks&) = delete;
+  Results(const Context& c, bool json);
+  ~Results();
+  Results(const Results&) = delete;
+  Results& operator=(const Results&) = delete;
 
-  // block is written whole, with its last line end; JSON blocks come without it.
-  void Add(const std::string& block) {
-    if (!shown_) return;
-    if (json_ && several_) {
-      out_ << (count_ == 0 ? "\n" : ",\n") << block;
-    } else {
-      out_ << (count_ == 0 ? "" : "\n") << block << (json_ ? "\n" : "");
-    }
-    ++count_;
-  }
+  bool Json() const { return json_; }
+  // A text block, written whole with its last line end.
+  void AddText(const std::string& block);
+  // A JSON record: an object whose first field is "file", on one or more lines (each after the
+  // first indented by two blanks more than the array's), without its last line end.
+  void AddRecord(const std::string& object);
+  // The record of a file that gave no result; nothing as text.
+  void AddFailure(const std::string& path, const FileError& error);
 
  private:
   std::ostream& out_;
   bool json_;
-  bool several_;
   bool shown_;
   int count_ = 0;
 };
@@ -88,7 +80,8 @@ class ProgressLine {
   int done_ = 0;
 };
 
-// Names each file that could not be written, and returns kWriteFailed.
+// Names each file that could not be written, and returns kWriteFailed. Unless a reason was said
+// before, they are the reason the file at hand gave no result (Context::TakeFailure).
 int ReportFailures(const Context& c, const std::vector<platform::FileFailure>& failures);
 
 }  // namespace tessaly::cli
