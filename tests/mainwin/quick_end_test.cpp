@@ -13,6 +13,7 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/user_archive.h"
 
 namespace tessaly {
 namespace {
@@ -41,15 +42,19 @@ class QuickEnd : public ::testing::Test {
 
   // How long the probe took to end after it closed its window, in milliseconds.
   double EndTime(const std::string& scenario, const std::string& tools) {
+    return EndTime(scenario, tools, archive_);
+  }
+  double EndTime(const std::string& scenario, const std::string& tools,
+                 const std::string& archive) {
     const std::string work = folder_ / (scenario + "-" + std::to_string(++runs_) + "/");
     std::filesystem::create_directory(work);
     const std::string output = folder_ / "output.txt";
     // The sanitizers' leak scan at exit is the test build's, not the program's.
-    const int code = testing::RunTool(
-        {testing::BuiltProgram("quick_end_probe"), scenario, archive_, work, tools}, folder_.Path(),
-        {}, output,
-        {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0",
-         "XDG_CONFIG_HOME=" + folder_.Path()});
+    const int code =
+        testing::RunTool({testing::BuiltProgram("quick_end_probe"), scenario, archive, work, tools},
+                         folder_.Path(), {}, output,
+                         {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0",
+                          "XDG_CONFIG_HOME=" + folder_.Path()});
     const std::chrono::nanoseconds reaped = Now();
     EXPECT_EQ(code, 0) << scenario;
     std::istringstream lines(testing::ReadText(output));
@@ -86,6 +91,24 @@ TEST_F(QuickEnd, ClosingTheWindowEndsTheProcessAtOnceAfterABuild) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(QuickEnd, ClosingTheWindowEndsTheProcessAtOnceWithALargeArchive) {
+  // What the program holds for a large archive goes with the process, not freed piece by piece:
+  // after opening 20,000 and 300,000 sprites, after a build of 20,000 and half a second into
+  // one, while it exports (a whole build of 300,000 takes minutes on a sanitizer build).
+  for (int sprites : {20000, 300000}) {
+    const std::string archive = folder_ / ("large-" + std::to_string(sprites) + ".sff");
+    testing::UserArchive user;
+    user.shared = sprites;
+    testing::WriteSff(archive, testing::LayOutUserArchive(user));
+    EXPECT_LT(EndTime("open", testing::BuiltProgramFolder(), archive), 100.0) << sprites;
+    if (sprites == 20000) {
+      EXPECT_LT(EndTime("build", testing::BuiltProgramFolder(), archive), 100.0);
+      EXPECT_LT(EndTime("running", slow_tools_, archive), 100.0);
+    }
+    std::filesystem::remove(archive);
+  }
 }
 
 }  // namespace
