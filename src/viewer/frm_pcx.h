@@ -75,8 +75,15 @@ class frmPCX : public QWidget {
   // chosen runs with the palette the user chooses, nothing for the archive's own, and tells
   // whether it was taken.
   void OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen);
+  // chosen takes an image file that is no PCX file (a PNG file) into row (0-based) for Change PCX
+  // and shows the row again: the main window, which holds the archive its picture is fitted to.
+  void OnImageFileChosen(std::function<void(int row, const QString& path)> chosen) {
+    imageFileChosen_ = std::move(chosen);
+  }
   // The chooser as the context menu shows it, built afresh; the window keeps it.
   QMenu* PaletteMenu();
+  // Entries of the owner's that the context menu shows after the palettes and the onion skin.
+  void AddToMenu(std::function<void(QMenu*)> fill) { menuEntries_ = std::move(fill); }
 
   // Gives sldZoom the input focus; a field that acts on losing the focus acts first, also while
   // the window is hidden or inactive.
@@ -172,6 +179,8 @@ class frmPCX : public QWidget {
   int paletteChosen_ = 0;
   std::function<bool(const std::optional<Palette>&)> paletteChosen_callback_;
   QMenu* paletteMenu_ = nullptr;
+  std::function<void(QMenu*)> menuEntries_;
+  std::function<void(int, const QString&)> imageFileChosen_;
   bool settingSlider_ = false;
 };
 
