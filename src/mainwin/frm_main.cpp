@@ -203,7 +203,7 @@ void frmMain::LayOut() {
   setWindowIcon(ProgramIcon());
 
   cmdSffOpen = Button(this, TwipsRect(120, 120, 1335, 255));
-  lblSffName = new QLabel(this);
+  lblSffName = new ElidedLabel(this);
   lblSffName->setGeometry(TwipsRect(1560, 120, 3375, 255));
   lblImgCnt = new QLabel(this);
   lblImgCnt->setGeometry(TwipsRect(5040, 120, 885, 210));
