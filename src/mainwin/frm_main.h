@@ -11,6 +11,7 @@
 #include <string>
 
 #include "build/build_sff.h"
+#include "mainwin/elided_label.h"
 #include "mainwin/export_progress.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
@@ -27,6 +28,7 @@ namespace tessaly {
 struct Program;
 class SpriteListModel;
 class SpriteListView;
+class frmAnimation;
 class frmPCX;
 class frmPath;
 
@@ -50,17 +52,31 @@ class frmMain : public QWidget {
   // The program's arguments, its own name first: a file named after it is opened by OpenSffFile.
   void OpenCommandLine(const QStringList& arguments);
   void SaveAllPcxCommand();
+  // Save All PCX's context menu: the same for PNG files (RGBA ones for sprites of colours of
+  // their own), beside where the PCX files go.
+  void SaveAllPngCommand();
   void MakeText();
   // Build SFF writes the opened archive's version; its context menu offers either.
   void BuildSff();
   void BuildSffAs(int version);
   void Delete();
+  // The sprite list's context menu, "Add images…": the image files chosen become rows. A file
+  // named as export names sprites is for that sprite (the row exported under its name, or of its
+  // group and item: its image is replaced, after one question for all such files) or a new one
+  // of those numbers; any other file becomes a new sprite of the selected row's group and the
+  // next free item. AddImageFiles does it for files chosen.
+  void AddImages();
+  void AddImageFiles(const QStringList& paths);
   void Initialize();
   void Exit();
   void ShowAbout();
 
   // The viewer and the work folder dialog, loaded (hidden) when first asked for.
   frmPCX& Viewer();
+  // The Animation window, loaded (hidden) when first asked for, with the opened archive's
+  // animation file; ShowAnimation shows it (Ctrl+A, and the viewer's context menu).
+  frmAnimation& Animation();
+  void ShowAnimation();
   frmPath& PathDialog();
   SpriteListModel& Rows() { return *model_; }
   // The one file dialog's settings, shared with the viewer's Change PCX.
@@ -73,7 +89,7 @@ class frmMain : public QWidget {
   int SelItem = 0;
 
   QPushButton* cmdSffOpen;
-  QLabel* lblSffName;
+  ElidedLabel* lblSffName;
   QLabel* lblImgCnt;
   QLabel* lblImage;
   QPushButton* cmdAbout;
@@ -93,6 +109,8 @@ class frmMain : public QWidget {
   QMenu* recentMenu;
   // Build SFF's context menu: "Build as version 1" and "Build as version 2".
   QMenu* buildMenu;
+  // The sprite list's context menu.
+  QMenu* listMenu;
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -107,6 +125,12 @@ class frmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Change PCX with an image file that is no PCX file: the file becomes row's image, fitted to
+  // the archive's palettes, or the refusal is shown.
+  void TakeImageFile(int row, const QString& path);
+  // The files refused, each with its reason; the rows that now have palettes of their own.
+  void ShowImagesRefused(const std::vector<std::pair<std::string, std::string>>& refused);
+  void ShowOwnPalettes(const QStringList& sprites);
   void LayOut();
   void Connect();
   void ApplyCatalog();
@@ -153,8 +177,15 @@ class frmMain : public QWidget {
   void ShowBuildFilesFailure(const platform::FileFailure& failure);
   // That row's image would have no palette, since the archive keeps its shared palette outside.
   void ShowSharedPaletteOutside(int row);
-  // The export was stopped with Cancel: says so, with the count of files written.
-  void ShowExportStopped(const mdlMain::ExportControl& control);
+  // Save All PCX or Save All PNG with its texts: the palette question, the work folder, the
+  // export with its progress and Cancel, then the failures or the sprites left out, or the end.
+  struct ExportTexts;
+  void SaveAllCommand(const ExportTexts& texts,
+                      const std::function<std::vector<platform::FileFailure>(
+                          const std::function<void()>&, mdlMain::ExportControl&)>& saveAll,
+                      const std::function<std::vector<mdlMain::RowNotPcx>()>& rowsLeft);
+  // The export was stopped with Cancel: says so (stopped), with the count of files written.
+  void ShowExportStopped(mdlGlobal::Msg stopped, const mdlMain::ExportControl& control);
   // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
   // Text and Build SFF are refused for them before anything is written.
   void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,
@@ -171,11 +202,14 @@ class frmMain : public QWidget {
   RememberedPlaces places_;
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_ = nullptr;
+  frmAnimation* animation_ = nullptr;
   frmPath* path_dialog_ = nullptr;
   bool hidden_windows_asked_ = false;
   // Set while an export or a build lets the event loop run: the commands that replace or remove
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
+  // Set while Build SFF waits for its batch, once the export is over.
+  bool batch_running_ = false;
   std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
   // Set while SelectList runs.
   bool selecting_ = false;

@@ -76,6 +76,14 @@ namespace tessaly::mdlGlobal {
   X(MSG_045_001, "MSG_045_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
   /* The end of Save All PCX, followed by up to ten sprites and why. */ \
   X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：") \
+  /* Save All PNG: the entry of Save All PCX's context menu, then its texts as those of Save */ \
+  /* All PCX above. */ \
+  X(MSG_047_001, "MSG_047_001", "全PNG出力") \
+  X(MSG_047_002, "MSG_047_002", "PNGファイルを出力しています。出力したファイル数：") \
+  X(MSG_047_003, "MSG_047_003", "PNGファイルの出力に失敗しました。") \
+  X(MSG_047_004, "MSG_047_004", "PNGファイルの出力を中止しました。") \
+  X(MSG_047_005, "MSG_047_005", "次の画像はPNGファイルに出来ないため、出力しませんでした：") \
+  X(MSG_047_006, "MSG_047_006", "全PNGが出力されました。") \
   /* A recent archive that has gone, followed by its path. */ \
   X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。") \
   /* What the build batch echoes: before the archive maker runs, once it has ended, where its */ \
@@ -83,13 +91,33 @@ namespace tessaly::mdlGlobal {
   X(MSG_055_001, "MSG_055_001", "SFF を作成中 ...") \
   X(MSG_055_002, "MSG_055_002", "SFF 作成処理終了.") \
   X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.") \
+  /* The Animation window: an animation file that cannot be read, followed by the path and */ \
+  /* the reason; the count of its lines passed over, followed by the first of them; said once */ \
+  /* for an action that asks for interpolation, scale or angle; a frame whose sprite the */ \
+  /* archive lacks, followed by why; no animation file found beside the archive. */ \
+  X(MSG_060_001, "MSG_060_001", "アニメーションファイルを読み込めませんでした。") \
+  X(MSG_060_002, "MSG_060_002", "読み飛ばした行の数：") \
+  X(MSG_060_003, "MSG_060_003", "補間、拡大率、角度は反映せず、各フレームをそのまま表示しています。") \
+  X(MSG_060_004, "MSG_060_004", "このフレームの画像は表示できません：") \
+  X(MSG_060_005, "MSG_060_005", "このSFFファイルのアニメーションファイルが見つかりません。") \
+  /* After the main window's title while Build SFF's batch runs; before the Exit question then. */ \
+  X(MSG_070_001, "MSG_070_001", "SFFファイルを作成しています") \
+  X(MSG_070_002, "MSG_070_002", "作成中のSFFファイルは、終了しても最後まで作成されます。") \
+  /* Image files in: the file dialog's filter of Change PCX and Add images; image files */ \
+  /* refused, each followed by its name and the reason; the rows whose new picture has colours */ \
+  /* outside the shared palette, followed by their group and item; Add images asking once */ \
+  /* before files replace the images of rows, followed by their names. */ \
+  X(MSG_065_001, "MSG_065_001", "画像ファイル (*.pcx *.png)") \
+  X(MSG_065_002, "MSG_065_002", "次の画像ファイルは使えませんでした：") \
+  X(MSG_065_003, "MSG_065_003", "次の画像は共有パレットにない色を使うため、独自のパレットを持つ画像になりました（PalType 0）：") \
+  X(MSG_065_004, "MSG_065_004", "次の画像ファイルは、リストにある画像を置き換えます。置き換えますか？") \
   /* Build SFF's context menu: the version of the SFF file it builds. A version-2 build that */ \
   /* cannot store a sprite, followed by its name and why; one whose file cannot be written, */ \
   /* followed by the path and the reason. */ \
-  X(MSG_060_001, "MSG_060_001", "バージョン1で作成") \
-  X(MSG_060_002, "MSG_060_002", "バージョン2で作成") \
-  X(MSG_061_001, "MSG_061_001", "次の画像をSFFファイルに書き込めないため、SFF ファイルを作成出来ません：") \
-  X(MSG_061_002, "MSG_061_002", "SFF ファイルを書き込めませんでした。")
+  X(MSG_080_001, "MSG_080_001", "バージョン1で作成") \
+  X(MSG_080_002, "MSG_080_002", "バージョン2で作成") \
+  X(MSG_081_001, "MSG_081_001", "次の画像をSFFファイルに書き込めないため、SFF ファイルを作成出来ません：") \
+  X(MSG_081_002, "MSG_081_002", "SFF ファイルを書き込めませんでした。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
@@ -113,6 +141,26 @@ namespace tessaly::mdlGlobal {
   X(PCX_PALETTE_SFF, "PCX_PALETTE_SFF", "The archive's palette") \
   /* The About box's title. */ \
   X(ABOUT, "ABOUT", "Tessaly のﾊﾞｰｼﾞｮﾝ情報") \
+  /* The picture's context menu: the Animation window, and the onion skin in the viewer. */ \
+  X(PCX_ANIMATION, "PCX_ANIMATION", "Animation") \
+  X(PCX_ONION, "PCX_ONION", "Onion skin") \
+  /* The Animation window. An action is listed as its number, its frames and ticks. */ \
+  X(ANIM, "ANIM", "Tessaly - Animation") \
+  X(ANIM_PLAY, "ANIM_PLAY", "Play") \
+  X(ANIM_PAUSE, "ANIM_PAUSE", "Pause") \
+  X(ANIM_BACK, "ANIM_BACK", "<") \
+  X(ANIM_NEXT, "ANIM_NEXT", ">") \
+  X(ANIM_BOXES, "ANIM_BOXES", "Boxes") \
+  X(ANIM_ONION, "ANIM_ONION", "Onion skin") \
+  X(ANIM_OPEN, "ANIM_OPEN", "Open animation file…") \
+  X(ANIM_FRAMES, "ANIM_FRAMES", "frames") \
+  X(ANIM_TICKS, "ANIM_TICKS", "ticks") \
+  X(ANIM_FOREVER, "ANIM_FOREVER", "held for ever") \
+  X(ANIM_LOOPS, "ANIM_LOOPS", "loops from frame") \
+  X(ANIM_FRAME, "ANIM_FRAME", "Frame") \
+  X(ANIM_OF, "ANIM_OF", "of") \
+  X(ANIM_SPRITE, "ANIM_SPRITE", "sprite") \
+  X(ANIM_BLANK, "ANIM_BLANK", "blank") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \
@@ -126,6 +174,8 @@ namespace tessaly::mdlGlobal {
   X(MAIN_DEL, "MAIN_DEL", "&Delete") \
   X(MAIN_INIT, "MAIN_INIT", "&Initialize") \
   X(MAIN_RECENT, "MAIN_RECENT", "Recent") \
+  /* The sprite list's context menu. */ \
+  X(MAIN_ADDIMAGES, "MAIN_ADDIMAGES", "Add images…") \
   X(MAIN_LST_1, "MAIN_LST_1", "SortNo") \
   X(MAIN_LST_2, "MAIN_LST_2", "GroupNo") \
   X(MAIN_LST_3, "MAIN_LST_3", "ItemNo") \

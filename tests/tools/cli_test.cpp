@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "archive/pcx_export.h"
+#include "archive/png_image.h"
 #include "archive/sff_loader.h"
 #include "mainwin/program_version.h"
 #include "platform/file_io.h"
@@ -32,6 +33,7 @@
 #include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
+#include "support/sample_archives.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -749,6 +751,58 @@ TEST_F(CliTest, PngFilesHoldThePictureWhateverTheLineLayout) {
   }
 }
 
+// The PNG files of folder in name order folded into one hash: their names, colour types and
+// sizes, indices with PLTE and tRNS or RGBA pixels; not how the zlib streams are coded.
+std::uint64_t PngFingerprint(const std::string& folder, std::size_t& files) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".png") names.insert(entry.path().filename().string());
+  }
+  files = names.size();
+  std::uint64_t hash = 0xcbf29ce484222325;
+  auto fold = [&hash](std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3;
+  };
+  for (const std::string& name : names) {
+    const std::vector<std::uint8_t> file = testing::ReadBytes(folder + "/" + name);
+    if (file.size() < 33) return 0;
+    fold(std::vector<std::uint8_t>(name.begin(), name.end()));
+    fold(std::span(file).subspan(16, 10));  // IHDR: width, height, depth and colour type
+    const auto side = [&file](std::size_t at) {
+      return static_cast<std::int32_t>(file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 |
+                                       file[at + 3]);
+    };
+    if (file[25] == PNG_COLOR_TYPE_PALETTE) {
+      const ReadPng png = Decode(folder + "/" + name);
+      fold(png.indices);
+      fold(png.palette);
+      fold(png.alphas);
+    } else {
+      std::vector<std::uint8_t> data(4, 0);  // the length field of a sprite's PNG data
+      data.insert(data.end(), file.begin(), file.end());
+      DecodedSprite rgba;
+      if (DecodePng(data, side(16), side(20), true, rgba)) return 0;
+      fold(rgba.cells);
+    }
+  }
+  return hash;
+}
+
+// The sample character's PNG files have the pixels, palettes and transparency that the export
+// wrote before the pixel level was shared (the zlib streams may differ).
+TEST_F(CliTest, TheSampleCharactersPngFilesKeepTheirPixelsAndColours) {
+  const std::filesystem::path sample = testing::SamplesFolder() / "jen.sff";
+  if (!std::filesystem::exists(sample)) {
+    GTEST_SKIP() << "jen.sff not found in shared/samples: its PNG files are not checked";
+  }
+  testing::TempFolder out;
+  const Result exported = Run({"export", sample, out.Path(), "--png", "--quiet"});
+  ASSERT_EQ(exported.code, kOk) << exported.err;
+  std::size_t files = 0;
+  EXPECT_EQ(PngFingerprint(out.Path(), files), 1077019172852729049u);
+  EXPECT_EQ(files, 278u);
+}
+
 // The hero's sprites of group 0, once built into path, show palette.
 void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& palette) {
   SffArchive archive;
@@ -790,7 +844,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.palette);
     testing::TempFolder out;
-    std::vector<std::string> arguments = {"export", hero, out.Path(), "--png"};
+    std::vector<std::string> arguments = {"export", hero, out.Path(), "--png", "--pcx"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     Result exported = Run(arguments);
     ASSERT_EQ(exported.code, kOk) << exported.err;
@@ -1190,18 +1244,24 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1)
   EXPECT_NE(list.out.find("\t9000\t0\t0\t 0000000000\t0\tjen_09000_00000.pcx\t"), std::string::npos)
       << list.out;
 
+  auto files_in = [](const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  };
+  const std::set<std::string> pngs = {
+      "jen_09000_00000.png", "jen_00000_00000.png", "jen_00000_00002.png", "jen_00005_00000.png",
+      "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
   testing::TempFolder out;
-  Result exported = Run({"export", path, out.Path(), "--png"});
+  Result exported = Run({"export", path, out.Path(), "--png", "--pcx"});
   EXPECT_EQ(exported.code, kOk) << exported.err;
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
-    files.insert(entry.path().filename().string());
-  }
-  const std::set<std::string> expected = {
-      "jen_09000_00000.pcx", "jen_09000_00000.png", "jen_00000_00000.pcx", "jen_00000_00000.png",
-      "jen_00000_00002.pcx", "jen_00000_00002.png", "jen_00005_00000.pcx", "jen_00005_00000.png",
-      "jen_00005_00001.pcx", "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
-  EXPECT_EQ(files, expected);
+  std::set<std::string> expected = {"jen_09000_00000.pcx", "jen_00000_00000.pcx",
+                                    "jen_00000_00002.pcx", "jen_00005_00000.pcx",
+                                    "jen_00005_00001.pcx"};
+  expected.insert(pngs.begin(), pngs.end());
+  EXPECT_EQ(files_in(out.Path()), expected);
   for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
     EXPECT_NE(exported.err.find(out / name + ": not exported as a PCX file: "), std::string::npos)
         << name;
@@ -1211,6 +1271,16 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1)
   EXPECT_TRUE(exported.out.starts_with("5 PCX files, 7 PNG files written into ") &&
               exported.out.ends_with("; 3 sprites not exported as PCX files\n"))
       << exported.out;
+
+  // PNG files alone: the pictures of colours of their own too; only the RLE5 sprite is named.
+  testing::TempFolder only;
+  Result png = Run({"export", path, only.Path(), "--png"});
+  EXPECT_EQ(png.code, kOk) << png.err;
+  EXPECT_EQ(files_in(only.Path()), pngs);
+  EXPECT_EQ(png.err, "tessaly-cli: " + only / "jen_00006_00001.png" +
+                         ": not exported as a PNG file: RLE5 is not supported\n");
+  EXPECT_EQ(png.out,
+            "7 PNG files written into " + only.Path() + "; 1 sprite not exported as PNG files\n");
 
   testing::TempFolder work;
   for (const auto& [command, code] :

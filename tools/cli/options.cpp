@@ -12,8 +12,10 @@ namespace {
 const OptionSpec kOptions[] = {
     {"--format", "", "FORMAT", "the form of the output", false,
      [](Options& o, const std::string& v) { o.format = v; }},
-    {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
+    {"--png", "", "", "write an 8-bit indexed PNG file per sprite, not a PCX file", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--pcx", "", "", "with --png: the PCX files as well", false,
+     [](Options& o, const std::string&) { o.pcx = true; }},
     {"--replace", "", "", "let the new SFF file replace FILE.sff when DIR is its folder", false,
      [](Options& o, const std::string&) { o.replace = true; }},
     {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
@@ -22,6 +24,16 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& v) { o.palette = v; }},
     {"--sff-version", "", "1|2", "the version of the SFF file built; the file's own by default",
      false, [](Options& o, const std::string& v) { o.sffVersion = v; }},
+    {"--images", "", "FOLDER", "PNG and PCX files that replace or add sprites", false,
+     [](Options& o, const std::string& v) { o.images = v; }},
+    {"--axes", "", "FILE.tsv", "the axes of sprites, a line each (see the command)", false,
+     [](Options& o, const std::string& v) { o.axes = v; }},
+    {"--sprite", "", "GROUP,ITEM", "only the sprite of that group and item", false,
+     [](Options& o, const std::string& v) { o.sprite = v; }},
+    {"--air", "", "FILE.air", "the animation file, in place of the character's own", false,
+     [](Options& o, const std::string& v) { o.air = v; }},
+    {"--apng", "", "FILE.png", "also write the action's loop as one animated PNG file", false,
+     [](Options& o, const std::string& v) { o.apng = v; }},
     {"--yes", "-y", "", "go on with a file that is not in shared-palette mode", true,
      [](Options& o, const std::string&) { o.yes = true; }},
     {"--quiet", "-q", "", "print nothing but errors", true,
@@ -136,6 +148,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& given, Options&
   if (options.sffVersion && *options.sffVersion != "1" && *options.sffVersion != "2") {
     return "--sff-version takes 1 or 2, not " + *options.sffVersion;
   }
+  if (options.pcx && !options.png) return "--pcx goes with --png";
   if (options.palette) {
     const std::optional<int> n = PaletteNumber(*options.palette);
     if (n && (*n < 1 || *n > mdlGlobal::kCharacterPaletteKeys)) {
