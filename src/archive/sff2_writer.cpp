@@ -77,8 +77,7 @@ std::string PaletteKey(const Palette& colors, int count) {
 // archive's shared palette as group 1, item 1; then the palettes the stored pictures add.
 class PaletteTable {
  public:
-  PaletteTable(const SffArchive& archive, std::deque<Bytes>& storage)
-      : archive_(archive), storage_(storage) {
+  PaletteTable(const SffArchive& archive, std::deque<Bytes>& storage) : storage_(storage) {
     if (archive.Version == 2) {
       const std::span<const std::uint8_t> file(archive.SffBuffer);
       for (std::size_t p = 0; p < archive.Sff2Palettes.size(); ++p) {
@@ -155,7 +154,6 @@ class PaletteTable {
     return index;
   }
 
-  const SffArchive& archive_;
   std::deque<Bytes>& storage_;
   std::vector<PaletteNode> nodes_;
   std::set<std::uint32_t> taken_;               // group and item of every palette
