@@ -127,6 +127,11 @@ void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame&
   const std::size_t rowBytes = static_cast<std::size_t>(sprite.width) * cellBytes;
   const bool plain = frame.blend == AirBlend::Normal && strength >= 256;
   const auto power = static_cast<std::uint32_t>(strength);
+  // A plain frame's sprite row as the surface row takes it, kept for the zoom's rows alike: the
+  // colours, and all ones where the pixel is drawn (index 0 lets what is behind show).
+  std::array<std::uint32_t, kAreaWidth> colors{};
+  std::array<std::uint32_t, kAreaWidth> drawn{};
+  std::int64_t looked = -1;
   for (std::int64_t y = y0; y < y1; ++y) {
     const std::int64_t k = (y - top) / z;
     const std::int64_t row = FlipsV(frame.flip) ? sprite.height - 1 - k : k;
@@ -136,9 +141,23 @@ void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame&
     if (!sprite.rgba) {
       const ColorTable& lut = *sprite.colors;
       if (plain) {
+        if (row != looked) {
+          // Each sprite pixel looked up once for the zoom's columns it covers.
+          for (std::int64_t i = 0; i < count;) {
+            const std::int32_t from = column[i];
+            const std::uint8_t index = cells[from];
+            const std::uint32_t color = lut[index];
+            const std::uint32_t mask = index != 0 ? ~0u : 0u;
+            do {
+              colors[i] = color;
+              drawn[i] = mask;
+              ++i;
+            } while (i < count && column[i] == from);
+          }
+          looked = row;
+        }
         for (std::int64_t i = 0; i < count; ++i) {
-          const std::uint8_t index = cells[column[i]];
-          if (index != 0) out[i] = lut[index];
+          out[i] = (colors[i] & drawn[i]) | (out[i] & ~drawn[i]);
         }
         continue;
       }
