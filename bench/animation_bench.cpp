@@ -56,8 +56,7 @@ void BM_DrawFrame640x480(benchmark::State& state) {
   const viewer::FramePlace place{viewer::kDefaultAxisPointX, viewer::kDefaultAxisPointY, 2};
   viewer::PixelSurface surface;
   for (auto _ : state) {
-    viewer::ClearFrameSurface(surface, viewer::kBlack);
-    viewer::DrawFrame(surface, sprite, frame, place);
+    viewer::ClearAndDrawFrame(surface, viewer::kBlack, sprite, frame, place);
     viewer::DrawBoxes(surface, boxes, viewer::kHurtBoxColor, frame, place);
     viewer::drawAxis(surface, place.pointX, place.pointY, viewer::kWhite, viewer::kBlack,
                      viewer::kBlack);
