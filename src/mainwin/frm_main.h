@@ -11,6 +11,7 @@
 #include <string>
 
 #include "build/build_sff.h"
+#include "mainwin/elided_label.h"
 #include "mainwin/export_progress.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
@@ -57,6 +58,13 @@ class frmMain : public QWidget {
   void MakeText();
   void BuildSff();
   void Delete();
+  // The sprite list's context menu, "Add images…": the image files chosen become rows. A file
+  // named as export names sprites is for that sprite (the row exported under its name, or of its
+  // group and item: its image is replaced, after one question for all such files) or a new one
+  // of those numbers; any other file becomes a new sprite of the selected row's group and the
+  // next free item. AddImageFiles does it for files chosen.
+  void AddImages();
+  void AddImageFiles(const QStringList& paths);
   void Initialize();
   void Exit();
   void ShowAbout();
@@ -79,7 +87,7 @@ class frmMain : public QWidget {
   int SelItem = 0;
 
   QPushButton* cmdSffOpen;
-  QLabel* lblSffName;
+  ElidedLabel* lblSffName;
   QLabel* lblImgCnt;
   QLabel* lblImage;
   QPushButton* cmdAbout;
@@ -97,6 +105,8 @@ class frmMain : public QWidget {
   QPushButton* cmdEnd;
   // The recent archives, filled as it opens.
   QMenu* recentMenu;
+  // The sprite list's context menu.
+  QMenu* listMenu;
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -111,6 +121,12 @@ class frmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Change PCX with an image file that is no PCX file: the file becomes row's image, fitted to
+  // the archive's palettes, or the refusal is shown.
+  void TakeImageFile(int row, const QString& path);
+  // The files refused, each with its reason; the rows that now have palettes of their own.
+  void ShowImagesRefused(const std::vector<std::pair<std::string, std::string>>& refused);
+  void ShowOwnPalettes(const QStringList& sprites);
   void LayOut();
   void Connect();
   void ApplyCatalog();
@@ -188,6 +204,8 @@ class frmMain : public QWidget {
   // Set while an export or a build lets the event loop run: the commands that replace or remove
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
+  // Set while Build SFF waits for its batch, once the export is over.
+  bool batch_running_ = false;
   std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
   // Set while SelectList runs.
   bool selecting_ = false;

@@ -424,7 +424,7 @@ void frmPCX::ChangePcx() {
   cdl1_.warn_overwrite = false;
   cdl1_.file_name = QStringLiteral("USER.pcx");
   cdl1_.title = QStringLiteral("Select PCX File");
-  cdl1_.filter = QStringLiteral("Pcx Files (*.pcx|*.pcx|");
+  cdl1_.filter = Q(catalog_.Text(Msg::MSG_065_001)) + QStringLiteral("|*.pcx *.png|");
   const std::optional<QString> path = prompts_.OpenFile(this, cdl1_);
   if (!path) return;
   ChangePcxTo(*path);
@@ -434,6 +434,11 @@ void frmPCX::ChangePcxTo(const QString& path) {
   const int row = ChangedRow();
   if (row < 0) return;
   const std::string chosen = path.toStdString();
+  // A PNG file is read and fitted to the archive's palettes before the row names it.
+  if (!path.endsWith(QStringLiteral(".pcx"), Qt::CaseInsensitive)) {
+    if (imageFileChosen_) imageFileChosen_(row, path);
+    return;
+  }
   rows_->SetText(row, Column::PcxPath, Q(mdlGlobal::FolderOf(chosen)));
   rows_->SetText(row, Column::PcxName, Q(mdlGlobal::FileNameOf(chosen)));
   setCursor(Qt::WaitCursor);
@@ -444,10 +449,11 @@ void frmPCX::ChangePcxTo(const QString& path) {
   ViewPCX();
 }
 
-void frmPCX::SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette) {
+void frmPCX::SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette,
+                               int inForce) {
   paletteFiles_ = std::move(files);
   ownPalette_ = ownPalette;
-  paletteChosen_ = 0;
+  paletteChosen_ = inForce;
 }
 
 void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen) {
@@ -513,16 +519,25 @@ void frmPCX::RefuseDropsWhile(std::function<bool()> refused) {
   dropsRefused_ = std::move(refused);
 }
 
+namespace {
+
+// The one PCX or PNG file a drag carries.
+std::optional<QString> DroppedImage(const QMimeData* data) {
+  if (std::optional<QString> path = DroppedFile(data, QStringLiteral(".pcx"))) return path;
+  return DroppedFile(data, QStringLiteral(".png"));
+}
+
+}  // namespace
+
 void frmPCX::dragEnterEvent(QDragEnterEvent* event) {
-  if (!(dropsRefused_ && dropsRefused_()) &&
-      DroppedFile(event->mimeData(), QStringLiteral(".pcx"))) {
+  if (!(dropsRefused_ && dropsRefused_()) && DroppedImage(event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void frmPCX::dropEvent(QDropEvent* event) {
   if (dropsRefused_ && dropsRefused_()) return;
-  if (std::optional<QString> path = DroppedFile(event->mimeData(), QStringLiteral(".pcx"))) {
+  if (std::optional<QString> path = DroppedImage(event->mimeData())) {
     event->acceptProposedAction();
     ChangePcxTo(*path);
   }

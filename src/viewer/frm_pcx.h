@@ -70,11 +70,18 @@ class frmPCX : public QWidget {
 
   // The palette chooser, the picture's context menu: the archive's own palette (offered when
   // ownPalette, that is when the archive has one), each palette file found, given by its
-  // caption, and "Other palette file…" with a file dialog. The archive's own palette is chosen.
-  void SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette);
+  // caption, and "Other palette file…" with a file dialog. The choice ticked is the palette in
+  // force: inForce 0 the archive's own, k > 0 files[k - 1], -1 none.
+  void SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette,
+                         int inForce = 0);
   // chosen runs with the palette the user chooses, nothing for the archive's own, and tells
   // whether it was taken.
   void OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen);
+  // chosen takes an image file that is no PCX file (a PNG file) into row (0-based) for Change PCX
+  // and shows the row again: the main window, which holds the archive its picture is fitted to.
+  void OnImageFileChosen(std::function<void(int row, const QString& path)> chosen) {
+    imageFileChosen_ = std::move(chosen);
+  }
   // The chooser as the context menu shows it, built afresh; the window keeps it.
   QMenu* PaletteMenu();
   // Entries of the owner's that the context menu shows after the palettes and the onion skin.
@@ -124,7 +131,7 @@ class frmPCX : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // One .pcx file dropped on the window does what Change PCX does after its dialog.
+  // One .pcx or .png file dropped on the window does what Change PCX does after its dialog.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -175,6 +182,7 @@ class frmPCX : public QWidget {
   std::function<bool(const std::optional<Palette>&)> paletteChosen_callback_;
   QMenu* paletteMenu_ = nullptr;
   std::function<void(QMenu*)> menuEntries_;
+  std::function<void(int, const QString&)> imageFileChosen_;
   bool settingSlider_ = false;
 };
 

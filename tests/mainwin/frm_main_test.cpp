@@ -885,8 +885,9 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Information);
 
   frmPCX& viewer = window_->Viewer();
+  // The archive has no palette of its own: the one in force is the file that stands in.
   EXPECT_EQ(ChooserEntries(viewer),
-            QStringList({"*The archive's own palette", "pal1: hero1.act", "pal2: Blue.act",
+            QStringList({"-The archive's own palette", "*pal1: hero1.act", "pal2: Blue.act",
                          "pal4: green.act", "|", "Other palette file…"}));
   EXPECT_EQ(viewer.picDraw->contextMenuPolicy(), Qt::CustomContextMenu);
 
@@ -915,7 +916,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
                                        testing::CharacterPalette(2)));
   EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00001.pcx"),
                                        testing::CharacterPalette(2)));
-  Choose(viewer, "The archive's own palette");
+  Choose(viewer, "pal1: hero1.act");
   EXPECT_TRUE(shows(1));
 
   // Another palette file: one of the wrong size is refused with the reason, a good one is
@@ -923,7 +924,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   prompts_.ChooseFile(std::nullopt);  // cancelled: nothing changes
   Choose(viewer, "Other palette file…");
   EXPECT_TRUE(shows(1));
-  EXPECT_EQ(ChooserEntries(viewer).front(), "*The archive's own palette");
+  EXPECT_EQ(ChooserEntries(viewer)[1], "*pal1: hero1.act");
   const std::string wrong = folder_ / "wrong.act";
   ASSERT_FALSE(platform::WriteWholeFile(wrong, std::vector<std::uint8_t>(1024)));
   prompts_.ChooseFile(Q(wrong));
@@ -946,6 +947,22 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   ShowSprite(*window_, 9000, 0);
   const testing::PcxImage portrait = testing::HeroImage(5);
   EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
+}
+
+TEST_F(MainWindowTest, AFileThatIsBothPal1AndNameDotActIsOfferedOnceAndTickedInForce) {
+  std::filesystem::create_directory(folder_ / "hero");
+  const std::string hero = testing::WriteCharacterFolder(folder_ / "hero/");
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero/hero.def",
+                                        std::string_view("[Files]\nsprite = hero.sff\n"
+                                                         "pal1 = ./hero.act\npal2 = Blue.act\n")));
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero/hero.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(1))));
+  prompts_.Answer(MessageAnswer::Ok);
+  Open(hero);
+  EXPECT_EQ(LastMessage().section('\n', 1), "pal1 of hero.def: hero.act");
+  EXPECT_EQ(ChooserEntries(window_->Viewer()),
+            QStringList({"-The archive's own palette", "*pal1: hero.act", "pal2: Blue.act", "|",
+                         "Other palette file…"}));
 }
 
 TEST_F(MainWindowTest, APaletteChosenForAnArchiveWithItsOwnRecoloursOnlyTheViewer) {
@@ -990,7 +1007,7 @@ TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStan
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
   ASSERT_EQ(program_.archive.SharedPaletteFrom, SharedPaletteSource::Missing);
-  EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
+  EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "-The archive's own palette");
   prompts_.Answer(MessageAnswer::No);
   window_->SaveAllPcxCommand();  // no folder dialog after No
   ASSERT_EQ(prompts_.messages.size(), 1u);
@@ -1063,6 +1080,37 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(prompts_.messages.size(), 1u);       // only the announcement of the folder dialog
   EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only the Open SFF dialog
+}
+
+TEST_F(MainWindowTest, OnceTheExportIsOverItsDialogGoesAndExitWorksWhileTheBatchRuns) {
+  window_->show();
+  const std::string started = folder_ / "maker-started";
+  ReadyBuildWithMaker("exit-build", "touch '" + started + "'\nsleep 2\n");
+  window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  bool dialog_seen = false;
+  QString title;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, window_.get(), [&] {
+    if (!std::filesystem::exists(started)) {
+      dialog_seen = dialog_seen || window_->findChild<QProgressDialog*>() != nullptr;
+      return;
+    }
+    poll.stop();
+    // Nothing holds the windows: the close box and the keys reach the main window.
+    EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    title = window_->windowTitle();
+    prompts_.Answer(MessageAnswer::Yes);
+    ASSERT_TRUE(testing::ShowActive(window_.get()));
+    testing::PressKey(Qt::Key_Q, Qt::ControlModifier);
+  });
+  poll.start(1);
+  window_->BuildSff();
+  EXPECT_TRUE(dialog_seen);
+  EXPECT_EQ(title, "Tessaly - SFFファイルを作成しています");
+  EXPECT_EQ(LastMessage(),
+            "作成中のSFFファイルは、終了しても最後まで作成されます。\n終了しますか？");
+  EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(MainWindowTest, LabelsShowNamesAndTextsAsTheyStand) {
