@@ -590,6 +590,7 @@ Part ReadPart(std::string_view text, const Limits& limits) {
   Part part;
   AnimationFile& file = part.file;
   Reader reader(part, limits);
+  if (text.empty()) return part;
   const char* at = text.data();
   const char* const end = at + text.size();
   // The next ";" of the text, looked for once for all the lines up to it.

@@ -210,6 +210,13 @@ TEST(AnimationFile, ReadsEachRuleAndEachOddity) {
   }
 }
 
+TEST(AnimationFile, AnEmptyFileHasNoActions) {
+  const AnimationFile file = AnimationFromBytes({});
+  EXPECT_TRUE(file.actions.empty());
+  EXPECT_EQ(file.lines, 0);
+  EXPECT_TRUE(file.readToEnd);
+}
+
 TEST(AnimationFile, TotalTicksAndLookup) {
   const AnimationFile file =
       Read("[Begin Action 0]\n0,0,0,0,3\n0,1,0,0,4\n[Begin Action 1]\n1,0,0,0,3\n1,1,0,0,-1\n");
