@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/help.h"
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 namespace tessaly::cli {
 namespace {
@@ -22,9 +22,9 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&) { o.opaque = true; }},
     {"--palette", "", "FILE.act|N", "a palette file, or N for palN of the definition file", false,
      [](Options& o, const std::string& v) { o.palette = v; }},
-    {"--images", "", "FOLDER", "image files named as export names sprites replace or add them",
-     false, [](Options& o, const std::string& v) { o.images = v; }},
-    {"--axes", "", "FILE.tsv", "group, item, axis x, axis y of sprites, under a header line", false,
+    {"--images", "", "FOLDER", "PNG and PCX files that replace or add sprites", false,
+     [](Options& o, const std::string& v) { o.images = v; }},
+    {"--axes", "", "FILE.tsv", "the axes of sprites, a line each (see the command)", false,
      [](Options& o, const std::string& v) { o.axes = v; }},
     {"--sprite", "", "GROUP,ITEM", "only the sprite of that group and item", false,
      [](Options& o, const std::string& v) { o.sprite = v; }},
