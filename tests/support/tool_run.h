@@ -51,8 +51,10 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
             const std::string& inputPath = {}, const std::string& outputPath = {},
             const std::vector<std::string>& environment = {});
 
+#ifndef _WIN32
 // Writes an executable shell script (the body after its "#!/bin/sh" line).
 void WriteScript(const std::string& path, const std::string& body);
+#endif
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadText(const std::string& path);
