@@ -7,6 +7,10 @@
 
 namespace tessaly::platform {
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 void UseBinaryStandardStreams() {}
 
 bool IsTerminal(int fd) {

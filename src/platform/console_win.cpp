@@ -2,13 +2,26 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <initializer_list>
 
 #include "platform/console.h"
+#include "platform/wide_text.h"
 
 namespace tessaly::platform {
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + 1, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
 
 void UseBinaryStandardStreams() {
   for (int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);

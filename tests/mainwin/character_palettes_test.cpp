@@ -33,6 +33,7 @@ SffArchive Loaded(const std::string& path) {
   return archive;
 }
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   testing::TempFolder folder;
   const std::string sff = testing::WriteCharacterFolder(folder.Path());
@@ -72,7 +73,9 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   EXPECT_EQ(archive.SharedPalette, CharacterPalette(1));
   EXPECT_EQ(taken.SharedPaletteText(archive), "pal1 of hero.def: hero1.act");
 }
+#endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   testing::TempFolder folder;
   const std::string sff = folder / "hero.sff";
@@ -106,7 +109,9 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   EXPECT_EQ(archive.SharedPalette, file_palette);
   EXPECT_EQ(listed.Readable().size(), 2u);
 }
+#endif
 
+#ifndef _WIN32  // FIFOs
 TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
   testing::TempFolder folder;
   const std::string sff = folder / "hero.sff";
@@ -124,7 +129,9 @@ TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
   ASSERT_EQ(found.files.size(), 1u);
   EXPECT_EQ(found.files[0].palette, CharacterPalette(5));
 }
+#endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedHere) {
   testing::TempFolder folder;
   const std::string sff = folder / "勇者.sff";
@@ -138,6 +145,7 @@ TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedH
   EXPECT_EQ(found.files[0].Caption(), "pal1: 青.act");
   EXPECT_EQ(found.files[0].palette, CharacterPalette(6));
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
         tessaly::mdlGlobal::ProcessEnvironment);
   }
   std::ios::sync_with_stdio(false);
-  return tessaly::cli::Run(std::vector<std::string>(argv + 1, argv + argc), environment, std::cout,
+  return tessaly::cli::Run(tessaly::platform::ProgramArguments(argc, argv), environment, std::cout,
                            std::cerr);
 }

@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   tessaly::platform::UseBinaryStandardStreams();
   tessaly::platform::OnEndSignals(NoteEndSignal);
   const CodePage page = CodePage::System();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = tessaly::platform::ProgramArguments(argc, argv);
   if (arguments.size() == 3 && arguments[0] == "--folder") {
     if (auto why = tessaly::platform::ChangeWorkingFolder(arguments[1])) {
       std::fprintf(stderr, "tessaly-cmd: cannot change to %s: %s\n", arguments[1].c_str(),
