@@ -4,13 +4,17 @@
 #   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer, run
 #                    each fuzz target for 30 seconds, then run every test
 #   ./dev.sh bench   build the benchmarks optimised and run them
+#   ./dev.sh windows cross-build the core and the command-line tools for Windows with mingw-w64,
+#                    run their tests and the same-results check under Wine, and pack
+#                    dist/tessaly-windows-x86_64.zip (the test command runs it too)
 # Each installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic fonts-horai-umefont clang
-  libclang-rt-14-dev libpng-dev desktop-file-utils libxml2-utils locales)
+  libclang-rt-14-dev libpng-dev desktop-file-utils libxml2-utils locales
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev zip)
 
 install_missing() {
   local missing=() p
@@ -50,9 +54,14 @@ case "${1:-}" in
     install_missing
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
       -DTESSALY_WERROR=ON
-    # The short fuzz pass first, so the run ends with the test summary.
+    # The short fuzz pass and the Windows build first, so the run ends with the test summary.
     fuzz/run 30 -j "$jobs"
+    tools/windows/run.sh --check
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
+    ;;
+  windows)
+    install_missing
+    tools/windows/run.sh
     ;;
   bench)
     install_missing
@@ -60,7 +69,7 @@ case "${1:-}" in
     build/bench/bin/tessaly_bench "${@:2}"
     ;;
   *)
-    echo "usage: ./dev.sh run | test | bench [benchmark options]" >&2
+    echo "usage: ./dev.sh run | test | windows | bench [benchmark options]" >&2
     exit 2
     ;;
 esac
