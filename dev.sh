@@ -13,8 +13,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic fonts-horai-umefont clang
-  libclang-rt-14-dev libpng-dev desktop-file-utils libxml2-utils locales
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev zip)
+  libclang-rt-14-dev libpng-dev desktop-file-utils libxml2-utils locales nlohmann-json3-dev
+  help2man man-db g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev zip)
 
 install_missing() {
   local missing=() p

@@ -2,11 +2,7 @@
 // account of the finished child process. The maker writes the file as it reads the PCX files, so
 // its peak is the program itself, the parameter file and some bytes a sprite, not the archive.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -16,8 +12,6 @@
 #include "scratch_folder.h"
 #include "support/pcx_writer.h"
 #include "support/tool_run.h"
-
-extern char** environ;
 
 namespace tessaly {
 namespace {
@@ -53,32 +47,10 @@ const std::string& WorkFolder(int sprites) {
 // Runs the maker in folder as the batch does, through peak_memory, and returns its peak resident
 // bytes, or -1.
 long MakerPeakBytes(const std::string& folder) {
-  const std::string launcher = testing::BuiltProgram("peak_memory");
-  const std::string maker = testing::BuiltProgram("sprmaker.exe");
-  const std::string peakFile = folder + "peak.txt";
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, (folder + "hero_SFF.txt").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, (folder + "CreateLog.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  posix_spawn_file_actions_addopen(&files, 2, peakFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
-  char* arguments[] = {const_cast<char*>(launcher.c_str()), const_cast<char*>(maker.c_str()),
-                       nullptr};
-  pid_t child = -1;
-  const int started = posix_spawn(&child, launcher.c_str(), &files, nullptr, arguments, environ);
-  posix_spawn_file_actions_destroy(&files);
-  int status = 0;
-  if (started != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    return -1;
-  }
-  long bytes = -1;
-  if (std::FILE* peak = std::fopen(peakFile.c_str(), "re")) {
-    if (std::fscanf(peak, "%ld", &bytes) != 1) bytes = -1;
-    std::fclose(peak);
-  }
-  return bytes;
+  const testing::MeasuredRun run =
+      testing::RunMeasured({testing::BuiltProgram("sprmaker.exe")}, folder, folder + "peak.txt",
+                           folder + "hero_SFF.txt", folder + "CreateLog.txt");
+  return run.code == 0 ? run.peakBytes : -1;
 }
 
 void BM_MakerPeakMemory(benchmark::State& state) {

@@ -127,7 +127,7 @@ void BM_WriteBaseline(benchmark::State& state) {
   for (int row : {0, 1, file.rows.RowCount() - 1}) {
     const std::string& name = file.rows.Text(row, Column::PcxName);
     if (platform::ReadWholeFile(folder.Path() + name, written, platform::kMiB) ||
-        mdlMain::BuildSpriteImage(archive, file.rows, row, exported) || written != exported) {
+        mdlMain::PcxBytesOfRow(archive, file.rows, row, exported) || written != exported) {
       state.SkipWithError(("the baseline did not write the bytes of the export: " + name).c_str());
     }
   }

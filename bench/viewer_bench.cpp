@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "archive/pcx_decoder.h"
 #include "support/pcx_writer.h"
-#include "viewer/pcx_decoder.h"
 #include "viewer/viewer_state.h"
 
 namespace {
 
-using tessaly::viewer::PixelGrid;
+using tessaly::PixelGrid;
 
 constexpr int kSide = 2048;
 
@@ -30,12 +30,12 @@ std::vector<std::uint8_t> LargeImage() {
 
 // Decodes the image in buffer, once per iteration.
 void Decode(benchmark::State& state, std::vector<std::uint8_t> buffer) {
-  tessaly::viewer::PcxHeader header;
-  tessaly::viewer::PcxHeaderCopy copy{};
-  if (tessaly::viewer::SetPcx(buffer, header, copy)) state.SkipWithError("refused");
+  tessaly::PcxHeader header;
+  tessaly::PcxHeaderCopy copy{};
+  if (tessaly::SetPcx(buffer, header, copy)) state.SkipWithError("refused");
   PixelGrid grid;
   for (auto _ : state) {
-    tessaly::viewer::PcxRle(buffer, header, grid);
+    tessaly::PcxRle(buffer, header, grid);
     benchmark::DoNotOptimize(grid.Cells().data());
   }
 }

@@ -19,7 +19,7 @@ void BM_PaintViewer(benchmark::State& state) {
   FileDialogSettings cdl1;
   frmPCX window(viewer, prompts, cdl1);
   // A sprite larger than the drawing region at 100 %, so that the image fills what is shown.
-  viewer.Grid = viewer::PixelGrid(640, 480);
+  viewer.Grid = tessaly::PixelGrid(640, 480);
   viewer.Grid.Cells() = testing::MixedPixels(640, 480);
   viewer.PcxPalette = testing::RampPalette();
   viewer.PalletSet();

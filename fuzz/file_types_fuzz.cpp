@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "archive/animation_file.h"
 #include "archive/sff_loader.h"
 #include "mainwin/message_file.h"
 #include "platform/file_io.h"
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kind < 2 && platform::WriteWholeFile(names.regular, {data + 2, size - 2})) std::abort();
   const std::string& path = names.Path(kind);
 
-  switch (data[1] % 4) {
+  switch (data[1] % 5) {
     case 0: {
       SffArchive archive;
       SpriteList rows;
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       viewer::ViewerState state;
       state.Load();
       const auto refusal = state.OpenPcx(path);
-      if (names.Refused(kind, viewer::kLargestPcxFile) && (!refusal || !refusal->unreadable)) {
+      if (names.Refused(kind, tessaly::kLargestPcxFile) && (!refusal || !refusal->unreadable)) {
         std::abort();
       }
       state.PcxRle();
@@ -134,8 +135,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case 3: {
       const auto read = sprmaker::ReadSpritePcx(path);
-      if (names.Refused(kind, viewer::kLargestPcxFile) &&
+      if (names.Refused(kind, tessaly::kLargestPcxFile) &&
           !std::holds_alternative<sprmaker::PcxProblem>(read)) {
+        std::abort();
+      }
+      break;
+    }
+    case 4: {
+      const auto read = mdlMain::ReadAnimationFile(path);
+      if (names.Refused(kind, mdlMain::kLargestAnimationFile) &&
+          !std::holds_alternative<platform::FileFailure>(read)) {
         std::abort();
       }
       break;

@@ -17,7 +17,9 @@
 #include "build/parameter_file.h"
 #include "platform/code_page.h"
 #include "platform/file_io.h"
+#include "support/animation_writer.h"
 #include "support/pcx_writer.h"
+#include "support/png_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/sprite_writer.h"
@@ -148,6 +150,25 @@ std::vector<Seed> Seeds() {
   moved[72] = 30;  // axis y 30
   seeds.push_back({"pcx_viewer", "runs_moved.pcx", moved});
 
+  // Image files: a PNG of each kind that reaches another path of the reader, and a PCX file.
+  {
+    std::vector<std::uint16_t> indices(6 * 4);
+    for (std::size_t k = 0; k < indices.size(); ++k) indices[k] = k % 16;
+    std::vector<std::uint8_t> palette(16 * 3);
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i * 5);
+    seeds.push_back({"image_file", "indexed_4.png",
+                     PngFileOf({PngColor::Palette, 4, true}, 6, 4, indices, palette)});
+    std::vector<std::uint16_t> samples;
+    for (int k = 0; k < 6 * 4; ++k) {
+      const auto level = static_cast<std::uint16_t>(k % 3 * 20000);
+      samples.insert(samples.end(), {level, 0, 9, static_cast<std::uint16_t>(k % 4 ? 65535 : 0)});
+    }
+    seeds.push_back({"image_file", "rgba_16.png", PngFileOf({PngColor::Rgba, 16}, 6, 4, samples)});
+    seeds.push_back(
+        {"image_file", "grey_2.png",
+         PngFileOf({PngColor::Grey, 2}, 6, 4, std::vector<std::uint16_t>(indices.size(), 2))});
+    seeds.push_back({"image_file", "sprite.pcx", EncodePcx(odd)});
+  }
   for (const auto& [name, image] : {std::pair{"small.pcx", SmallImage(5, 3, 11)},
                                     std::pair{"single.pcx", SmallImage(1, 1, 12)}}) {
     seeds.push_back({"sprmaker_pcx", name, EncodePcx(image)});
@@ -161,10 +182,14 @@ std::vector<Seed> Seeds() {
   seeds.push_back({"file_types", "pcx_link.bin", typed(1, 1, EncodePcx(odd))});
   seeds.push_back({"file_types", "ini.bin", typed(0, 2, Bytes(ini))});
   seeds.push_back({"file_types", "maker_fifo.bin", typed(2, 3, {})});
+  seeds.push_back({"file_types", "air.bin", typed(0, 4, Bytes(WalkingAnimationText()))});
   seeds.push_back({"cmd_line", "dialect.bat",
                    Bytes("@echo off\r\necho 100%% done\r\nrem a | b & c\r\n\r\nECHO on\r\necho\r\n"
                          "cls\r\n\"tool\" > \"out log.txt\" < in.txt\r\npause\r\n")});
   AddSpriteSeeds(seeds);
+  seeds.push_back({"animation_file", "walking.air", Bytes(WalkingAnimationText())});
+  seeds.push_back({"animation_file", "varied.air", Bytes(VariedAnimationText(12, 1))});
+  seeds.push_back({"animation_file", "sound.air", Bytes(VariedAnimationText(6, 2, false))});
   return seeds;
 }
 

@@ -41,10 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 state.PcxBuffer, static_cast<std::size_t>(width * height))) {
     __builtin_trap();
   }
-  // The stored scan lines, as the PNG export takes them: the same plain decoding, another size.
-  PixelGrid lines;
-  if (!state.PcxBuffer.empty() && !PcxScanLines(state.PcxBuffer, state.Header, lines) &&
-      lines.Cells() != testing::DecodeOneCodeAtATime(state.PcxBuffer, lines.Cells().size())) {
+  // The picture as other programs draw it (the PNG export): the same plain decoding where the
+  // stored lines are the picture's rows.
+  const std::int64_t pictureWidth =
+      PcxHeader::Value(state.Header.XMax) - PcxHeader::Value(state.Header.XMin) + 1;
+  const std::int64_t lines =
+      PcxHeader::Value(state.Header.YMax) - PcxHeader::Value(state.Header.YMin) + 1;
+  DecodedSprite picture;
+  if (!state.PcxBuffer.empty() && !DecodePcx(state.PcxBuffer, picture) && lines >= 1 &&
+      pictureWidth == PcxHeader::Value(state.Header.BytesPerLine) &&
+      picture.width == pictureWidth && picture.height == lines &&
+      picture.cells != testing::DecodeOneCodeAtATime(state.PcxBuffer, picture.cells.size())) {
     __builtin_trap();
   }
   state.intScr();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "archive/pcx_export.h"
-#include "archive/sff2_image.h"
 #include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
 #include "scratch_file.h"
 
 using namespace tessaly;
@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> image;
   for (int row = 0; row < rows.RowCount(); ++row) {
     // A sprite that cannot be a PCX file never gets a PCX image.
-    const bool pcx = !mdlMain::BuildSpriteImage(archive, rows, row, image).has_value();
+    const bool pcx = !mdlMain::PcxBytesOfRow(archive, rows, row, image).has_value();
     if (pcx && mdlMain::NotPcx(archive, rows, row)) std::abort();
   }
   for (std::size_t i = 0; i < n; ++i) {
-    DecodedSprite decoded;
-    if (mdlMain::DecodeSff2Sprite(archive, i, decoded)) continue;
+    SpritePicture decoded;
+    if (PictureOfSprite(archive, i, decoded)) continue;
     const std::size_t cells = static_cast<std::size_t>(archive.Sff2Sprites[i].Width) *
                               archive.Sff2Sprites[i].Height * (decoded.rgba ? 4 : 1);
     if (decoded.cells.size() != cells) std::abort();

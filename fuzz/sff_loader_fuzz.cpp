@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // neither.
   for (int row = 0; row < rows.RowCount(); ++row) {
     const bool named = !rows.Text(row, Column::PcxName).empty();
-    if (named == mdlMain::BuildSpriteImage(archive, rows, row, image).has_value()) std::abort();
+    if (named == mdlMain::PcxBytesOfRow(archive, rows, row, image).has_value()) std::abort();
     mdlMain::LoadSpriteImage(archive, rows, row, image, palette, [] {});
   }
   return 0;

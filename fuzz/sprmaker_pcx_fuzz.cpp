@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded.outcome != mdlMain::LoadOutcome::Loaded || rows.RowCount() != 3) std::abort();
   std::vector<std::uint8_t> exported;
   for (int row = 0; row < 3; ++row) {
-    if (mdlMain::BuildSpriteImage(archive, rows, row, exported) || exported != image) std::abort();
+    if (mdlMain::PcxBytesOfRow(archive, rows, row, exported) || exported != image) std::abort();
   }
   return 0;
 }

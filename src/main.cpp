@@ -4,6 +4,7 @@
 #include <QTranslator>
 #include <clocale>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
     std::fputs(text->c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  if (std::optional<std::string> mistake =
+          tessaly::mdlGlobal::UsageMistake(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fprintf(stderr, "tessaly: %s; see tessaly --help\n", mistake->c_str());
+    return 1;
+  }
   // The code page of the build files follows the user's locale.
   std::setlocale(LC_ALL, "");
   // Ctrl+C, a kill or a closed terminal ends a running build first and leaves no temporary file.
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
   }
 
   tessaly::Program program;
-  program.catalog = tessaly::mdlGlobal::LoadMessageCatalog();
+  program.catalog = tessaly::mdlGlobal::LoadMessageCatalog(std::cerr);
   if (std::optional<std::string> executable = tessaly::platform::ExecutablePath()) {
     std::string folder = tessaly::mdlGlobal::FolderOf(*executable);
     if (folder.size() > 1) folder.pop_back();  // without the trailing separator

@@ -26,54 +26,54 @@ int WriterCount(const ExportControl& control) {
   return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMostWriters)));
 }
 
-// For each file the next one with the same path, or -1; and whether an earlier one has its path.
-struct SamePath {
-  std::vector<std::ptrdiff_t> next;
-  std::vector<bool> follows;
+// The paths to write, each once: in the order of its first naming, with the last file that names
+// it, whose bytes writing them all in order would leave there.
+struct PathToWrite {
+  std::size_t first;
+  std::size_t last;
 };
 
-SamePath SamePaths(const std::vector<std::string>& paths) {
-  SamePath same{std::vector<std::ptrdiff_t>(paths.size(), -1),
-                std::vector<bool>(paths.size(), false)};
-  std::unordered_map<std::string_view, std::size_t> last;
-  last.reserve(paths.size());
+std::vector<PathToWrite> PathsToWrite(const std::vector<std::string>& paths) {
+  std::vector<PathToWrite> once;
+  std::unordered_map<std::string_view, std::size_t> at;  // the path's place in once
+  at.reserve(paths.size());
   for (std::size_t k = 0; k < paths.size(); ++k) {
-    auto [it, first] = last.try_emplace(paths[k], k);
-    if (!first) {
-      same.next[it->second] = static_cast<std::ptrdiff_t>(k);
-      same.follows[k] = true;
-      it->second = k;
+    auto [it, first] = at.try_emplace(paths[k], once.size());
+    if (first) {
+      once.push_back({k, k});
+    } else {
+      once[it->second].last = k;
     }
   }
-  return same;
+  return once;
 }
 
-WritesDone WriteOnThisThread(const std::vector<std::string>& paths, const Write& write,
-                             const std::function<void()>& yield, ExportControl& control) {
+WritesDone WriteOnThisThread(const std::vector<PathToWrite>& files, std::size_t count,
+                             const Write& write, const std::function<void()>& yield,
+                             ExportControl& control) {
   WritesDone done;
   std::vector<std::uint8_t> scratch;
-  for (std::size_t k = 0; k < paths.size(); ++k) {
+  for (const PathToWrite& file : files) {
     if (control.stop) {
-      done.firstNotBegun = k;
+      done.firstNotBegun = file.first;
       return done;
     }
-    if (auto failure = write(k, scratch)) {
+    if (auto failure = write(file.last, scratch)) {
       done.failures.push_back(std::move(*failure));
     } else {
       ++control.written;
     }
     yield();
   }
-  done.firstNotBegun = paths.size();
+  done.firstNotBegun = count;
   return done;
 }
 
-// The writers and what they share. Each takes the next file that no earlier one shares a path
-// with, and writes it and those that follow it under its path.
+// The writers and what they share. Each takes the next path and writes it.
 class Writers {
  public:
-  Writers(const std::vector<std::string>& paths, const Write& write)
-      : paths_(paths), write_(write), same_(SamePaths(paths)), results_(paths.size()) {}
+  Writers(const std::vector<PathToWrite>& files, std::size_t count, const Write& write)
+      : files_(files), count_(count), write_(write), results_(files.size()) {}
 
   ~Writers() { Stop(); }
 
@@ -115,10 +115,10 @@ class Writers {
 
   WritesDone Done() {
     WritesDone done;
-    done.firstNotBegun = paths_.size();
-    for (std::size_t k = 0; k < paths_.size(); ++k) {
+    done.firstNotBegun = count_;
+    for (std::size_t k = 0; k < files_.size(); ++k) {
       if (!results_[k].begun) {
-        done.firstNotBegun = std::min(done.firstNotBegun, k);
+        done.firstNotBegun = std::min(done.firstNotBegun, files_[k].first);
         continue;
       }
       if (results_[k].failure) done.failures.push_back(std::move(*results_[k].failure));
@@ -136,25 +136,20 @@ class Writers {
     std::vector<std::uint8_t> scratch;
     while (!stopped_.load()) {
       const std::size_t k = next_.fetch_add(1);
-      if (k >= paths_.size()) break;
-      if (same_.follows[k]) continue;
-      for (auto j = static_cast<std::ptrdiff_t>(k);
-           j >= 0 && !(j != static_cast<std::ptrdiff_t>(k) && stopped_.load());
-           j = same_.next[static_cast<std::size_t>(j)]) {
-        Result& result = results_[static_cast<std::size_t>(j)];
-        result.begun = true;
-        result.failure = write_(static_cast<std::size_t>(j), scratch);
-        if (!result.failure) written_.fetch_add(1);
-      }
+      if (k >= files_.size()) break;
+      Result& result = results_[k];
+      result.begun = true;
+      result.failure = write_(files_[k].last, scratch);
+      if (!result.failure) written_.fetch_add(1);
     }
     std::lock_guard lock(mutex_);
     if (--running_ == 0) ended_.notify_all();
   }
 
-  const std::vector<std::string>& paths_;
+  const std::vector<PathToWrite>& files_;
+  const std::size_t count_;  // of the files named, a path named twice counting twice
   const Write& write_;
-  const SamePath same_;
-  // Each written by the one writer of its file, read once all writers have been joined.
+  // Each written by the one writer of its path, read once all writers have been joined.
   std::vector<Result> results_;
   std::vector<std::thread> threads_;
   std::atomic<std::size_t> next_{0};
@@ -169,11 +164,16 @@ class Writers {
 
 WritesDone WriteInParallel(const std::vector<std::string>& paths, const Write& write,
                            const std::function<void()>& yield, ExportControl& control) {
-  control.total = static_cast<int>(paths.size());
+  const std::vector<PathToWrite> files = PathsToWrite(paths);
+  control.total = static_cast<int>(files.size());
   const int count = WriterCount(control);
-  if (count == 1 || paths.size() < 2) return WriteOnThisThread(paths, write, yield, control);
-  Writers writers(paths, write);
-  if (writers.Start(count) == 0) return WriteOnThisThread(paths, write, yield, control);
+  if (count == 1 || files.size() < 2) {
+    return WriteOnThisThread(files, paths.size(), write, yield, control);
+  }
+  Writers writers(files, paths.size(), write);
+  if (writers.Start(count) == 0) {
+    return WriteOnThisThread(files, paths.size(), write, yield, control);
+  }
   // A yield at once, so that a stop asked for as the export begins comes before most files.
   bool ended = false;
   for (;;) {

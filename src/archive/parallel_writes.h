@@ -18,7 +18,7 @@ struct ExportControl {
   // How many threads write: 0 for as many as the machine has cores, at most kMostWriters; 1
   // writes every file on the calling thread, yielding after each.
   int threads = 0;
-  // The files to write, set before the first yield.
+  // The files to write, set before the first yield: a path named more than once counts once.
   int total = 0;
   // The files written so far, kept up to date before each yield and at the end.
   int written = 0;
@@ -34,20 +34,21 @@ inline constexpr int kMostWriters = 4;
 
 // How one batch of writes ended.
 struct WritesDone {
-  // The failures in the order of the files, as writing them one after the other gives them.
+  // The failures in the order of the paths' first namings, as writing them one after the other
+  // gives them.
   std::vector<platform::FileFailure> failures;
-  // The first file not begun because the writing was stopped; the count of files when none was
-  // left out.
+  // The first naming of the first path not begun because the writing was stopped; the count of
+  // paths when none was left out.
   std::size_t firstNotBegun = 0;
 };
 
-// Writes file k for k from 0 to the count of paths with write(k, scratch), where scratch is a
+// Writes each of paths once, with write(k, scratch) for the last k that names it (so what writing
+// them all in order would leave there), in the order of the paths' first namings; scratch is a
 // buffer of the writing thread's own that write may use for the file's bytes. write must only
-// read what stays unchanged while the files are written. Files that share a path are written
-// one after the other in their order, by one thread, so that the last decides what the file
-// holds. yield is called on the calling thread: after each file when one thread writes, otherwise
-// once at the start, every few milliseconds and once at the end; it may throw, and the files
-// being written are then finished before the exception goes on.
+// read what stays unchanged while the files are written. yield is called on the calling thread:
+// after each file when one thread writes, otherwise once at the start, every few milliseconds and
+// once at the end; it may throw, and the files being written are then finished before the
+// exception goes on.
 WritesDone WriteInParallel(const std::vector<std::string>& paths,
                            const std::function<std::optional<platform::FileFailure>(
                                std::size_t k, std::vector<std::uint8_t>& scratch)>& write,

@@ -1,50 +1,64 @@
 #include "archive/pcx_export.h"
 
 #include <algorithm>
-#include <charconv>
 #include <new>
 #include <set>
 #include <variant>
 
-#include "archive/sff2_image.h"
+#include "archive/pcx_encoder.h"
+#include "archive/replaced_images.h"
+#include "archive/sprite_picture.h"
 
 namespace tessaly::mdlMain {
 namespace {
 
-// The sprite table index that the row's P.Pos names, or -1 when it names none.
-int PositionOf(const SffArchive& archive, const std::string& posText) {
-  int pos = -1;
-  const auto [end, error] = std::from_chars(posText.data(), posText.data() + posText.size(), pos);
-  if (error != std::errc() || end != posText.data() + posText.size() || pos < 0 ||
-      static_cast<std::size_t>(pos) >= archive.SpriteTable.size()) {
-    return -1;
+// Why record index of a version-2 archive cannot be a PCX file, whatever its data holds: an RGB
+// or RGBA picture has colours of its own, and RLE5 is not decoded. Nothing for the other formats.
+std::optional<std::string> Sff2PcxRefusal(const SffArchive& archive, std::size_t index) {
+  const auto format = static_cast<SpriteFormat>(archive.Sff2Sprites.at(index).Format);
+  if (format == SpriteFormat::PngRgb || format == SpriteFormat::PngRgba) {
+    return "a " + FormatName(static_cast<std::uint8_t>(format)) +
+           " picture has colours of its own, which a 256-colour PCX file cannot hold";
   }
-  return pos;
+  if (format == SpriteFormat::Rle5) return "RLE5 is not supported";
+  return std::nullopt;
 }
+
+// An image file of a row that the export writes as a PCX file: the file, and whether the row's
+// PalType is 1.
+struct ConvertedImage {
+  std::string source;
+  bool shared = false;
+};
+
+// What a file of the export holds: a sprite of SpriteTable, a converted image file, or why it has
+// no image.
+using ExportedImage = std::variant<std::size_t, std::string, ConvertedImage>;
 
 // The sprite that row takes its image from, or why there is none.
-std::variant<std::int32_t, std::string> SpriteOfRow(const SffArchive& archive,
-                                                    const SpriteList& rows, int row) {
-  const std::string posText = rows.Text(row, Column::PPos);
-  const int pos = PositionOf(archive, posText);
-  if (pos < 0) return "P.Pos \"" + posText + "\" names no sprite of the SFF file";
-  return pos;
+ExportedImage SpriteOrReason(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row)) return *index;
+  return "P.Pos \"" + rows.Text(row, Column::PPos) + "\" names no sprite of the SFF file";
 }
 
-// The sprite image of the sprite at pos of SpriteTable into image.
-std::optional<std::string> ImageOfSprite(const SffArchive& archive, std::int32_t pos,
-                                         std::vector<std::uint8_t>& image) {
+// PcxBytesOfRow for the record at index of SpriteTable.
+std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size_t index,
+                                            std::vector<std::uint8_t>& image) {
   image.clear();
-  const std::string posText = std::to_string(pos);
-  if (archive.Version == 2) return Sff2PcxImage(archive, static_cast<std::size_t>(pos), image);
-  const SpriteRecord& record = archive.SpriteTable[static_cast<std::size_t>(pos)];
+  if (archive.Version == 2) {
+    if (auto refused = Sff2PcxRefusal(archive, index)) return refused;
+    SpritePicture picture;
+    if (auto refused = PictureOfSprite(archive, index, picture)) return refused;
+    return EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, image);
+  }
+  const SpriteRecord& record = archive.SpriteTable[index];
   // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
   const std::int64_t start = record.DataStart;
   const std::int64_t last = record.DataEnd;
   const auto source = static_cast<std::size_t>(record.ImageOf);
   if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
       last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
-    return "sprite " + posText + " has no image data inside the SFF file (bytes " +
+    return "sprite " + std::to_string(index) + " has no image data inside the SFF file (bytes " +
            std::to_string(start) + " to " + std::to_string(last) + ")";
   }
   const bool sharedPalette = archive.SpriteTable[source].PalType == 1;
@@ -59,13 +73,18 @@ std::optional<std::string> ImageOfSprite(const SffArchive& archive, std::int32_t
 // Writes the image of sprite (or says why it has none) to path. Running out of memory fails
 // this file alone: a sprite too large for the memory left is a file that cannot be written, and
 // the smaller ones after it may still be (nor may it leave a writer's thread).
-std::optional<platform::FileFailure> SaveSprite(
-    const SffArchive& archive, const std::variant<std::int32_t, std::string>& sprite,
-    const std::string& path, std::vector<std::uint8_t>& image) {
+std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
+                                                const ExportedImage& sprite,
+                                                const std::string& path,
+                                                std::vector<std::uint8_t>& image) {
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
-    if (auto none = ImageOfSprite(archive, std::get<std::int32_t>(sprite), image)) {
+    if (const auto* converted = std::get_if<ConvertedImage>(&sprite)) {
+      if (auto none = ConvertedPcxImage(archive, converted->source, converted->shared, image)) {
+        return platform::FileFailure{path, converted->source + ": " + *none};
+      }
+    } else if (auto none = PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
     // An export is made again and again into the same folder, where most files are found as
@@ -89,9 +108,9 @@ std::optional<std::string> ExportPath(const SpriteList& rows, const std::string&
 
 std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row) {
   if (archive.Version != 2 || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
-  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
-  if (pos < 0) return std::nullopt;
-  return Sff2PcxRefusal(archive, static_cast<std::size_t>(pos));
+  const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row);
+  if (!index) return std::nullopt;
+  return Sff2PcxRefusal(archive, *index);
 }
 
 std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
@@ -108,29 +127,29 @@ std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& r
 }
 
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
-  const int pos = PositionOf(archive, rows.Text(row, Column::PPos));
-  if (pos < 0) return false;
+  const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row);
+  if (!index) return false;
   // Version 2: the sprites drawn with the default palette, as loaded.
-  if (archive.Version == 2) return archive.SpriteTable[static_cast<std::size_t>(pos)].PalType == 1;
-  const std::int32_t source = archive.SpriteTable[static_cast<std::size_t>(pos)].ImageOf;
+  if (archive.Version == 2) return archive.SpriteTable[*index].PalType == 1;
+  const std::int32_t source = archive.SpriteTable[*index].ImageOf;
   return source >= 0 && static_cast<std::size_t>(source) < archive.SpriteTable.size() &&
          archive.SpriteTable[static_cast<std::size_t>(source)].PalType == 1;
 }
 
-std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
-                                            int row, std::vector<std::uint8_t>& image) {
-  const std::variant<std::int32_t, std::string> sprite = SpriteOfRow(archive, rows, row);
+std::optional<std::string> PcxBytesOfRow(const SffArchive& archive, const SpriteList& rows, int row,
+                                         std::vector<std::uint8_t>& image) {
+  const ExportedImage sprite = SpriteOrReason(archive, rows, row);
   if (const auto* none = std::get_if<std::string>(&sprite)) {
     image.clear();
     return *none;
   }
-  return ImageOfSprite(archive, std::get<std::int32_t>(sprite), image);
+  return PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image);
 }
 
 bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
                      std::vector<std::uint8_t>& PcxBuffer, Palette& PcxPalette,
                      const std::function<void()>& PalletSet) {
-  const bool found = !BuildSpriteImage(archive, rows, row, PcxBuffer);
+  const bool found = !PcxBytesOfRow(archive, rows, row, PcxBuffer);
   if (PcxBuffer.size() >= kPaletteSize) {
     std::copy(PcxBuffer.end() - kPaletteSize, PcxBuffer.end(), PcxPalette.begin());
   } else {
@@ -145,7 +164,7 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
   const std::optional<std::string> path = ExportPath(rows, folder, row);
   if (!path) return std::nullopt;
   std::vector<std::uint8_t> image;
-  return SaveSprite(archive, SpriteOfRow(archive, rows, row), *path, image);
+  return SaveSprite(archive, SpriteOrReason(archive, rows, row), *path, image);
 }
 
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
@@ -164,14 +183,23 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const int n = rows.RowCount();
   std::vector<std::string> paths;
   std::vector<int> rowOf;
-  std::vector<std::variant<std::int32_t, std::string>> sprites;
+  std::vector<ExportedImage> sprites;
   paths.reserve(static_cast<std::size_t>(n));
+  const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < n; ++row) {
+    if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
+      paths.push_back(folder + name);
+      rowOf.push_back(row);
+      sprites.push_back(
+          ConvertedImage{rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
+                         rows.Text(row, Column::PalType) == "1"});
+      continue;
+    }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
     paths.push_back(std::move(*path));
     rowOf.push_back(row);
-    sprites.push_back(SpriteOfRow(archive, rows, row));
+    sprites.push_back(SpriteOrReason(archive, rows, row));
   }
   const std::uint64_t generation = rows.Generation();
   bool changed = false;

@@ -8,8 +8,8 @@
 // its target's image. For the palette's owner, whose data was shortened when the palette was
 // taken, that gives back the bytes stored in its subfile. Nothing is decoded or re-encoded.
 //
-// A sprite of a version-2 archive has no PCX data: its image is its decoded indices encoded as a
-// PCX file image with its own palette (sff2_image.h). An RGB or RGBA sprite has none, and is not
+// A sprite of a version-2 archive has no PCX data: its image is its picture (sprite_picture.h)
+// encoded as a PCX file image with its own palette. An RGB or RGBA sprite has none, and is not
 // exported as a PCX file (NotPcx).
 #pragma once
 
@@ -26,11 +26,12 @@
 
 namespace tessaly::mdlMain {
 
-// Builds the sprite image of row (0-based) into image, which is sized once. Returns why there is
-// none (image left empty): P.Pos names no sprite, or its data range is empty or lies outside
-// SffBuffer. The row's PcxPath column is not looked at.
-std::optional<std::string> BuildSpriteImage(const SffArchive& archive, const SpriteList& rows,
-                                            int row, std::vector<std::uint8_t>& image);
+// The bytes row (0-based) exports as a PCX file, whatever the version of its archive: its sprite
+// image into image, which is sized once. Returns why there is none (image left empty): P.Pos
+// names no sprite, its data range is empty or lies outside SffBuffer, or (version 2) NotPcx or its
+// picture refuses. The row's PcxPath column is not looked at.
+std::optional<std::string> PcxBytesOfRow(const SffArchive& archive, const SpriteList& rows, int row,
+                                         std::vector<std::uint8_t>& image);
 
 // Whether the sprite image of row ends with SharedPalette, by the rule above: the sprites that a
 // palette chosen in place of the shared one recolours. In a version-2 archive, the sprites drawn

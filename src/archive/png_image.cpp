@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -18,6 +19,9 @@ bool Guarded(png_structp png, Step&& step) {
   step();
   return true;
 }
+
+// libpng's last error, kept by OnError.
+using PngMessage = std::array<char, 160>;
 
 // What the decoding has come to. libpng calls back into it from C, so the callbacks throw nothing
 // and keep their reasons as codes; the texts are made once libpng has returned.
@@ -37,12 +41,12 @@ struct Decoding {
   bool started = false;  // the header was read and the grid made
   std::size_t rowBytes = 0;
   std::vector<std::uint8_t> cells;
-  char message[160]{};  // libpng's last error
+  PngMessage message;
 };
 
 void OnError(png_structp png, png_const_charp message) {
-  auto* decoding = static_cast<Decoding*>(png_get_error_ptr(png));
-  std::snprintf(decoding->message, sizeof decoding->message, "%s", message);
+  auto* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
+  std::snprintf(kept->data(), kept->size(), "%s", message);
   png_longjmp(png, 1);
 }
 
@@ -105,12 +109,12 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 number, int) {
   png_progressive_combine_row(png, d->cells.data() + number * d->rowBytes, row);
 }
 
+// A read struct of libpng and its info, whose errors are kept in message.
 class PngReader {
  public:
-  explicit PngReader(Decoding& decoding)
-      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoding, &OnError, &Ignore)) {
+  explicit PngReader(PngMessage& message)
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, &OnError, &Ignore)) {
     if (png_ != nullptr) info_ = png_create_info_struct(png_);
-    if (info_ != nullptr) png_set_progressive_read_fn(png_, &decoding, &OnHeader, &OnRow, nullptr);
   }
   ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
   PngReader(const PngReader&) = delete;
@@ -149,8 +153,9 @@ std::optional<std::string> DecodePng(std::span<const std::uint8_t> data, std::in
   decoding.width = width;
   decoding.height = height;
   decoding.rgba = rgba;
-  PngReader reader(decoding);
+  PngReader reader(decoding.message);
   if (!reader.Made()) return std::string("not enough memory to read a PNG sprite");
+  png_set_progressive_read_fn(reader.Png(), &decoding, &OnHeader, &OnRow, nullptr);
   // libpng takes the stream as it comes and hands over each row once decoded, so a stream that
   // ends early still gives the rows before.
   png_structp png = reader.Png();
@@ -174,9 +179,111 @@ std::optional<std::string> DecodePng(std::span<const std::uint8_t> data, std::in
     case Refusal::NoMemory:
       return "not enough memory for a PNG sprite of " + size + " pixels";
   }
-  if (!whole) return std::string("the PNG data is damaged: ") + decoding.message;
+  if (!whole) return std::string("the PNG data is damaged: ") + decoding.message.data();
   if (!decoding.started) return std::string("the PNG data ends before its header");
   out = {width, height, rgba, std::move(decoding.cells)};
+  return std::nullopt;
+}
+
+namespace {
+
+// A whole file that libpng reads from memory; reading past its end is an error.
+struct FileInput {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+void ReadFileInput(png_structp png, png_bytep out, png_size_t length) {
+  auto* in = static_cast<FileInput*>(png_get_io_ptr(png));
+  if (length > in->bytes.size() - in->at) png_error(png, "the file ends before its image does");
+  std::memcpy(out, in->bytes.data() + in->at, length);
+  in->at += length;
+}
+
+std::string Mib(std::uint64_t bytes) {
+  return std::to_string((bytes + platform::kMiB - 1) / platform::kMiB) + " MiB";
+}
+
+}  // namespace
+
+std::optional<std::string> DecodePngFile(std::span<const std::uint8_t> file,
+                                         const PictureLimits& limits, SpritePicture& out) {
+  PngMessage message{};
+  PngReader reader(message);
+  if (!reader.Made()) return std::string("not enough memory to read a PNG file");
+  png_structp png = reader.Png();
+  png_infop info = reader.Info();
+  FileInput input{file};
+  png_set_read_fn(png, &input, &ReadFileInput);
+  const auto damaged = [&] { return std::string("the PNG file is damaged: ") + message.data(); };
+  if (!Guarded(png, [&] { png_read_info(png, info); })) return damaged();
+
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  const std::string size = Size(width, height);
+  if (width > static_cast<png_uint_32>(limits.largestSide) ||
+      height > static_cast<png_uint_32>(limits.largestSide)) {
+    return "the PNG file's picture of " + size + " pixels is over " +
+           std::to_string(limits.largestSide) + " pixels on a side";
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * (indexed ? 1 : 4);
+  const std::uint64_t cellBytes = std::uint64_t{rowBytes} * height;
+  if (cellBytes > limits.largestBytes) {
+    return "the PNG file's picture of " + size + " pixels would take " + Mib(cellBytes) +
+           ", more than the " + Mib(limits.largestBytes) + " a picture may take";
+  }
+  if (!Guarded(png, [&] {
+        SetOutput(png, !indexed);
+        png_read_update_info(png, info);
+      })) {
+    return damaged();
+  }
+  if (png_get_rowbytes(png, info) != rowBytes) {
+    return std::string("the PNG file does not decode to ") + (indexed ? "1 byte" : "4 bytes") +
+           " a pixel";
+  }
+  SpritePicture picture;
+  std::vector<png_bytep> rows;
+  try {
+    picture.cells.resize(static_cast<std::size_t>(cellBytes));
+    rows.resize(height);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory for a picture of " + size + " pixels";
+  }
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.cells.data() + y * rowBytes;
+  if (!Guarded(png, [&] {
+        png_read_image(png, rows.data());
+        png_read_end(png, nullptr);
+      })) {
+    return damaged();
+  }
+  picture.width = static_cast<std::int32_t>(width);
+  picture.height = static_cast<std::int32_t>(height);
+  picture.rgba = !indexed;
+  if (indexed) {
+    png_colorp colors = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colors, &count) == 0 || count < 1) {
+      return std::string("the PNG file's picture of palette indices has no palette");
+    }
+    for (int i = 0; i < count && i < 256; ++i) {
+      picture.palette[3 * i] = colors[i].red;
+      picture.palette[3 * i + 1] = colors[i].green;
+      picture.palette[3 * i + 2] = colors[i].blue;
+    }
+    picture.colorCount = std::min(count, 256);
+    const auto beyond =
+        std::find_if(picture.cells.begin(), picture.cells.end(),
+                     [&](std::uint8_t index) { return index >= picture.colorCount; });
+    if (beyond != picture.cells.end()) {
+      const auto k = static_cast<std::size_t>(beyond - picture.cells.begin());
+      return "pixel (" + std::to_string(k % width) + ", " + std::to_string(k / width) +
+             ") has index " + std::to_string(*beyond) + ", beyond the palette's " +
+             std::to_string(picture.colorCount) + " colours";
+    }
+  }
+  out = std::move(picture);
   return std::nullopt;
 }
 

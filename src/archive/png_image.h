@@ -10,6 +10,7 @@
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_decoder.h"
+#include "archive/sprite_picture.h"
 #include "platform/file_io.h"
 
 namespace tessaly {
@@ -25,6 +26,21 @@ inline constexpr std::int32_t kLargestPngSide = 16384;
 // rows not reached 0; a damaged one is refused with libpng's reason.
 std::optional<std::string> DecodePng(std::span<const std::uint8_t> data, std::int32_t width,
                                      std::int32_t height, bool rgba, DecodedSprite& out);
+
+// How large a picture a file may give: sides and the bytes of its cells.
+struct PictureLimits {
+  std::int32_t largestSide = 0;
+  std::uint64_t largestBytes = 0;
+};
+
+// A whole PNG file as a picture: a palette image of 1, 2, 4 or 8 bits as its indices and its
+// palette (the colours of its PLTE chunk, the rest black; transparency chunks left aside, as index
+// 0 is the transparent one), any other kind as red, green, blue and alpha, 16-bit samples cut to 8
+// and alpha 255 where the file has none. Interlaced files are taken. Refused, out then left as it
+// was: a damaged file (libpng's reason), a side or a count of bytes beyond limits (before anything
+// is allocated for the picture), an index beyond the palette, no memory left.
+std::optional<std::string> DecodePngFile(std::span<const std::uint8_t> file,
+                                         const PictureLimits& limits, SpritePicture& out);
 
 // A picture of palette indices for an 8-bit indexed PNG file with a 256-colour palette.
 struct IndexedPng {

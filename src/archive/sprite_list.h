@@ -116,6 +116,13 @@ class SpriteList {
     ++generation_;
   }
   void Clear() { Replace({}); }
+  // Puts row in at index (0 to RowCount()), the rows from there on moving down one; the
+  // selection is cleared.
+  void InsertRow(int index, SpriteRow row) {
+    rows_.insert(rows_.begin() + index, std::move(row));
+    selected_ = -1;
+    ++generation_;
+  }
   // Removes one row; the selection is cleared (the caller chooses the next row).
   void RemoveRow(int index) {
     rows_.erase(rows_.begin() + index);

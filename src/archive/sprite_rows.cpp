@@ -85,6 +85,34 @@ std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t it
   return name;
 }
 
+std::optional<SpriteNumbers> SpriteNumbersOfName(std::string_view name) {
+  constexpr std::size_t kExtension = 4;
+  if (name.size() <= kExtension) return std::nullopt;
+  const std::string extension = mdlGlobal::UpperAscii(name.substr(name.size() - kExtension));
+  if (extension != ".PCX" && extension != ".PNG") return std::nullopt;
+  std::string_view rest = name.substr(0, name.size() - kExtension);
+  // The last two numbers of the stem, each after a "_", read from its end.
+  auto number = [&]() -> std::optional<std::int32_t> {
+    const std::size_t bar = rest.rfind('_');
+    if (bar == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = rest.substr(bar + 1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || digits.size() > 5 || error != std::errc() ||
+        end != digits.data() + digits.size() || value > 65535 || digits[0] == '-' ||
+        digits[0] == '+') {
+      return std::nullopt;
+    }
+    rest = rest.substr(0, bar);
+    return value;
+  };
+  const std::optional<std::int32_t> item = number();
+  if (!item) return std::nullopt;
+  const std::optional<std::int32_t> group = number();
+  if (!group) return std::nullopt;
+  return SpriteNumbers{*group, *item};
+}
+
 std::string PcxNameOf(const SffArchive& archive, std::size_t index) {
   const std::int32_t image = archive.SpriteTable.at(index).ImageOf;
   if (image < 0) return {};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,16 @@ namespace tessaly::mdlMain {
 // above 1.
 std::string PcxNameOf(std::string_view base, std::int32_t group, std::int32_t item,
                       std::int32_t number = 1);
+
+// The group and item of a file named as export names sprites, <anything>_<group>_<item>.pcx or
+// .png (the extension in any case), each number of one to five digits and at most 65535; nothing
+// for any other name. An export name with a number after the item (base_GGGGG_IIIII_N.pcx) reads
+// as group IIIII and item N: the rows' own names tell those apart (replaced_images.h).
+struct SpriteNumbers {
+  std::int32_t group = 0;
+  std::int32_t item = 0;
+};
+std::optional<SpriteNumbers> SpriteNumbersOfName(std::string_view name);
 
 // The PCX name of record index of the archive's sprite table: that of the subfile whose image
 // it takes (a linked sprite has its target's), empty for a subfile the chain never reached.

@@ -46,13 +46,29 @@ std::string BatchNameFor(std::string_view parameterName, const platform::CodePag
   return stem + "Build.bat";
 }
 
+// An echo line's text as text only: outside quotes the command interpreter would take an operator
+// in it as a command of its own, and a line break would end the line.
+std::string EchoedText(std::string_view text) {
+  std::string echoed;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '%') {
+      echoed += "%%";
+    } else if (byte < 0x20 || byte == 0x7F ||
+               std::string_view("&|<>^").find(c) != std::string_view::npos) {
+      echoed += ' ';
+    } else {
+      echoed += c;
+    }
+  }
+  return echoed;
+}
+
 }  // namespace
 
-std::variant<std::string, platform::FileFailure> BuildBatchText(const std::string& batchPath,
-                                                                std::string_view parameterName,
-                                                                bool withPause,
-                                                                std::string_view programFolder,
-                                                                const platform::CodePage& page) {
+std::variant<std::string, platform::FileFailure> BuildBatchText(
+    const std::string& batchPath, std::string_view parameterName, bool withPause,
+    std::string_view programFolder, const platform::CodePage& page, const BatchTexts& texts) {
   const std::string maker = std::string(programFolder) + platform::kPathSeparator + "sprmaker.exe";
   const std::pair<std::string_view, const char*> names[] = {
       {maker, "the program's folder"}, {parameterName, "the parameter file name"}};
@@ -65,11 +81,11 @@ std::variant<std::string, platform::FileFailure> BuildBatchText(const std::strin
 
   std::string text;
   text += "@echo off\r\n";
-  text += "echo SFF を作成中 ...\r\n";
+  text += "echo " + EchoedText(texts.building) + "\r\n";
   text += QuotedForBatch(maker) + " < " + QuotedForBatch(parameterName) + " > CreateLog.txt\r\n";
   text += "cls\r\n";
-  text += "echo SFF 作成処理終了.\r\n";
-  text += "echo 処理経過のログは、 Createlog.txt を参照して下さい.\r\n";
+  text += "echo " + EchoedText(texts.ended) + "\r\n";
+  text += "echo " + EchoedText(texts.seeLog) + "\r\n";
   if (withPause) text += "pause\r\n";
   return platform::ToCodePage(text, page);
 }
@@ -103,14 +119,13 @@ BuildFileNames MakeTextFileNames(std::string_view chosenPath, const platform::Co
   return names;
 }
 
-std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(const BuildFileNames& names,
-                                                                  const SpriteList& rows,
-                                                                  std::string_view sffName,
-                                                                  std::string_view programFolder,
-                                                                  const platform::CodePage& page) {
+std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(
+    const BuildFileNames& names, const SpriteList& rows, std::string_view sffName,
+    std::string_view programFolder, const platform::CodePage& page, const BatchTexts& texts) {
   auto parameter = ParameterFileText(names.parameterPath, rows, sffName, page);
   if (auto* refused = std::get_if<platform::FileFailure>(&parameter)) return *refused;
-  auto batch = BuildBatchText(names.BatchPath(), names.parameterName, true, programFolder, page);
+  auto batch =
+      BuildBatchText(names.BatchPath(), names.parameterName, true, programFolder, page, texts);
   if (auto* refused = std::get_if<platform::FileFailure>(&batch)) return *refused;
   return BuildFiles{std::get<std::string>(std::move(parameter)),
                     std::get<std::string>(std::move(batch))};
@@ -125,12 +140,10 @@ std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names
   return platform::WriteWholeFile(names.BatchPath(), files.batchText, platform::Replace::Durably);
 }
 
-std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
-                                                     const SpriteList& rows,
-                                                     std::string_view sffName,
-                                                     std::string_view programFolder,
-                                                     const platform::CodePage& page) {
-  auto files = PrepareBuildFiles(names, rows, sffName, programFolder, page);
+std::optional<platform::FileFailure> WriteBuildFiles(
+    const BuildFileNames& names, const SpriteList& rows, std::string_view sffName,
+    std::string_view programFolder, const platform::CodePage& page, const BatchTexts& texts) {
+  auto files = PrepareBuildFiles(names, rows, sffName, programFolder, page, texts);
   if (auto* refused = std::get_if<platform::FileFailure>(&files)) return *refused;
   return WriteBuildFiles(names, std::get<BuildFiles>(files));
 }

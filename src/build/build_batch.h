@@ -15,17 +15,26 @@
 
 namespace tessaly::mdlMain {
 
-// The batch in the code page, every line ending with CR LF. parameterName is the parameter
+// The texts the batch echoes, in the language of the window's texts; the defaults are the
+// built-in Japanese ones.
+struct BatchTexts {
+  std::string building = "SFF を作成中 ...";
+  std::string ended = "SFF 作成処理終了.";
+  std::string seeLog = "処理経過のログは、 CreateLog.txt を参照して下さい.";
+};
+
+// The batch in the code page, every line ending with CR LF. The echo texts come from a message
+// file, so each is written as text only: "%" doubled, and the characters that the command
+// interpreter takes as operators ("&", "|", "<", ">", "^") and control characters written as
+// blanks. parameterName is the parameter
 // file's name without folder; programFolder is the folder of the running program without a
 // trailing separator. Both are written quoted with every "%" doubled, so no name can add a
 // command; one holding a double quote or a control character cannot be made safe, and one that
 // does not read back unchanged from the code page would name another file: either is refused,
 // with batchPath and why.
-std::variant<std::string, platform::FileFailure> BuildBatchText(const std::string& batchPath,
-                                                                std::string_view parameterName,
-                                                                bool withPause,
-                                                                std::string_view programFolder,
-                                                                const platform::CodePage& page);
+std::variant<std::string, platform::FileFailure> BuildBatchText(
+    const std::string& batchPath, std::string_view parameterName, bool withPause,
+    std::string_view programFolder, const platform::CodePage& page, const BatchTexts& texts = {});
 
 // Writes BuildBatchText to batchPath; a refused batch writes nothing. Returns nothing on
 // success.
@@ -59,11 +68,9 @@ struct BuildFiles {
 
 // The parameter file for rows (ParameterFileText) and the batch with its pause (BuildBatchText)
 // under names, or the first refusal.
-std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(const BuildFileNames& names,
-                                                                  const SpriteList& rows,
-                                                                  std::string_view sffName,
-                                                                  std::string_view programFolder,
-                                                                  const platform::CodePage& page);
+std::variant<BuildFiles, platform::FileFailure> PrepareBuildFiles(
+    const BuildFileNames& names, const SpriteList& rows, std::string_view sffName,
+    std::string_view programFolder, const platform::CodePage& page, const BatchTexts& texts = {});
 
 // Writes the parameter file, then the batch. Returns nothing on success.
 std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
@@ -72,10 +79,8 @@ std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names
 // PrepareBuildFiles, then WriteBuildFiles: both files checked before either is written. sffName is
 // the SFF file name as the main window shows it (hero.sff). Returns the first refusal or failure,
 // nothing on success.
-std::optional<platform::FileFailure> WriteBuildFiles(const BuildFileNames& names,
-                                                     const SpriteList& rows,
-                                                     std::string_view sffName,
-                                                     std::string_view programFolder,
-                                                     const platform::CodePage& page);
+std::optional<platform::FileFailure> WriteBuildFiles(
+    const BuildFileNames& names, const SpriteList& rows, std::string_view sffName,
+    std::string_view programFolder, const platform::CodePage& page, const BatchTexts& texts = {});
 
 }  // namespace tessaly::mdlMain

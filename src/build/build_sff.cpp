@@ -113,7 +113,8 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
   }
   // Every name is checked before the first file is written.
   BuildFileNames names = BuildSffFileNames(request.workFolder, archive.SffBaseName, request.page);
-  auto files = PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page);
+  auto files = PrepareBuildFiles(names, rows, request.sffName, request.programFolder, request.page,
+                                 request.batchTexts);
   if (auto* refused = std::get_if<platform::FileFailure>(&files)) {
     report.stop = BuildStop::BuildFiles;
     report.failures.push_back(std::move(*refused));

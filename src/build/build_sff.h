@@ -59,6 +59,7 @@ struct BuildRequest {
   int showMode = 1;  // the window's Build SFF: 1, in a terminal window where one can be shown
   // The user agreed that the new SFF file replaces the archive it is built from.
   bool replaceOpened = false;
+  BatchTexts batchTexts = {};  // what the batch echoes
 };
 
 enum class BuildStop {

@@ -22,7 +22,7 @@ std::optional<int> RowWithoutSharedPalette(const SffArchive& archive, const Spri
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (!rows.Text(row, Column::PcxPath).empty()) continue;
     // A row without an image is reported by the export itself.
-    if (BuildSpriteImage(archive, rows, row, image)) continue;
+    if (PcxBytesOfRow(archive, rows, row, image)) continue;
     if (!EndsWithPalette(image)) return row;
     if (!first_shared && archive.SharedPaletteCut == 0 && TakesSharedPalette(archive, rows, row)) {
       first_shared = row;

@@ -1,5 +1,6 @@
 #include "mainwin/frm_main.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,7 +15,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSlider>
 
 #include "archive/duplicate_sprites.h"
@@ -96,6 +99,8 @@ frmMain::frmMain(Program& program, Prompts& prompts, QWidget* parent)
   setAcceptDrops(true);
   ApplyCatalog();
   Connect();
+  // The keys move the list from the start.
+  lstFiles->setFocus();
 }
 
 frmPCX& frmMain::Viewer() {
@@ -244,8 +249,13 @@ void frmMain::Connect() {
   connect(cmdEnd, &QPushButton::clicked, this, &frmMain::Exit);
   connect(cmdAbout, &QPushButton::clicked, this, &frmMain::ShowAbout);
   // Add and Copy are shown and enabled, and do nothing.
-  connect(lstFiles, &SpriteListView::Click, this, &frmMain::SelectList);
-  connect(lstFiles, &SpriteListView::ArrowKeyUp, this, &frmMain::SelectList);
+  // Whatever moves the selection (a click, the arrow and page keys, Home and End, type-ahead, a
+  // drag, Delete) hands the row to the viewer at once: the viewer's fields write into the row
+  // they show, so it must always be the one the list highlights.
+  connect(lstFiles, &SpriteListView::RowChanged, this, [this] {
+    if (lstFiles->SelectedRow() + 1 != SelItem) SelectList();
+  });
+  connect(lstFiles, &SpriteListView::ClickOnSelectedRow, this, &frmMain::SelectList);
   connect(chkScreen, &QCheckBox::toggled, this, &frmMain::ShowScreen);
   // Each key presses its button, so it asks what the button asks. They work in the viewer too,
   // and not while a dialog or message box waits for an answer.
@@ -267,13 +277,21 @@ QString frmMain::Text(Msg msg) const {
   return Q(program_.catalog.Text(msg));
 }
 
+mdlMain::BatchTexts frmMain::EchoTexts() const {
+  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
+  return {catalog.Text(Msg::MSG_055_001), catalog.Text(Msg::MSG_055_002),
+          catalog.Text(Msg::MSG_055_003)};
+}
+
 MessageAnswer frmMain::Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                            MessageAnswer default_answer) {
   return prompts_.ShowMessage(this, {text, icon, buttons, default_answer});
 }
 
 void frmMain::SelectList() {
-  if (program_.rows.RowCount() == 0) return;
+  // The first row that it selects when none is selected is not a selection of its own.
+  if (program_.rows.RowCount() == 0 || selecting_) return;
+  const QScopedValueRollback<bool> selecting(selecting_, true);
   // Each axis field places and redraws the sprite as it is filled: it is drawn once, at the end.
   program_.viewer.WithOneRedraw([this] { ShowSelectedRow(); });
 }
@@ -311,10 +329,22 @@ void frmMain::ShowSelectedRow() {
 
 void frmMain::ShowScreen(bool shown) {
   if (shown) {
-    // Against the right side where the viewer fits wholly on the screen. Before its first showing
-    // it has no frame yet: it gets the decorations of this window, whose flags it shares.
+    // Beside this window, which makes room for it where the screen has room for both; over it
+    // only where the screen has not, and never over one of its buttons. Before its first
+    // showing the viewer has no frame yet: it gets the decorations of this window, whose flags
+    // it shares.
     const QSize frame = Viewer().size() + (frameGeometry().size() - size());
-    Viewer().move(PlacedBeside(frameGeometry(), frame, AvailableArea(*this)));
+    const QPoint inside = geometry().topLeft() - frameGeometry().topLeft();
+    std::vector<QRect> buttons;
+    for (const QAbstractButton* button : findChildren<QAbstractButton*>()) {
+      if (button->window() == this && button->isVisible()) {
+        buttons.emplace_back(button->mapTo(this, QPoint(0, 0)) + inside, button->size());
+      }
+    }
+    const PairPlacement placed =
+        PlacedTogether(frameGeometry(), frame, AvailableArea(*this), buttons);
+    if (placed.main != frameGeometry().topLeft()) move(placed.main);
+    Viewer().move(placed.viewer);
     Viewer().show();
     Viewer().FocusZoomSlider();
   } else {
@@ -633,7 +663,7 @@ void frmMain::MakeText() {
       mdlMain::MakeTextFileNames(path->toStdString(), program_.codePage);
   std::optional<platform::FileFailure> failure =
       mdlMain::WriteBuildFiles(names, program_.rows, lblSffName->text().toStdString(),
-                               program_.programFolder, program_.codePage);
+                               program_.programFolder, program_.codePage, EchoTexts());
   unsetCursor();
   if (failure) {
     ShowBuildFilesFailure(*failure);
@@ -670,7 +700,8 @@ void frmMain::BuildSff() {
   }
   Busy([&] {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
-                                  program_.codePage,   1,        replaces_opened};
+                                  program_.codePage,   1,        replaces_opened,
+                                  EchoTexts()};
     mdlMain::ExportControl control;
     ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
     const mdlMain::BuildReport report = mdlMain::BuildSff(
@@ -748,19 +779,26 @@ void frmMain::Delete() {
     return;
   }
   lblImage->setText(QString::number(lblImage->text().toInt() - 1));
-  model_->RemoveRow(row);
+  {
+    // The view moves the selection to a neighbour while the row goes, before the rows have
+    // changed: the row selected in its place is shown once, when the list is whole again.
+    const QSignalBlocker quiet(lstFiles);
+    model_->RemoveRow(row);
+    if (program_.rows.RowCount() > 0) {
+      lstFiles->SelectRow(std::min(row, program_.rows.RowCount() - 1));
+    }
+  }
   if (program_.rows.RowCount() == 0) {
     ResetViewer();
     return;
   }
-  lstFiles->SelectRow(std::min(row, program_.rows.RowCount() - 1));
   SelectList();
 }
 
 void frmMain::ResetViewer() {
   viewer::ViewerState& state = program_.viewer;
   state.PcxBuffer.clear();
-  state.Grid = viewer::PixelGrid();
+  state.Grid = tessaly::PixelGrid();
   viewer::ScreenColor background = viewer::BackgroundColorFor(Viewer().chkBgWhite->isChecked());
   viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
   Viewer().ClearDrawing();
@@ -829,6 +867,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 
 void frmMain::ShowAbout() {
   frmAbout about(this);
+  // In the language of the other windows' texts.
+  about.setWindowTitle(Q(program_.catalog.Text(Caption::ABOUT)));
   about.exec();
 }
 

@@ -123,6 +123,8 @@ class frmMain : public QWidget {
   MessageAnswer Ask(const QString& text, MessageIcon icon, MessageButtons buttons,
                     MessageAnswer default_answer = MessageAnswer::Ok);
   QString Text(mdlGlobal::Msg msg) const;
+  // What the build batch echoes, in the language of the window's texts.
+  mdlMain::BatchTexts EchoTexts() const;
   // Runs step with the busy pointer on this window and the long-step guard set.
   void Busy(const std::function<void()>& step);
   // Lets the event loop run during a long step; leaves the step when the program is ending.
@@ -171,6 +173,8 @@ class frmMain : public QWidget {
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
   std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
+  // Set while SelectList runs.
+  bool selecting_ = false;
   bool ending_ = false;
   bool placed_ = false;
 };

@@ -41,16 +41,22 @@ MessageCatalog::MessageCatalog(const MessageFile& file)
 }
 
 MessageCatalog LoadMessageCatalog(const std::string& besideName,
-                                  const EnvironmentLookup& environment) {
+                                  const EnvironmentLookup& environment, std::ostream& notes) {
   std::optional<std::string> path = LocateMessageFile(besideName, environment);
   if (!path) return MessageCatalog();
-  return MessageCatalog(MessageFile::Load(*path));
+  const MessageFile file = MessageFile::Load(*path);
+  if (!file.HasSection("MESSAGE")) {
+    notes << "tessaly: " << *path
+          << ": the message file has no [MESSAGE] section; the messages keep their built-in "
+             "texts\n";
+  }
+  return MessageCatalog(file);
 }
 
-MessageCatalog LoadMessageCatalog() {
+MessageCatalog LoadMessageCatalog(std::ostream& notes) {
   std::optional<std::string> executable = platform::ExecutablePath();
   if (!executable) return MessageCatalog();
-  return LoadMessageCatalog(*executable, ProcessEnvironment);
+  return LoadMessageCatalog(*executable, ProcessEnvironment, notes);
 }
 
 }  // namespace tessaly::mdlGlobal

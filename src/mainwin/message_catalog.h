@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -76,7 +77,12 @@ namespace tessaly::mdlGlobal {
   /* The end of Save All PCX, followed by up to ten sprites and why. */ \
   X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：") \
   /* A recent archive that has gone, followed by its path. */ \
-  X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。")
+  X(MSG_050_001, "MSG_050_001", "このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。") \
+  /* What the build batch echoes: before the archive maker runs, once it has ended, where its */ \
+  /* log is. */ \
+  X(MSG_055_001, "MSG_055_001", "SFF を作成中 ...") \
+  X(MSG_055_002, "MSG_055_002", "SFF 作成処理終了.") \
+  X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
@@ -98,6 +104,8 @@ namespace tessaly::mdlGlobal {
   X(PCX_PALETTE_OTHER, "PCX_PALETTE_OTHER", "Other palette file…") \
   /* A palette of a version-2 archive, followed by its group and item. */ \
   X(PCX_PALETTE_SFF, "PCX_PALETTE_SFF", "The archive's palette") \
+  /* The About box's title. */ \
+  X(ABOUT, "ABOUT", "Tessaly のﾊﾞｰｼﾞｮﾝ情報") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \
@@ -181,12 +189,14 @@ class MessageCatalog {
 };
 
 // The catalogue from the message file that message_file_location.h finds for the program at
-// besideName; the defaults when there is none.
+// besideName; the defaults when there is none. A file found without a [MESSAGE] section leaves
+// every message at its built-in text: it is named on notes, once, so that a file meant to change
+// them is not passed over without a word.
 MessageCatalog LoadMessageCatalog(const std::string& besideName,
-                                  const EnvironmentLookup& environment);
+                                  const EnvironmentLookup& environment, std::ostream& notes);
 
 // The same for the running executable and the process's environment; the defaults when the
 // executable's path is unknown.
-MessageCatalog LoadMessageCatalog();
+MessageCatalog LoadMessageCatalog(std::ostream& notes);
 
 }  // namespace tessaly::mdlGlobal

@@ -76,6 +76,7 @@ MessageFile MessageFile::FromBytes(std::string_view bytes, Comments comments) {
       section = UpperAscii(
           Trimmed(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
       in_section = true;
+      file.sections_.insert(section);
       continue;
     }
     std::size_t equals = line.find('=');
@@ -95,6 +96,10 @@ MessageFile MessageFile::Load(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (platform::ReadWholeFile(path, bytes, kLargestFile)) return MessageFile();
   return FromBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool MessageFile::HasSection(std::string_view section) const {
+  return sections_.contains(UpperAscii(section));
 }
 
 std::string MessageFile::GetIniString(std::string_view section, std::string_view key,

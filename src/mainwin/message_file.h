@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,9 @@ class MessageFile {
   // anything but a regular file, and a file longer than kLargestFile.
   static MessageFile Load(const std::string& path);
 
+  // Whether the file has a line [section] (in any letter case).
+  bool HasSection(std::string_view section) const;
+
   // The UTF-8 value of key in section, or default_text when the section or key is missing.
   std::string GetIniString(std::string_view section, std::string_view key,
                            std::string_view default_text) const;
@@ -48,6 +52,7 @@ class MessageFile {
  private:
   // (section, key) with ASCII letters upper-cased, to the value as a lookup returns it.
   std::map<std::pair<std::string, std::string>, std::string> values_;
+  std::set<std::string> sections_;  // upper-cased
 };
 
 }  // namespace tessaly::mdlGlobal

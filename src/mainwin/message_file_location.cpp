@@ -36,16 +36,8 @@ std::optional<std::string> UserMessageFile(const EnvironmentLookup& environment)
 // Whether the language of the user's locale is Japanese; an unset one, C and POSIX count as
 // Japanese, so that they keep the built-in texts.
 bool JapaneseLocale(const EnvironmentLookup& environment) {
-  std::optional<std::string> locale;
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    locale = NonEmpty(environment, name);
-    if (locale) break;
-  }
-  if (!locale) return true;
-  // language[_territory][.codeset][@modifier]
-  const std::string_view language =
-      std::string_view(*locale).substr(0, locale->find_first_of("_.@"));
-  return language == "C" || language == "POSIX" || language == "ja";
+  const std::string language = LocaleLanguage(environment);
+  return language.empty() || language == "C" || language == "POSIX" || language == "ja";
 }
 
 }  // namespace
@@ -54,6 +46,16 @@ std::optional<std::string> ProcessEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::string LocaleLanguage(const EnvironmentLookup& environment) {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    // language[_territory][.codeset][@modifier]
+    if (std::optional<std::string> locale = NonEmpty(environment, name)) {
+      return locale->substr(0, locale->find_first_of("_.@"));
+    }
+  }
+  return "";
 }
 
 std::optional<std::string> LocateMessageFile(const std::string& besideName,

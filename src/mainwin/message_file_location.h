@@ -26,6 +26,11 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 // The process's own environment.
 std::optional<std::string> ProcessEnvironment(const char* name);
 
+// The language of the user's locale: the part before "_", "." or "@" of the first of LC_ALL,
+// LC_MESSAGES and LANG that is set and not empty ("ja" for ja_JP.UTF-8, "C" for C.UTF-8); empty
+// when none is.
+std::string LocaleLanguage(const EnvironmentLookup& environment);
+
 // The message file for the program at besideName (its folder and name: "/opt/tessaly/tessaly"
 // reads "/opt/tessaly/tessaly.ini" first), or nothing for the built-in texts.
 std::optional<std::string> LocateMessageFile(const std::string& besideName,

@@ -1,6 +1,5 @@
 #include "mainwin/sprite_list_view.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tessaly {
@@ -32,9 +31,24 @@ void SpriteListView::SelectRow(int row) {
   scrollTo(index);
 }
 
+QItemSelectionModel::SelectionFlags SpriteListView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+  // Ctrl+Space (or Ctrl with a click) on the selected row would leave no row selected, while the
+  // viewer still shows it and its fields still write into it.
+  QItemSelectionModel::SelectionFlags command = QTreeView::selectionCommand(index, event);
+  return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : command;
+}
+
+void SpriteListView::selectionChanged(const QItemSelection& selected,
+                                      const QItemSelection& deselected) {
+  QTreeView::selectionChanged(selected, deselected);
+  if (!selected.isEmpty()) emit RowChanged();
+}
+
 void SpriteListView::mousePressEvent(QMouseEvent* event) {
   QModelIndex index = indexAt(event->position().toPoint());
   press_on_row_ = event->button() == Qt::LeftButton && index.isValid();
+  press_on_selected_row_ = press_on_row_ && index.row() == SelectedRow();
   // The view would clear the selection for a press beside the rows and take it away for a Ctrl
   // press on the selected row; the list keeps one row selected, the one the viewer shows.
   if (!press_on_row_ || index.row() == SelectedRow()) {
@@ -56,8 +70,9 @@ void SpriteListView::mouseMoveEvent(QMouseEvent* event) {
 
 void SpriteListView::mouseReleaseEvent(QMouseEvent* event) {
   QTreeView::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && press_on_row_) emit Click();
+  if (event->button() == Qt::LeftButton && press_on_selected_row_) emit ClickOnSelectedRow();
   press_on_row_ = false;
+  press_on_selected_row_ = false;
 }
 
 void SpriteListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -66,12 +81,6 @@ void SpriteListView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QTreeView::mouseDoubleClickEvent(event);
-}
-
-void SpriteListView::keyReleaseEvent(QKeyEvent* event) {
-  QTreeView::keyReleaseEvent(event);
-  if (event->isAutoRepeat()) return;
-  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) emit ArrowKeyUp();
 }
 
 }  // namespace tessaly

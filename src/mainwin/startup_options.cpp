@@ -21,4 +21,14 @@ std::optional<std::string> PrintOnlyText(const std::vector<std::string>& argumen
   return std::nullopt;
 }
 
+std::optional<std::string> UsageMistake(const std::vector<std::string>& arguments) {
+  std::size_t files = 0;
+  for (const std::string& argument : arguments) {
+    if (argument.size() > 1 && argument.front() == '-') return "unknown option " + argument;
+    ++files;
+  }
+  if (files > 1) return "tessaly opens one file at a time, not " + std::to_string(files);
+  return std::nullopt;
+}
+
 }  // namespace tessaly::mdlGlobal

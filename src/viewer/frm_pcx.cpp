@@ -91,7 +91,7 @@ QPushButton* AxisButton(QWidget* parent, const QRect& rect, Qt::ArrowType direct
   return button;
 }
 
-QString RefusalText(const mdlGlobal::MessageCatalog& catalog, const viewer::PcxRefusal& refusal) {
+QString RefusalText(const mdlGlobal::MessageCatalog& catalog, const tessaly::PcxRefusal& refusal) {
   if (!refusal.unreadable) {
     const QString text = Q(catalog.Text(Msg::ERR_MSG_0_PCX));
     return refusal.reason.empty() ? text : text + "\n\n" + Q(refusal.reason);
@@ -188,6 +188,11 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
 
   connect(scrlH, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlH); });
   connect(scrlV, &QScrollBar::valueChanged, this, [this] { ScrollChanged(scrlV); });
+  // Return in the zoom box takes the number as leaving the box would, then zooms as the slider
+  // does at once, rather than at its next notification.
+  connect(txtZoom, &QLineEdit::returnPressed, this, [this] {
+    if (ZoomBoxCheck()) ZoomUpdate();
+  });
   connect(sldZoom, &QSlider::valueChanged, this, [this] {
     if (!settingSlider_) ZoomUpdate();
   });
@@ -275,7 +280,7 @@ bool frmPCX::OpenPcx(const QString& nam) {
   return Accepted(state_.OpenPcx(nam.toStdString()));
 }
 
-bool frmPCX::Accepted(const std::optional<viewer::PcxRefusal>& refusal) {
+bool frmPCX::Accepted(const std::optional<tessaly::PcxRefusal>& refusal) {
   if (!refusal) return true;
   ShowMessage(RefusalText(catalog_, *refusal),
               refusal->unreadable ? MessageIcon::Critical : MessageIcon::None);
@@ -363,18 +368,19 @@ void frmPCX::ZoomUpdate() {
   SyncScrollBars();
 }
 
-void frmPCX::ZoomBoxCheck() {
+bool frmPCX::ZoomBoxCheck() {
   if (const std::optional<std::int32_t> m =
           viewer::AcceptedZoomBox(txtZoom->text().toStdString())) {
     txtZoom->setText(QString::number(*m));
     SetSlider(*m);
-    return;
+    return true;
   }
   ShowMessage(QStringLiteral("100") + QChar(0xFF5E) + QStringLiteral("400") +
                   Q(catalog_.Text(Msg::ERR_MSG_0_ZOOM)),
               MessageIcon::None);
   txtZoom->setText(QStringLiteral("100"));
   GiveFocus(txtZoom);
+  return false;
 }
 
 void frmPCX::NumberField(QLineEdit* field, Column column, bool redraw) {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "archive/pcx_decoder.h"
 #include "archive/sprite_list.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
 #include "viewer/palette.h"
-#include "viewer/pcx_decoder.h"
 
 class QCheckBox;
 class QFrame;
@@ -130,13 +130,14 @@ class frmPCX : public QWidget {
   void Load();
   void SetCaptions(const mdlGlobal::MessageCatalog& catalog);
   // Shows a refusal; true when there was none.
-  bool Accepted(const std::optional<viewer::PcxRefusal>& refusal);
+  bool Accepted(const std::optional<tessaly::PcxRefusal>& refusal);
   void ScrollChanged(QScrollBar* bar);
   void SyncScrollBars();
   // Moves the slider without running the zoom update.
   void SetSlider(int position);
   void ZoomUpdate();
-  void ZoomBoxCheck();
+  // True when the zoom box's text was taken (and snapped to tens).
+  bool ZoomBoxCheck();
   void NumberField(QLineEdit* field, Column column, bool redraw);
   void AxisStep(QLineEdit* field, int step);
   void PalletClick(bool ticked);

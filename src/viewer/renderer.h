@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "archive/pcx_decoder.h"
 #include "viewer/palette.h"
-#include "viewer/pcx_decoder.h"
 #include "viewer/pixel_surface.h"
 #include "viewer/scroll_bar_model.h"
 #include "viewer/view_fields.h"

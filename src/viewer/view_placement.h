@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "viewer/pcx_decoder.h"
+#include "archive/pcx_decoder.h"
 #include "viewer/scroll_bar_model.h"
 #include "viewer/view_fields.h"
 #include "viewer/viewer_inputs.h"

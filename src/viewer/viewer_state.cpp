@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "archive/pcx_export.h"
-#include "archive/sff2_image.h"
+#include "archive/sprite_picture.h"
 #include "viewer/renderer.h"
 #include "viewer/view_placement.h"
 
@@ -31,7 +31,7 @@ void ViewerState::Load() {
 }
 
 std::optional<PcxRefusal> ViewerState::SetPcx() {
-  return viewer::SetPcx(PcxBuffer, Header, HeaderCopy);
+  return tessaly::SetPcx(PcxBuffer, Header, HeaderCopy);
 }
 
 std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive, const SpriteList& rows,
@@ -40,41 +40,37 @@ std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive, con
     mdlMain::LoadSpriteImage(archive, rows, row, PcxBuffer, PcxPalette, [this] { PalletSet(); });
     return SetPcx();
   }
-  auto refuse = [this](std::string reason) {
-    PcxBuffer.clear();
-    HeaderCopy.fill(0);
-    return PcxRefusal{std::nullopt, std::move(reason)};
-  };
-  std::vector<std::uint8_t> image;
-  if (!mdlMain::NotPcx(archive, rows, row)) {
-    if (auto why = mdlMain::BuildSpriteImage(archive, rows, row, image)) return refuse(*why);
-    PcxBuffer = std::move(image);
-    std::copy(PcxBuffer.end() - kPaletteSize, PcxBuffer.end(), PcxPalette.begin());
-    PalletSet();
-    return SetPcx();
-  }
-  // Colours of its own: the picture as it is, never a PCX image.
-  DecodedSprite decoded;
-  const std::size_t index = static_cast<std::size_t>(std::stoi(rows.Text(row, Column::PPos)));
-  if (auto why = mdlMain::DecodeSff2Sprite(archive, index, decoded)) return refuse(*why);
-  if (!decoded.rgba) return refuse("the sprite holds no colours of its own");
-  Grid.Reset(decoded.width, decoded.height);
-  if (Grid.GridWidth() != decoded.width || Grid.GridHeight() != decoded.height) {
-    return refuse("not enough memory for a picture of " + std::to_string(decoded.width) + " x " +
-                  std::to_string(decoded.height) + " pixels");
-  }
-  ColorCells = std::move(decoded.cells);
+  // A version-2 sprite is drawn from its picture as decoded: it has no PCX data to take.
   PcxBuffer.clear();
   HeaderCopy.fill(0);
+  SpritePicture picture;
+  if (auto why = PictureOfRow(archive, rows, row, picture)) {
+    return PcxRefusal{std::nullopt, std::move(*why)};
+  }
+  if (!picture.rgba) {
+    Grid.Take(picture.width, picture.height, std::move(picture.cells));
+    ColorCells.clear();
+    PcxPalette = picture.palette;
+    PalletSet();
+    return std::nullopt;
+  }
+  // Colours of its own: Grid only gives the size.
+  Grid.Reset(picture.width, picture.height);
+  if (Grid.GridWidth() != picture.width || Grid.GridHeight() != picture.height) {
+    return PcxRefusal{std::nullopt, "not enough memory for a picture of " +
+                                        std::to_string(picture.width) + " x " +
+                                        std::to_string(picture.height) + " pixels"};
+  }
+  ColorCells = std::move(picture.cells);
   return std::nullopt;
 }
 
 std::optional<PcxRefusal> ViewerState::OpenPcx(const std::string& nam) {
-  return viewer::OpenPcx(nam, PcxBuffer, Header, HeaderCopy);
+  return tessaly::OpenPcx(nam, PcxBuffer, Header, HeaderCopy);
 }
 
 std::optional<PcxRefusal> ViewerState::PcxRle() {
-  std::optional<PcxRefusal> refusal = viewer::PcxRle(PcxBuffer, Header, Grid);
+  std::optional<PcxRefusal> refusal = tessaly::PcxRle(PcxBuffer, Header, Grid);
   // The grid holds new indices only when there was an image to decode.
   if (!refusal && !PcxBuffer.empty()) ColorCells.clear();
   return refusal;

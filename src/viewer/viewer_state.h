@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "archive/pcx_decoder.h"
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
 #include "viewer/palette.h"
-#include "viewer/pcx_decoder.h"
 #include "viewer/pixel_surface.h"
 #include "viewer/scroll_bar_model.h"
 #include "viewer/view_fields.h"
@@ -43,11 +43,13 @@ class ViewerState {
   // keeps the grid and the image shown before stays; PcxRle keeps it too when it refuses for lack
   // of memory.
   std::optional<PcxRefusal> SetPcx();
-  // The selected row's image from the opened archive, in SetPcx's place: a version-1 sprite or a
-  // version-2 one of palette indices becomes its PCX file image (PcxBuffer, PcxPalette and the
-  // colour table, then SetPcx); a version-2 RGB or RGBA picture its ColorCells, Grid taking its
-  // size. A sprite that cannot be shown is refused with the reason and changes nothing shown, its
-  // colours included; PcxBuffer is left empty, so that PcxRle keeps the picture.
+  // The selected row's image from the opened archive, in SetPcx's place: a version-1 sprite
+  // becomes its PCX file image (LoadSpriteImage: PcxBuffer, PcxPalette and the colour table, then
+  // SetPcx); a version-2 one is drawn from its picture (sprite_picture.h) as decoded: its indices
+  // become Grid, its palette PcxPalette and the colour table, or its colours of its own
+  // ColorCells, Grid taking their size. PcxBuffer is then empty, so that PcxRle keeps the
+  // picture. A sprite that cannot be shown is refused with the reason and changes nothing shown,
+  // its colours included.
   std::optional<PcxRefusal> TakeSprite(const SffArchive& archive, const SpriteList& rows, int row);
   std::optional<PcxRefusal> OpenPcx(const std::string& nam);
   std::optional<PcxRefusal> PcxRle();

@@ -5,12 +5,12 @@
 #include <variant>
 #include <vector>
 
+#include "archive/pcx_decoder.h"
 #include "platform/file_io.h"
 #include "sprmaker/sprite_pcx.h"
 #include "support/pcx_writer.h"
 #include "support/sprite_writer.h"
 #include "support/temp_folder.h"
-#include "viewer/pcx_decoder.h"
 
 namespace tessaly {
 namespace {
@@ -33,7 +33,7 @@ std::vector<Image> Images() {
 }
 
 // The first width indices of each row of grid.
-Bytes Visible(const viewer::PixelGrid& grid, int width) {
+Bytes Visible(const tessaly::PixelGrid& grid, int width) {
   Bytes pixels;
   for (int y = 0; y < grid.GridHeight(); ++y) {
     for (int x = 0; x < width; ++x) pixels.push_back(grid.At(x, y));
@@ -47,11 +47,11 @@ TEST(EncodePcxImage, TheViewerReadsBackEveryIndexAndColour) {
     Bytes file;
     ASSERT_FALSE(EncodePcxImage(image.width, image.height, image.pixels, palette, file));
     Bytes buffer(file);
-    viewer::PcxHeader header;
-    viewer::PcxHeaderCopy copy{};
-    ASSERT_FALSE(viewer::SetPcx(buffer, header, copy)) << image.width;
-    viewer::PixelGrid grid;
-    ASSERT_FALSE(viewer::PcxRle(buffer, header, grid));
+    tessaly::PcxHeader header;
+    tessaly::PcxHeaderCopy copy{};
+    ASSERT_FALSE(tessaly::SetPcx(buffer, header, copy)) << image.width;
+    tessaly::PixelGrid grid;
+    ASSERT_FALSE(tessaly::PcxRle(buffer, header, grid));
     // An odd width shows its padding as one more column, of index 0.
     EXPECT_EQ(grid.GridWidth(), (image.width + 1) / 2 * 2);
     EXPECT_EQ(grid.GridHeight(), image.height);
@@ -113,11 +113,11 @@ TEST(EncodePcxImage, RefusesWhatAPcxFileCannotHold) {
     Bytes file;
     ASSERT_FALSE(EncodePcxImage(width, height, Bytes(static_cast<std::size_t>(width) * height, 7),
                                 {}, file));
-    viewer::PcxHeader header;
-    viewer::PcxHeaderCopy copy{};
-    ASSERT_FALSE(viewer::SetPcx(file, header, copy));
-    viewer::PixelGrid grid;
-    ASSERT_FALSE(viewer::PcxRle(file, header, grid));
+    tessaly::PcxHeader header;
+    tessaly::PcxHeaderCopy copy{};
+    ASSERT_FALSE(tessaly::SetPcx(file, header, copy));
+    tessaly::PixelGrid grid;
+    ASSERT_FALSE(tessaly::PcxRle(file, header, grid));
     EXPECT_EQ(grid.GridWidth(), (width + 1) / 2 * 2);
     EXPECT_EQ(grid.GridHeight(), height);
   }

@@ -146,12 +146,12 @@ TEST(PcxExport, RowEditsOtherThanTheNameChangeNoByte) {
   for (int row = 0; row < 3; ++row) {
     SCOPED_TRACE(row);
     Bytes before;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, before));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, before));
     sff.rows.SetText(row, Column::PalType, row == 0 ? "1" : "0");
     sff.rows.SetText(row, Column::GroupNo, "77");
     sff.rows.SetText(row, Column::AxisX, "-5");
     Bytes after;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, after));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, after));
     EXPECT_EQ(after, before);
   }
 }
@@ -220,9 +220,9 @@ TEST(PcxExport, AMissingFolderListsEveryFile) {
   testing::TempFolder folder;
   const std::string missing = folder / "missing/";
   auto failures = SaveAllPcx(sff.archive, sff.rows, missing, [] {});
-  ASSERT_EQ(failures.size(), 5u);
+  ASSERT_EQ(failures.size(), 3u);  // one for each name
   EXPECT_EQ(failures[0].path, missing + "h_00000_00000.pcx");
-  EXPECT_EQ(failures[3].path, missing + "h_00000_00002.pcx");
+  EXPECT_EQ(failures[2].path, missing + "h_00000_00002.pcx");
 }
 
 #ifndef _WIN32  // FIFOs, resource limits and permissions
@@ -231,13 +231,12 @@ TEST(PcxExport, AFifoUnderAnExportsNameIsReportedAndTheOthersWritten) {
   testing::TempFolder folder;
   const std::string fifo = folder / "h_00000_00001.pcx";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Two rows export under that name: the palette's owner and the sprite linked to it.
+  // Two rows export under that name, the palette's owner and the sprite linked to it: it is
+  // named once.
   auto failures = SaveAllPcx(sff.archive, sff.rows, folder.Path(), [] {});
-  ASSERT_EQ(failures.size(), 2u);
-  for (const platform::FileFailure& failure : failures) {
-    EXPECT_EQ(failure.path, fifo);
-    EXPECT_EQ(failure.reason, "not a regular file");
-  }
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].path, fifo);
+  EXPECT_EQ(failures[0].reason, "not a regular file");
   EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00000.pcx"));
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00002.pcx"));
@@ -259,7 +258,7 @@ TEST(PcxExport, FilesThatCannotBeWrittenCompletelyAreRemoved) {
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);
 
-  ASSERT_EQ(failures.size(), 5u);
+  ASSERT_EQ(failures.size(), 3u);  // one for each name
   EXPECT_EQ(failures[1].path, folder / "h_00000_00001.pcx");
   EXPECT_FALSE(failures[1].reason.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
@@ -274,8 +273,8 @@ TEST(PcxExport, OneWriterYieldsBetweenFilesAndStopsWhenTheRowsAreReplaced) {
   ASSERT_TRUE(SaveAllPcx(
                   sff.archive, sff.rows, folder.Path(), [&] { ++yields; }, one)
                   .empty());
-  EXPECT_EQ(yields, 5);
-  EXPECT_EQ(one.written, 5);
+  EXPECT_EQ(yields, 3);  // one for each name
+  EXPECT_EQ(one.written, 3);
 
   // The window empties the list while the export lets it run, after the second file.
   testing::TempFolder second;
@@ -303,8 +302,9 @@ std::map<std::string, Bytes> FilesIn(const std::string& folder) {
   return files;
 }
 
-// Many writers give the files and the failures that one writer gives, in the same order: names
-// written twice end with the later row's image, and targets that cannot be written are listed.
+// Many writers give the files and the failures that one writer gives, in the same order: a name
+// of several rows is written once, with the later row's image, and counted once; targets that
+// cannot be written are listed.
 #ifndef _WIN32  // FIFOs, resource limits and permissions
 TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
   Opened sff;
@@ -317,7 +317,7 @@ TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
     }
   }
   sff.ListAll();
-  sff.archive.SpriteTable[40].DataEnd = 0;  // no image data
+  sff.archive.SpriteTable[41].DataEnd = 0;  // no image data, in the last row named f13
   std::map<std::string, Bytes> files[2];
   std::vector<platform::FileFailure> failures[2];
   for (int threads : {1, 8}) {
@@ -330,12 +330,13 @@ TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
     failures[threads == 8] = SaveAllPcx(
         sff.archive, sff.rows, folder.Path(), [] {}, control);
     files[threads == 8] = FilesIn(folder.Path());
-    EXPECT_EQ(control.total, 300);
+    EXPECT_EQ(control.total, 100);
+    EXPECT_EQ(control.written, 97);
   }
-  EXPECT_EQ(files[0].size(), 98u);
+  EXPECT_EQ(files[0].size(), 97u);
   EXPECT_TRUE(files[0] == files[1]);
   ASSERT_EQ(failures[0].size(), failures[1].size());
-  ASSERT_GE(failures[0].size(), 5u);
+  ASSERT_EQ(failures[0].size(), 3u);
   for (std::size_t k = 0; k < failures[0].size(); ++k) {
     EXPECT_EQ(std::filesystem::path(failures[0][k].path).filename(),
               std::filesystem::path(failures[1][k].path).filename());
@@ -406,7 +407,7 @@ TEST(PcxExport, AnExportAgainKeepsOnlyTheFilesItWouldWrite) {
   };
   ThreeKinds sff;
   Bytes image;
-  ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, 0, image));
+  ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, 0, image));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempFolder folder;
@@ -433,7 +434,7 @@ TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(row);
     Bytes expected;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, expected));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, expected));
     bool paletteSeen = false;
     EXPECT_TRUE(LoadSpriteImage(sff.archive, sff.rows, row, PcxBuffer, PcxPalette, [&] {
       paletteSeen = Tail(PcxBuffer, kPaletteSize) == Bytes(PcxPalette.begin(), PcxPalette.end());
@@ -540,7 +541,7 @@ TEST(PcxExport, ALinkedSpriteExportsItsTargetsImage) {
     const std::size_t shown = linked ? cases[pos - 4].image : pos == 14 ? 4 : pos;
     SCOPED_TRACE(linked ? cases[pos - 4].what : "not linked");
     Bytes bytes;
-    ASSERT_FALSE(BuildSpriteImage(sff.archive, sff.rows, row, bytes));
+    ASSERT_FALSE(PcxBytesOfRow(sff.archive, sff.rows, row, bytes));
     EXPECT_EQ(bytes, testing::EncodePcx(images[shown]));
     if (linked) {
       EXPECT_EQ(sff.rows.Text(row, Column::PalType),

@@ -50,7 +50,7 @@ std::vector<std::uint8_t> ExportedBytes(const SffArchive& archive, const SpriteL
   std::vector<std::uint8_t> bytes;
   for (int r = 0; r < rows.RowCount(); ++r) {
     if (rows.Text(r, Column::PPos) == std::to_string(index)) {
-      EXPECT_FALSE(BuildSpriteImage(archive, rows, r, bytes));
+      EXPECT_FALSE(PcxBytesOfRow(archive, rows, r, bytes));
     }
   }
   return bytes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <variant>
 
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -12,7 +13,7 @@ namespace {
 
 using platform::CodePage;
 
-// The echo lines in code page 932.
+// The echo lines in code page 932; the log is named as the run line writes it.
 const std::string kHead =
     "@echo off\r\n"
     "echo SFF \x82\xF0\x8D\xEC\x90\xAC\x92\x86 ...\r\n";
@@ -20,7 +21,7 @@ const std::string kTail =
     "cls\r\n"
     "echo SFF \x8D\xEC\x90\xAC\x8F\x88\x97\x9D\x8FI\x97\xB9.\r\n"
     "echo \x8F\x88\x97\x9D\x8Co\x89\xDF\x82\xCC\x83\x8D\x83O\x82\xCD\x81"
-    "A Createlog.txt \x82\xF0\x8EQ\x8F\xC6\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\r\n";
+    "A CreateLog.txt \x82\xF0\x8EQ\x8F\xC6\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\r\n";
 
 #ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildBatch, WholeFileWithAndWithoutPause) {
@@ -32,6 +33,29 @@ TEST(BuildBatch, WholeFileWithAndWithoutPause) {
   const std::string run = "\"/opt/my tools/sprmaker.exe\" < \"hero_SFF.txt\" > CreateLog.txt\r\n";
   EXPECT_EQ(testing::ReadText(folder / "a.bat"), kHead + run + kTail + "pause\r\n");
   EXPECT_EQ(testing::ReadText(folder / "b.bat"), kHead + run + kTail);
+}
+#endif
+
+// The echo texts come from the message file: English ones as they are, and any text as text only,
+// so that it can neither run a command nor break the line.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
+TEST(BuildBatch, EchoTextsAreWrittenAsTextOnly) {
+  const BatchTexts english{"Building the SFF file ...", "The SFF build has ended.",
+                           "The build's log is in CreateLog.txt."};
+  auto text = BuildBatchText("x.bat", "a.txt", false, "/t", CodePage::Utf8(), english);
+  ASSERT_TRUE(std::holds_alternative<std::string>(text));
+  EXPECT_EQ(std::get<std::string>(text),
+            "@echo off\r\necho Building the SFF file ...\r\n"
+            "\"/t/sprmaker.exe\" < \"a.txt\" > CreateLog.txt\r\ncls\r\n"
+            "echo The SFF build has ended.\r\necho The build's log is in CreateLog.txt.\r\n");
+  const BatchTexts hostile{"a & del x | y > z < w ^ 100% %PATH%", "two\r\ndel x", "\t"};
+  text = BuildBatchText("x.bat", "a.txt", false, "/t", CodePage::Utf8(), hostile);
+  ASSERT_TRUE(std::holds_alternative<std::string>(text));
+  EXPECT_NE(std::get<std::string>(text).find("echo a   del x   y   z   w   100%% %%PATH%%\r\n"
+                                             "\"/t/sprmaker.exe\""),
+            std::string::npos)
+      << std::get<std::string>(text);
+  EXPECT_NE(std::get<std::string>(text).find("echo two  del x\r\necho  \r\n"), std::string::npos);
 }
 #endif
 

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -24,9 +27,9 @@
 #include "archive/little_endian.h"
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
-#include "archive/sff2_image.h"
 #include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
 #include "build/build_batch.h"
 #include "build/build_environment.h"
 #include "build/build_sff.h"
@@ -118,7 +121,8 @@ std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(std::span<const st
       if (i > 0) palettes[i] = palettes[i - 1];
       continue;
     }
-    const Subfile& owner = chain[chain[i].link != 0 ? chain[i].link : i];
+    // A subfile storing no data is a link, also with linked index 0.
+    const Subfile& owner = chain[chain[i].end == chain[i].data ? chain[i].link : i];
     if (owner.end - owner.data <= kPaletteSize) continue;
     Palette palette;
     std::copy(sff.begin() + static_cast<std::ptrdiff_t>(owner.end - kPaletteSize),
@@ -130,7 +134,7 @@ std::vector<std::optional<Palette>> PalettesOfPreviousSubfile(std::span<const st
 
 std::vector<std::uint8_t> ImageOfRow(const SffArchive& archive, const SpriteList& rows, int r) {
   std::vector<std::uint8_t> image;
-  EXPECT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image)) << "row " << r;
+  EXPECT_FALSE(mdlMain::PcxBytesOfRow(archive, rows, r, image)) << "row " << r;
   return image;
 }
 
@@ -288,6 +292,21 @@ TEST(BuildRoundTrip, AnArchiveWithoutItsSharedPaletteIsBuiltWithThePaletteFileSt
     EXPECT_EQ(*previous[subfile], expected);
     EXPECT_TRUE(image == ImageOfRow(archive, rows, static_cast<int>(subfile)));
   }
+}
+
+// The demo archive, built by the archive maker from a parameter file as Tessaly writes one,
+// comes back byte for byte: its fifth pose, a flag-1 link to the palette's owner, shows the
+// owner's image, whose palette is the shared one; it stays a link that takes the palette in force
+// rather than becoming a copy with a palette of its own.
+TEST(BuildRoundTrip, TheDemoArchiveIsBuiltAgainByteForByte) {
+  const std::string demo = std::string(TESSALY_SOURCE_DIR) + "/examples/demo.sff";
+  SffArchive archive;
+  SpriteList rows;
+  Load(demo, false, archive, rows, "demo.sff");
+  testing::TempFolder work;
+  std::string log = BuildInto(work.Path(), archive, rows, "demo.sff", platform::CodePage::Utf8());
+  ASSERT_TRUE(std::filesystem::exists(work / "demo.sff")) << log;
+  EXPECT_EQ(testing::ReadBytes(work / "demo.sff"), testing::ReadBytes(demo));
 }
 
 // Three sprites: two sharing the palette, one with its own.
@@ -506,7 +525,7 @@ Picture Viewed(const SffArchive& archive, const SpriteList& rows, int r) {
   viewer::ViewerState state;
   EXPECT_FALSE(state.TakeSprite(archive, rows, r)) << "row " << r;
   EXPECT_FALSE(state.PcxRle()) << "row " << r;
-  const viewer::PixelGrid& grid = state.Grid;
+  const PixelGrid& grid = state.Grid;
   Picture picture;
   picture.rgba = !state.ColorCells.empty();
   picture.height = grid.GridHeight();
@@ -515,7 +534,9 @@ Picture Viewed(const SffArchive& archive, const SpriteList& rows, int r) {
     picture.pixels = state.ColorCells;
     return picture;
   }
-  picture.width = viewer::PcxHeader::Value(state.Header.XMax) + 1;
+  // A version-2 sprite is shown from its picture, with no PCX data and no padding column.
+  picture.width =
+      state.PcxBuffer.empty() ? grid.GridWidth() : PcxHeader::Value(state.Header.XMax) + 1;
   for (int y = 0; y < picture.height; ++y) {
     for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(grid.At(x, y));
   }
@@ -563,7 +584,7 @@ void RoundTripVersion2(const std::string& path, const std::string& work,
     const int was = static_cast<int>(subfile);
     const Picture expected =
         expected_of(static_cast<std::size_t>(std::stoi(rows.Text(was, Column::PPos))));
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(rebuilt, rebuilt_rows, r, image)) << where;
+    ASSERT_FALSE(mdlMain::PcxBytesOfRow(rebuilt, rebuilt_rows, r, image)) << where;
     ExpectSame(FromPcx(image), expected, where);
     ASSERT_TRUE(previous.at(subfile)) << where;
     EXPECT_TRUE(*previous[subfile] == expected.palette) << where << ", the previous subfile's";
@@ -633,9 +654,9 @@ TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) 
     const std::uint8_t format = sff.sprites[index].format;
     if (format == testing::format::kRle5) {
       viewer::ViewerState state;
-      state.Grid = viewer::PixelGrid(3, 3);
+      state.Grid = PixelGrid(3, 3);
       state.PcxPalette.fill(7);
-      const std::optional<viewer::PcxRefusal> refusal = state.TakeSprite(archive, rows, r);
+      const std::optional<PcxRefusal> refusal = state.TakeSprite(archive, rows, r);
       ASSERT_TRUE(refusal);
       EXPECT_EQ(refusal->reason, "RLE5 is not supported");
       EXPECT_FALSE(state.PcxRle());
@@ -673,29 +694,84 @@ TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) 
   EXPECT_TRUE(std::filesystem::is_empty(build.Path()));
 }
 
-// The real character beside the repository (never copied into it), or where TESSALY_SAMPLES
-// points: every sprite but RLE5 decodes to exactly its node's size from its whole data, and it
-// is shown, exported and rebuilt with every pixel and colour as decoded.
+// The folder of sample archives from users: where TESSALY_SAMPLES points, or else shared/samples
+// beside the source tree or beside a folder above it (a worktree lies deeper than its clone).
+std::filesystem::path SamplesFolder() {
+  if (const char* folder = std::getenv("TESSALY_SAMPLES")) return folder;
+  for (std::filesystem::path above = TESSALY_SOURCE_DIR; above.has_relative_path();
+       above = above.parent_path()) {
+    const std::filesystem::path samples = above.parent_path() / "shared" / "samples";
+    if (std::filesystem::is_directory(samples)) return samples;
+  }
+  return {};
+}
+
+std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0xcbf29ce484222325) {
+  for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
+  return hash;
+}
+
+// The real character beside the repository (never copied into it). What it holds was taken once
+// by a decoder written apart from ours, from the format's description: the pixels of known
+// sprites (an LZ5 portrait, a link, one of the second palette, an indexed PNG, the last) and of
+// all of them together, and the colours of its three palettes of 32. Every sprite decodes to
+// those pixels, and is shown, exported and rebuilt with every pixel and colour as decoded.
 TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
-  const char* folder = std::getenv("TESSALY_SAMPLES");
-  const std::string path = std::string(folder != nullptr ? folder : TESSALY_SAMPLES) + "/jen.sff";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not there";
+  const std::string path = (SamplesFolder() / "jen.sff").string();
+  if (!std::filesystem::exists(path)) {
+    GTEST_SKIP() << "jen.sff not found in shared/samples beside " << TESSALY_SOURCE_DIR
+                 << " or a folder above it, nor in TESSALY_SAMPLES: the sample is not checked";
+  }
   SffArchive archive;
   SpriteList rows;
   Load(path, false, archive, rows, "jen.sff");
   ASSERT_EQ(archive.Version, 2);
+  ASSERT_EQ(archive.SpriteTable.size(), 310u);
+
+  struct Known {
+    std::size_t index;
+    std::int32_t width, height;
+    std::uint64_t pixels;  // Fnv1a of the indices
+    std::size_t notZero;   // pixels not of colour 0
+  };
+  static constexpr Known kKnown[] = {
+      {0, 128, 128, 0x0c6c8e506e09d6a2, 8975},  {1, 128, 128, 0x7fd876ed95dd3708, 950},
+      {48, 128, 128, 0x4d5fa909de9c4e7b, 868},  {172, 128, 128, 0x549972ad07768fab, 1862},
+      {191, 256, 256, 0xbe708d5a15b6cf25, 256}, {309, 111, 45, 0x1673ccdb7f660d3a, 2343},
+  };
   std::vector<Picture> decoded(archive.SpriteTable.size());
+  std::uint64_t all = Fnv1a({});
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     const Sff2Sprite& sprite = archive.Sff2Sprites[i];
-    if (sprite.Format == static_cast<std::uint8_t>(SpriteFormat::Rle5)) continue;
-    DecodedSprite out;
-    ASSERT_FALSE(mdlMain::DecodeSff2Sprite(archive, i, out)) << "sprite " << i;
-    const std::size_t cells = std::size_t{sprite.Width} * sprite.Height * (out.rgba ? 4 : 1);
-    EXPECT_EQ(std::tie(out.width, out.height),
-              std::make_tuple(std::int32_t{sprite.Width}, std::int32_t{sprite.Height}));
-    EXPECT_EQ(out.cells.size(), cells) << "sprite " << i;
-    decoded[i] = {out.width, out.height, out.rgba, std::move(out.cells), {}};
-    if (!out.rgba) decoded[i].palette = mdlMain::Sff2PaletteColors(archive, sprite.Palette);
+    SpritePicture out;
+    ASSERT_FALSE(PictureOfSprite(archive, i, out)) << "sprite " << i;
+    ASSERT_FALSE(out.rgba) << "sprite " << i;
+    EXPECT_EQ(out.palette, mdlMain::Sff2PaletteColors(archive, sprite.Palette)) << "sprite " << i;
+    all = Fnv1a(out.cells, all);
+    decoded[i] = {out.width, out.height, false, std::move(out.cells), out.palette};
+  }
+  EXPECT_EQ(all, 0xd69e4e14c66dccc9);
+  for (const Known& known : kKnown) {
+    const Picture& picture = decoded[known.index];
+    SCOPED_TRACE("sprite " + std::to_string(known.index));
+    EXPECT_EQ(std::tie(picture.width, picture.height), std::tie(known.width, known.height));
+    EXPECT_EQ(picture.pixels.size(),
+              static_cast<std::size_t>(known.width) * static_cast<std::size_t>(known.height));
+    EXPECT_EQ(Fnv1a(picture.pixels), known.pixels);
+    EXPECT_EQ(picture.pixels.size() - static_cast<std::size_t>(std::count(picture.pixels.begin(),
+                                                                          picture.pixels.end(), 0)),
+              known.notZero);
+  }
+  // Colour 1 of each palette, red, green and blue; the 224 colours after its 32 are black.
+  static constexpr std::array<std::array<std::uint8_t, 3>, 3> kColourOne = {
+      {{0x7f, 0x34, 0xb9}, {0x99, 0x33, 0x35}, {0x22, 0x20, 0x34}}};
+  for (std::size_t p = 0; p < kColourOne.size(); ++p) {
+    const Palette palette = mdlMain::Sff2PaletteColors(archive, p);
+    EXPECT_TRUE(std::equal(kColourOne[p].begin(), kColourOne[p].end(), palette.begin() + 3))
+        << "palette " << p;
+    EXPECT_TRUE(
+        std::all_of(palette.begin() + 3 * 32, palette.end(), [](std::uint8_t c) { return c == 0; }))
+        << "palette " << p;
   }
   testing::TempFolder work;
   RoundTripVersion2(path, work.Path(), [&decoded](std::size_t index) { return decoded[index]; });

@@ -69,9 +69,6 @@ TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
   EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected);
 }
 
-// The palette that a loaded row's image ends with decides too, whatever PalType says: an image
-// with a palette of its own is stored whole, and after one that is not the shared palette the
-// next row is stored whole as well, so the shared palette is in force again.
 // A row without a PCX name (a subfile beyond the chain's end) gets no entry, which would leave the
 // archive maker without a PCX file; the first three entries written still get the option block.
 TEST(ParameterFile, RowsThatNameNoImageGetNoEntry) {
@@ -89,11 +86,15 @@ TEST(ParameterFile, RowsThatNameNoImageGetNoEntry) {
   EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected + "\r\n");
 }
 
+// The palette that a loaded row's image ends with decides too, whatever PalType says: an image
+// with a palette of its own is stored whole, and after one that is not the shared palette the
+// next row is stored whole as well, so the shared palette is in force again.
 TEST(ParameterFile, OptionBlocksFollowThePaletteTheExportedImageEndsWith) {
   using P = ImagePalette;
   const P palettes[] = {P::Own,      P::Own,      P::Shared, P::Appended, P::Own,
                         P::Appended, P::Appended, P::Shared, P::Appended, P::Own};
-  const bool blocks[] = {true, true, true, false, true, true, false, true, false, true};
+  // The owner's data, ending with the shared palette (row 7), is no palette of its own.
+  const bool blocks[] = {true, true, true, false, true, true, false, false, false, true};
   std::vector<SpriteRow> rows;
   for (int k = 0; k < 10; ++k) {
     LoadedRow loaded;

@@ -75,6 +75,26 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
 }
 #endif
 
+// Every colour set a character may have, pal1 to pal12, is read; pal13 is no key of the format.
+TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
+  testing::TempFolder folder;
+  std::string definition = "[Files]\r\nsprite = hero.sff\r\n";
+  for (unsigned n = 1; n <= 13; ++n) {
+    definition += "pal" + std::to_string(n) + " = p" + std::to_string(n) + ".act\r\n";
+    WritePalette(folder / ("p" + std::to_string(n) + ".act"), n);
+  }
+  Write(folder / "hero.def", definition);
+  testing::WriteSff(folder / "hero.sff", testing::HeroArchive());
+  const CharacterPalettes found = FindCharacterPalettes(folder / "hero.sff");
+  ASSERT_EQ(found.files.size(), 12u);
+  for (unsigned n = 1; n <= 12; ++n) {
+    const PaletteFileEntry* entry = found.Key(static_cast<int>(n));
+    ASSERT_NE(entry, nullptr) << "pal" << n;
+    EXPECT_EQ(entry->Caption(), "pal" + std::to_string(n) + ": p" + std::to_string(n) + ".act");
+    EXPECT_EQ(entry->palette, CharacterPalette(n)) << "pal" << n;
+  }
+}
+
 #ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   testing::TempFolder folder;

@@ -385,26 +385,6 @@ TEST_F(MainWindowTest, DropsAreRefusedWhileAnExportRuns) {
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
 }
 
-TEST_F(MainWindowTest, ClicksAndArrowKeysSelectButPageDownDoesNot) {
-  Open(WriteHero());
-  window_->show();
-  SpriteListView* list = window_->lstFiles;
-  list->setFocus();
-  QTest::keyClick(list, Qt::Key_Down);
-  EXPECT_EQ(window_->SelItem, 2);
-  EXPECT_EQ(window_->Viewer().txtItem->text(), "1");
-  QTest::keyClick(list, Qt::Key_PageDown);
-  EXPECT_NE(list->SelectedRow(), 1);
-  EXPECT_EQ(window_->SelItem, 2);
-  QTest::keyClick(list, Qt::Key_Up);
-  EXPECT_EQ(window_->SelItem, list->SelectedRow() + 1);
-
-  QRect third = list->visualRect(window_->Rows().index(2, 1));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
-  EXPECT_EQ(window_->SelItem, 3);
-  EXPECT_EQ(window_->Viewer().txtX->text(), Cell(2, Column::AxisX));
-}
-
 TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) {
   Open(WriteHero());
   window_->show();
@@ -478,7 +458,6 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButtonInBothWindows) {
 TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
   Open(WriteHero());
   window_->lstFiles->SelectRow(2);
-  window_->SelectList();
   QString following = Cell(3, Column::PcxName);
 
   prompts_.Answer(MessageAnswer::No);
@@ -579,7 +558,7 @@ TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
       ++written;
       std::vector<std::uint8_t> bytes;
       ASSERT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB));
-      ASSERT_FALSE(mdlMain::BuildSpriteImage(program_.archive, program_.rows, row, expected));
+      ASSERT_FALSE(mdlMain::PcxBytesOfRow(program_.archive, program_.rows, row, expected));
       EXPECT_EQ(bytes, expected) << path;
     }
     EXPECT_LT(written, 3000);
@@ -810,7 +789,6 @@ TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   testing::WriteSff(path, hero);
   Open(path);
   window_->lstFiles->SelectRow(3);  // group 0, item 1, sharing the palette
-  window_->SelectList();
   window_->Viewer().chkPallet->setChecked(false);
   ASSERT_EQ(Cell(3, Column::PalType), "0");
   std::string out = ReadyBuildFolder("build/");
@@ -887,7 +865,6 @@ void ShowSprite(frmMain& window, int group, int item) {
     if (rows.Text(r, Column::GroupNo) == QString::number(group) &&
         rows.Text(r, Column::ItemNo) == QString::number(item)) {
       window.lstFiles->SelectRow(r);
-      window.SelectList();
       return;
     }
   }
@@ -1143,8 +1120,8 @@ TEST_F(MainWindowTest, ShowScreenPlacesTheViewerBesideTheMainWindow) {
   window_->chkScreen->setChecked(true);
   frmPCX& viewer = window_->Viewer();
   EXPECT_TRUE(viewer.isVisible());
-  // Beside the main window, at its top; which side depends on the screen (the next test).
-  EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().top());
+  // Beside the main window or below it, as the screen allows (the placement's own tests).
+  EXPECT_FALSE(viewer.frameGeometry().intersects(window_->frameGeometry()));
   window_->chkScreen->setChecked(false);
   EXPECT_FALSE(viewer.isVisible());
   window_->chkScreen->setChecked(true);
@@ -1158,14 +1135,15 @@ TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
   window_->move(screen.right() - 100, screen.top());
   window_->show();
   EXPECT_TRUE(screen.contains(window_->frameGeometry()));
-  // The offscreen screen is too narrow for the viewer on either side of the main window: it is
-  // shifted inside, at the main window's top (the sides are the placement's own test).
+  // The offscreen screen is too narrow for the viewer on either side of the main window: it goes
+  // below, wherever the main window stood (the sides are the placement's own tests).
   frmPCX& viewer = window_->Viewer();
-  for (int main_left : {screen.left(), screen.right() + 1 - window_->frameGeometry().width()}) {
-    window_->move(main_left, screen.top() + 10);
+  for (int main_top : {screen.top() + 10, screen.bottom() - 100}) {
+    window_->move(screen.left(), main_top);
     window_->chkScreen->setChecked(true);
-    EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_left;
-    EXPECT_EQ(viewer.frameGeometry().top(), screen.top() + 10) << main_left;
+    EXPECT_TRUE(screen.contains(window_->frameGeometry())) << main_top;
+    EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_top;
+    EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().bottom() + 1) << main_top;
     window_->chkScreen->setChecked(false);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/executable_path.h"
 #include "platform/file_io.h"
@@ -164,9 +165,20 @@ TEST(MessageCatalog, LoadsTheFileBesideTheExecutable) {
   const std::string path = platform::MessageFilePath(*executable);
   ASSERT_FALSE(std::filesystem::exists(path)) << path;
   ASSERT_FALSE(platform::WriteWholeFile(path, std::string_view("[CAPTION]\nMAIN=Beside\n")));
-  MessageCatalog catalog = LoadMessageCatalog();
+  std::ostringstream notes;
+  MessageCatalog catalog = LoadMessageCatalog(notes);
   std::filesystem::remove(path);
   EXPECT_EQ(catalog.Text(Caption::MAIN), "Beside");
+  // Without a [MESSAGE] section no message changes: the file is named, once.
+  EXPECT_EQ(notes.str(), "tessaly: " + path +
+                             ": the message file has no [MESSAGE] section; the messages keep "
+                             "their built-in texts\n");
+  ASSERT_FALSE(platform::WriteWholeFile(
+      path, std::string_view("[message]\nMSG_004_001=Quit?\n[CAPTION]\nMAIN=Beside\n")));
+  std::ostringstream none;
+  EXPECT_EQ(LoadMessageCatalog(none).Text(Msg::MSG_004_001), "Quit?");
+  std::filesystem::remove(path);
+  EXPECT_EQ(none.str(), "");
 }
 
 }  // namespace

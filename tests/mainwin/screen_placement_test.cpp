@@ -2,37 +2,65 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace tessaly {
 namespace {
 
-// A 1024 x 768 screen with a panel of 32 pixels along its bottom; the main window's frame is
-// 482 x 254 and the viewer's 346 x 262, as with a window manager's borders.
+// A 1024 x 768 screen with a panel of 32 pixels along its bottom, and frames as a window
+// manager's borders make them: a main window of 482 x 254, with buttons along its left side and
+// its bottom only, as far as this rule is concerned, and a viewer of 346 x 262.
 const QRect kAvailable(0, 0, 1024, 736);
-const QSize kViewer(346, 262);
 
-TEST(ScreenPlacement, TheViewerGoesRightThenLeftThenTheLeastShiftInside) {
+const QSize kMain(482, 254);
+const QSize kViewer(346, 262);
+const std::vector<QRect> kButtons{QRect(8, 8, 90, 18), QRect(8, 190, 206, 18),
+                                  QRect(8, 214, 206, 18)};
+
+TEST(ScreenPlacement, TheViewerGoesRightThenLeftThenBelowThenAboveMovingTheMainWindowForRoom) {
   struct Case {
     const char* what;
+    QRect available;
     QPoint main;
-    QPoint viewer;
+    PairPlacement placed;
   };
   const Case cases[] = {
-      {"room on the right", {0, 0}, {482, 0}},
-      {"right side touching the edge", {196, 100}, {678, 100}},
-      {"room on the left only", {542, 0}, {196, 0}},
-      {"centred: neither side", {271, 257}, {678, 257}},
-      {"too low for either side", {0, 600}, {482, 474}},
-      {"off the screen's top left", {-600, -50}, {0, 0}},
+      {"room on the right", kAvailable, {0, 0}, {{0, 0}, {482, 0}}},
+      {"room on the left only", kAvailable, {542, 0}, {{542, 0}, {196, 0}}},
+      {"centred: moved left", kAvailable, {271, 257}, {{196, 257}, {678, 257}}},
+      {"too low: moved up", kAvailable, {0, 600}, {{0, 474}, {482, 474}}},
+      {"a panel on the left", QRect(64, 0, 960, 736), {400, 0}, {{196, 0}, {678, 0}}},
+      {"too narrow: below", QRect(0, 0, 800, 600), {159, 173}, {{159, 84}, {159, 338}}},
+      {"too narrow, low: above", QRect(0, 0, 800, 600), {159, 346}, {{159, 346}, {159, 84}}},
   };
   for (const Case& c : cases) {
-    const QRect main(c.main, QSize(482, 254));
-    const QPoint viewer = PlacedBeside(main, kViewer, kAvailable);
-    EXPECT_EQ(viewer, c.viewer) << c.what;
-    EXPECT_TRUE(kAvailable.contains(QRect(viewer, kViewer))) << c.what;
+    const PairPlacement placed =
+        PlacedTogether(QRect(c.main, kMain), kViewer, c.available, kButtons);
+    EXPECT_EQ(placed.main, c.placed.main) << c.what;
+    EXPECT_EQ(placed.viewer, c.placed.viewer) << c.what;
   }
-  // An area with a panel on its left: the left side must clear it too.
-  EXPECT_EQ(PlacedBeside(QRect(QPoint(400, 0), QSize(482, 254)), kViewer, QRect(64, 0, 960, 736)),
-            QPoint(678, 0));
+}
+
+TEST(ScreenPlacement, WhereBothCannotFitTheViewerCoversNoButton) {
+  // 700 x 480: neither side by side (828) nor one above the other (516).
+  const QRect available(0, 0, 700, 480);
+  const PairPlacement placed =
+      PlacedTogether(QRect(QPoint(109, 113), kMain), kViewer, available, kButtons);
+  EXPECT_EQ(placed.main, QPoint(109, 113));
+  const QRect viewer(placed.viewer, kViewer);
+  EXPECT_TRUE(available.contains(viewer));
+  for (const QRect& button : kButtons) {
+    EXPECT_FALSE(viewer.intersects(button.translated(placed.main)));
+  }
+  // As near the main window's right side as that allows: against the screen's right edge.
+  EXPECT_EQ(viewer.right(), available.right());
+  // With a button in every place it could go, the least of them is covered.
+  const std::vector<QRect> everywhere{QRect(0, 0, 482, 254)};
+  const PairPlacement covering =
+      PlacedTogether(QRect(QPoint(109, 113), kMain), kViewer, available, everywhere);
+  // 237 x 149 of it, at the place of that cover nearest the main window's right side.
+  EXPECT_EQ(covering.main, QPoint(109, 113));
+  EXPECT_EQ(covering.viewer, QPoint(354, 218));
 }
 
 TEST(ScreenPlacement, AWindowIsShiftedInsideOnlyAsFarAsNeeded) {

@@ -37,5 +37,37 @@ TEST(StartupOptions, TheProgramPrintsThemWithoutADisplay) {
   }
 }
 
+// At most one file and the options it lists: anything else ends the program with code 1 and one
+// line on the error output, before it would need a display.
+TEST(StartupOptions, AnythingElseIsAUsageMistakeWithoutAWindow) {
+  EXPECT_EQ(UsageMistake({}), std::nullopt);
+  EXPECT_EQ(UsageMistake({"a.sff"}), std::nullopt);
+  EXPECT_EQ(UsageMistake({"-"}), std::nullopt);  // a file of that name
+  EXPECT_EQ(UsageMistake({"--bogus"}), "unknown option --bogus");
+  EXPECT_EQ(UsageMistake({"a.sff", "-x"}), "unknown option -x");
+  EXPECT_EQ(UsageMistake({"a.sff", "b.sff"}), "tessaly opens one file at a time, not 2");
+}
+
+TEST(StartupOptions, TheProgramRefusesAUsageMistakeWithoutADisplay) {
+#ifndef TESSALY_WITH_WINDOWS
+  GTEST_SKIP() << "built without the windows";
+#endif
+  testing::TempFolder folder;
+  testing::ScopedDisplay none(std::nullopt);
+  testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bogus"}, "tessaly: unknown option --bogus; see tessaly --help\n"},
+      {{"a.sff", "b.sff"},
+       "tessaly: tessaly opens one file at a time, not 2; see tessaly --help\n"},
+  };
+  for (const auto& [arguments, said] : cases) {
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+                                        testing::BuiltProgram("tessaly")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    EXPECT_EQ(testing::RunTool(command, folder.Path(), {}, folder / "said.txt"), 1);
+    EXPECT_EQ(testing::ReadText(folder / "said.txt"), said);
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -37,7 +37,7 @@ std::vector<std::uint8_t> ReferenceSff(const std::vector<ReferenceSprite>& sprit
   for (std::size_t i = 0; i < n; ++i) {
     const bool shared = !sprites[i].own_palette;
     auto [first, inserted] = first_of.emplace(sprites[i].pcx, i);
-    if (!inserted && i != owner && first->second != 0 && first->second <= 0xFFFF &&
+    if (!inserted && i != owner && first->second <= 0xFFFF &&
         !(!shared && !sprites[first->second].own_palette)) {
       link[i] = first->second;
     } else {

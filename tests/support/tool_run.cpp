@@ -1,7 +1,13 @@
 #include "support/tool_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <spawn.h>
+#include <sys/wait.h>
+#endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +17,10 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+
+#ifndef _WIN32
+extern char** environ;
+#endif
 
 namespace tessaly::testing {
 
@@ -89,6 +99,40 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
 }
 
 #ifndef _WIN32
+MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::string& folder,
+                        const std::string& errorPath, const std::string& inputPath,
+                        const std::string& outputPath) {
+  const std::string launcher = BuiltProgram("peak_memory");
+  std::vector<char*> argv{const_cast<char*>(launcher.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, inputPath.empty() ? "/dev/null" : inputPath.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, outputPath.empty() ? "/dev/null" : outputPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  posix_spawn_file_actions_addopen(&files, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0666);
+  posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
+  MeasuredRun run;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = -1;
+  const int started = posix_spawn(&child, launcher.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  if (started != 0 || ::waitpid(child, &status, 0) != child) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
+  // peak_memory's figure is the last line.
+  std::string text = ReadText(errorPath);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t line = text.rfind('\n') + 1;  // 0 when it is the only line
+  run.peakBytes = std::strtol(text.c_str() + line, nullptr, 10);
+  run.errors = text.substr(0, line);
+  return run;
+}
+
 void WriteScript(const std::string& path, const std::string& body) {
   platform::WriteWholeFile(path, std::string_view("#!/bin/sh\n" + body));
   ::chmod(path.c_str(), 0755);

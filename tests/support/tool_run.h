@@ -52,6 +52,21 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
             const std::vector<std::string>& environment = {});
 
 #ifndef _WIN32
+// How a program measured by RunMeasured ended.
+struct MeasuredRun {
+  int code = -1;        // its exit code; -1: not started, or ended by a signal
+  long peakBytes = -1;  // its peak resident memory (and its children's), as the kernel counts it
+  double seconds = 0;   // from its start to its end
+  std::string errors;   // what it wrote to its error output
+};
+
+// Runs arguments in folder through peak_memory (so that none of this process's pages are charged
+// to it), standard input from inputPath (empty: /dev/null), standard output to outputPath (empty:
+// /dev/null), its error output and then the peak into errorPath, which is read back.
+MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::string& folder,
+                        const std::string& errorPath, const std::string& inputPath = {},
+                        const std::string& outputPath = {});
+
 // Writes an executable shell script (the body after its "#!/bin/sh" line).
 void WriteScript(const std::string& path, const std::string& body);
 #endif

@@ -119,7 +119,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"check", "SOUND"}, kOk, "images: 5"},
       {{"list", "SOUND"}, kOk, "hero_00000_00001.pcx"},
       {{"list", "SOUND", "--format", "json"}, kOk, "\"PCX Name\": \"hero_00000_00001.pcx\""},
-      {{"export", "SOUND", "OUT"}, kOk, "5 sprites exported"},
+      {{"export", "SOUND", "OUT"}, kOk, "4 PCX files written into "},
       {{"export", "SOUND", "OUT", "--png", "--quiet"}, kOk, ""},
       {{"make-text", "SOUND", "OUT"}, kOk, "hero_SFFBuild.bat"},
       {{"build", "SOUND", "OUT"}, kOk, "hero.sff: 5 images"},
@@ -132,21 +132,21 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"export", "RANDOM", "OUT"}, kDamaged, "random.sff: "},
       {{"check", "NOWHERE/x.sff"}, kUnreadable, "cannot be read"},
       {{"list", "OUT"}, kUnreadable, "not a regular file"},
-      {{"check", "MODE"}, kOk, "palette mode: 0 (not shared)"},
-      {{"sprites", "MODE"}, kOk, "\"palette\": \"own\""},
-      {{"list", "MODE"}, kDeclined, "--yes"},
+      {{"check", "MODE", "-q"}, kOk, ""},
       {{"export", "MODE", "OUT"}, kDeclined, question},
       {{"make-text", "MODE", "OUT"}, kDeclined, question},
       {{"build", "MODE", "OUT"}, kDeclined, question},
-      {{"list", "MODE", "--yes"}, kOk, "mode_00000_00001.pcx"},
-      {{"export", "-y", "MODE", "OUT"}, kOk, "5 sprites exported"},
+      {{"export", "-y", "MODE", "OUT"}, kOk, "4 PCX files written into "},
+      {{"export", "-qy", "MODE", "OUT"}, kOk, ""},
+      {{"build", "MODE", "OUT", "-yq"}, kOk, ""},
       {{"export", "SOUND", "UNDERFILE"}, kWriteFailed, "hero.sff/out/: the folder cannot be made"},
       {{"export", "SOUND", "UNDERFILE", "--png"}, kWriteFailed, "the folder cannot be made"},
       {{"make-text", "SOUND", "UNDERFILE"}, kWriteFailed, "the folder cannot be made"},
       {{"build", "SOUND", "UNDERFILE"}, kWriteFailed, "the folder cannot be made"},
       {{}, kUsage, "no command"},
       {{"check"}, kUsage, "check takes FILE.sff..."},
-      {{"sprites", "SOUND", "SOUND"}, kUsage, "sprites takes FILE.sff"},
+      {{"sprites"}, kUsage, "sprites takes FILE.sff..."},
+      {{"make-text", "SOUND", "SOUND", "OUT"}, kUsage, "make-text takes FILE.sff DIR"},
       {{"export", "SOUND"}, kUsage, "export takes FILE.sff DIR"},
       {{"list", "SOUND", "--format", "xml"},
        kUsage,
@@ -155,7 +155,19 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"list", "SOUND", "--format"}, kUsage, "--format needs a value"},
       {{"list", "SOUND", "--quiet=1"}, kUsage, "--quiet takes no value"},
       {{"check", "SOUND", "--png"}, kUsage, "--png is not an option of check"},
-      {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "--format is not an option of export"},
+      {{"export", "SOUND", "OUT", "--format=tsv"}, kUsage, "export --format takes text or json"},
+      {{"make-text", "SOUND", "OUT", "--format=json"},
+       kUsage,
+       "--format is not an option of make-text"},
+      // A value out of range or of the wrong kind, also where the file would decide more.
+      {{"export", "SOUND", "OUT", "--png", "--palette", "13"},
+       kUsage,
+       "--palette takes a palette file or a number from 1 to 12, not 13"},
+      {{"export", "SOUND", "OUT", "--png", "--palette=0"}, kUsage, "not 0"},
+      {{"export", "SOUND", "OUT", "--png", "--palette", "123"}, kUsage, "not 123"},
+      {{"build", "SOUND", "OUT", "--palette", "2"}, kUsage, "--palette changes a build only"},
+      {{"export", "SOUND", "OUT", "--palette", "2"}, kUsage, "add --png"},
+      {{"check", "-qz", "SOUND"}, kUsage, "unknown option -z"},
       {{"export", "SOUND", "OUT", "--opaque"}, kUsage, "--opaque goes with --png"},
       {{"frobnicate", "SOUND"}, kUsage, "unknown command frobnicate"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
@@ -220,19 +232,21 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
 #endif
 
 // Two sprites of group 0, item 1 with different images: both come back in the new file, and the
-// command says first what the window asks before it goes on.
+// command says as a fact what the window asks before it goes on; --quiet leaves it out.
 TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
   SffDescription twice = Hero();
   twice.sprites.push_back(ImageSprite(0, 1, MixedImage(5, 2, 9), 1));
   testing::WriteSff(folder_ / "twice.sff", twice);
-  const std::string warning =
-      "グループ番号とイメージ番号が同じ画像があります。処理を続行しますか？\n  0, 1\n";
+  const std::string warning = "tessaly-cli: " + folder_ / "twice.sff" +
+                              ": more than one sprite has these group and item numbers, and the "
+                              "engine shows only the first of each:\n  0, 1\n";
   for (const char* command : {"make-text", "build"}) {
     SCOPED_TRACE(command);
     testing::TempFolder out;
-    Result result = Run({command, folder_ / "twice.sff", out.Path(), "--quiet"});
+    Result result = Run({command, folder_ / "twice.sff", out.Path()});
     EXPECT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.err, warning);
+    EXPECT_EQ(Run({command, folder_ / "twice.sff", out.Path(), "--quiet"}).err, "");
   }
   testing::TempFolder out;
   ASSERT_EQ(Run({"build", folder_ / "twice.sff", out.Path()}).code, kOk);
@@ -446,10 +460,12 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   const std::string odd = folder_ / "a\"b\\c\td.sff";
   testing::WriteSff(odd, one);
   EXPECT_EQ(Run({"list", odd, "--format=json"}).out,
-            "[\n  {\"SortNo\": \"01\", \"GroupNo\": \"3\", \"ItemNo\": \"4\", \"PalType\": \"1\", "
-            "\"SortKey\": \"00000300004\", \"P.Pos\": \"0\", "
-            "\"PCX Name\": \"a\\\"b\\\\c\\u0009d_00003_00004.pcx\", \"axisX\": \"-1\", "
-            "\"axisY\": \"0\", \"PcxPath\": \"\"}\n]\n");
+            "[\n  {\"file\": \"" + folder_ / "a\\\"b\\\\c\\u0009d.sff" +
+                "\", \"rows\": [\n"
+                "    {\"SortNo\": \"01\", \"GroupNo\": \"3\", \"ItemNo\": \"4\", "
+                "\"PalType\": \"1\", \"SortKey\": \"00000300004\", \"P.Pos\": \"0\", "
+                "\"PCX Name\": \"a\\\"b\\\\c\\u0009d_00003_00004.pcx\", \"axisX\": \"-1\", "
+                "\"axisY\": \"0\", \"PcxPath\": \"\"}\n  ]}\n]\n");
   EXPECT_NE(Run({"list", odd}).out.find("\ta\"b\\\\c\\td_00003_00004.pcx\t"), std::string::npos);
 }
 #endif
@@ -463,18 +479,18 @@ TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   EXPECT_EQ(three.out, sound + "\n" + mode);
   EXPECT_NE(three.err.find("damaged.sff"), std::string::npos) << three.err;
 
-  // The declined file is the worst, though the missing one comes first.
-  Result list = Run({"list", folder_ / "missing.sff", sound_, mode_});
-  EXPECT_EQ(list.code, kDeclined);
-  EXPECT_EQ(list.out, "file: " + sound_ + "\n" + Run({"list", sound_}).out);
+  // The damaged file is the worst, though the missing one comes first.
+  Result list = Run({"list", folder_ / "missing.sff", sound_, damaged_, mode_});
+  EXPECT_EQ(list.code, kDamaged);
+  EXPECT_EQ(list.out, "file: " + sound_ + "\n" + Run({"list", sound_}).out + "\nfile: " + mode_ +
+                          "\n" + Run({"list", mode_}).out);
   EXPECT_NE(list.err.find("cannot be read"), std::string::npos) << list.err;
 
   Result json = Run({"check", sound_, mode_, "--format", "json"});
   EXPECT_EQ(json.code, kOk);
   auto alone = [&](const std::string& path) {
-    std::string object = Run({"check", path, "--format=json"}).out;
-    object.pop_back();  // its line end
-    return object;
+    const std::string array = Run({"check", path, "--format=json"}).out;
+    return array.substr(4, array.size() - 7);  // the record alone, without "[\n  " and "\n]\n"
   };
   EXPECT_EQ(json.out, "[\n  " + alone(sound_) + ",\n  " + alone(mode_) + "\n]\n");
   Result rows = Run({"list", sound_, mode_, "--yes", "--format", "json"});
@@ -493,19 +509,30 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
   early.chain_end = 2;
   testing::WriteSff(folder_ / "early.sff", early);
   EXPECT_EQ(Run({"check", folder_ / "early.sff", "--format", "json"}).out,
-            "{\"file\": \"" + folder_ / "early.sff" +
+            "[\n  {\"file\": \"" + folder_ / "early.sff" +
                 "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
                 "\"shared_palette\": true, "
                 "\"palette_owner\": 1, \"shared_palette_from\": \"in the file\", \"linked\": 0, "
                 "\"chain_end_subfile\": 2, "
                 "\"chain_end_offset\": " +
-                std::to_string(testing::SubfileOffset(early, 2)) + ", \"subfiles_reached\": 3}\n");
+                std::to_string(testing::SubfileOffset(early, 2)) +
+                ", \"subfiles_reached\": 3, \"palette_files\": [], \"notes\": []}\n]\n");
+  // shared_palette says whether the sprites that use the shared palette have one, as
+  // shared_palette_from does.
   EXPECT_NE(Run({"check", mode_, "--format", "json"})
-                .out.find("\"palette_mode\": 0, \"shared_palette\": false"),
+                .out.find("\"palette_mode\": 0, \"shared_palette\": true, \"palette_owner\": 1, "
+                          "\"shared_palette_from\": \"in the file\""),
+            std::string::npos);
+  testing::TempFolder bare;
+  testing::WriteSff(bare / "hero.sff", testing::HeroArchive());
+  EXPECT_NE(Run({"check", bare / "hero.sff", "--format", "json"})
+                .out.find("\"palette_mode\": 1, \"shared_palette\": false, \"palette_owner\": 0, "
+                          "\"shared_palette_from\": \"missing\""),
             std::string::npos);
 }
 #endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   // The chain ends at subfile 6: the last subfile is never reached.
   SffDescription sff = Hero();
@@ -521,34 +548,36 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   };
   const std::string json = Run({"sprites", path}).out;
   const std::string expected =
-      "[\n"
-      "  {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
+      "[\n  {\"file\": \"" + path +
+      "\", \"sprites\": [\n"
+      "    {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": "
+      "4, "
       "\"height\": 4, \"linked_to\": null, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(0) + ", \"data_length\": " + length(0) +
       "},\n"
       // The palette's owner is drawn with the shared palette it carries.
-      "  {\"index\": 1, \"group\": 0, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 6, "
+      "    {\"index\": 1, \"group\": 0, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": 6, "
       "\"height\": 5, \"linked_to\": null, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(1) + ", \"data_length\": " + length(1) +
       "},\n"
-      "  {\"index\": 2, \"group\": 0, \"item\": 1, \"axis_x\": -2, \"axis_y\": 0, \"width\": 7, "
+      "    {\"index\": 2, \"group\": 0, \"item\": 1, \"axis_x\": -2, \"axis_y\": 0, \"width\": 7, "
       "\"height\": 3, \"linked_to\": null, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(2) + ", \"data_length\": " + length(2) +
       "},\n"
-      "  {\"index\": 3, \"group\": 200, \"item\": 3, \"axis_x\": 0, \"axis_y\": 0, \"width\": 3, "
+      "    {\"index\": 3, \"group\": 200, \"item\": 3, \"axis_x\": 0, \"axis_y\": 0, \"width\": 3, "
       "\"height\": 3, \"linked_to\": null, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(3) + ", \"data_length\": " + length(3) +
       "},\n"
       // A link shows its target's size and stores nothing.
-      "  {\"index\": 4, \"group\": 0, \"item\": 2, \"axis_x\": 0, \"axis_y\": 0, \"width\": 7, "
+      "    {\"index\": 4, \"group\": 0, \"item\": 2, \"axis_x\": 0, \"axis_y\": 0, \"width\": 7, "
       "\"height\": 3, \"linked_to\": 2, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
@@ -556,22 +585,22 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
       ", \"data_length\": 0},\n"
       // Linked index 0 with no data of its own is a link to subfile 0, and its flag 1 does not
       // make it drawn with the shared palette: its image is the portrait's, in its own colours.
-      "  {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
+      "    {\"index\": 5, \"group\": 7, \"item\": 8, \"axis_x\": 0, \"axis_y\": 0, \"width\": 4, "
       "\"height\": 4, \"linked_to\": 0, \"palette\": \"own\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(5) +
       ", \"data_length\": 0},\n"
-      "  {\"index\": 6, \"group\": 1, \"item\": 1, \"axis_x\": 0, \"axis_y\": 0, \"width\": 2, "
+      "    {\"index\": 6, \"group\": 1, \"item\": 1, \"axis_x\": 0, \"axis_y\": 0, \"width\": 2, "
       "\"height\": 2, \"linked_to\": null, \"palette\": \"shared\", "
       "\"format\": \"pcx\", "
       "\"data_offset\": " +
       offset(6) + ", \"data_length\": " + length(6) +
       "},\n"
-      "  {\"index\": 7, \"group\": null, \"item\": null, \"axis_x\": null, \"axis_y\": null, "
+      "    {\"index\": 7, \"group\": null, \"item\": null, \"axis_x\": null, \"axis_y\": null, "
       "\"width\": null, \"height\": null, \"linked_to\": null, \"palette\": null, "
       "\"format\": null, \"data_offset\": null, \"data_length\": null}\n"
-      "]\n";
+      "  ]}\n]\n";
   EXPECT_EQ(json, expected);
 
   const std::string tsv = Run({"sprites", path, "--format", "tsv"}).out;
@@ -583,6 +612,7 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
                 offset(0) + "\t" + length(0) + "\n");
   EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
 }
+#endif
 
 // Version 2: the palette is the node's palette index (none for a sprite of colours), the format
 // the node's, and a link stores nothing and shows its target's size.
@@ -755,7 +785,7 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
   std::vector<std::uint8_t> image;
   for (int r = 0; r < rows.RowCount(); ++r) {
     if (rows.Text(r, Column::GroupNo) != "0") continue;
-    ASSERT_FALSE(mdlMain::BuildSpriteImage(archive, rows, r, image));
+    ASSERT_FALSE(mdlMain::PcxBytesOfRow(archive, rows, r, image));
     EXPECT_TRUE(testing::EndsWithPalette(image, palette)) << rows.Text(r, Column::ItemNo);
   }
 }
@@ -809,7 +839,6 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   const std::pair<std::string, std::string> refused[] = {
       {"3", character / "missing.act: cannot be read: No such file"},
       {"5", "hero.def names no pal5"},
-      {"13", "--palette 13: the definition file names pal1 to pal12"},
       {character.Path(), "cannot be read: not a regular file"},
       {character / "hero.def", "a palette file is exactly 768 bytes"},
   };
@@ -893,7 +922,7 @@ TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
     // the first look after a hundred.
     const std::string first = "\rexport: ";
     const std::string last =
-        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows) + " sprites\n";
+        "\rexport: " + std::to_string(rows - 1) + " of " + std::to_string(rows - 1) + " files\n";
     for (const char* command : {"export", "build"}) {
       for (bool terminal : {false, true}) {
         for (bool quiet : {false, true}) {
@@ -937,7 +966,7 @@ TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
                               testing::BuiltProgram("tessaly-cli"), "export", "hero.sff", "out"},
                              folder.Path(), {}, folder / "said.txt"),
             kOk);
-  EXPECT_NE(testing::ReadText(folder / "said.txt").find("5 sprites exported"), std::string::npos);
+  EXPECT_NE(testing::ReadText(folder / "said.txt").find("4 PCX files written"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder / "out/hero_00200_00003.pcx"));
 }
 #endif
@@ -948,12 +977,20 @@ TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
 TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
+  std::vector<std::uint8_t> damaged = testing::BuildSff(Hero());
+  damaged.resize(700);
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "damaged.sff", damaged));
   const std::string cli = testing::BuiltProgram("tessaly-cli");
   const std::pair<std::vector<std::string>, int> cases[] = {
       {{cli, "list", "hero.sff"}, kWriteFailed},
       {{cli, "check", "hero.sff", "--format", "json"}, kWriteFailed},
       {{cli, "--help"}, kWriteFailed},
       {{cli, "check", "missing.sff"}, kUnreadable},
+      // The standard output is one more result: the worst code of all, a damaged file's
+      // included.
+      {{cli, "list", "hero.sff", "damaged.sff", "hero.sff"}, kWriteFailed},
+      {{cli, "check", "missing.sff", "--format", "json"}, kWriteFailed},
+      {{cli, "build", "hero.sff", "out"}, kWriteFailed},
   };
   for (const auto& [arguments, code] : cases) {
     EXPECT_EQ(testing::RunTool(arguments, folder.Path(), {}, "/dev/full"), code) << arguments[1];
@@ -961,44 +998,74 @@ TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
 }
 #endif
 
-// The palette question in the user's language: the English file installed beside the command
-// unless the locale is Japanese (C counts as Japanese), and the user's own message file first.
+// The catalogue's texts (the palette question, the warning of an export without a shared
+// palette) in Japanese under a Japanese locale and in English under any other, C and C.UTF-8
+// included, whatever message file the user has: no Japanese line comes among English ones.
 #ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
-TEST(CliProgram, AsksThePaletteQuestionInTheUsersLanguage) {
+TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   testing::TempFolder folder;
   SffDescription mode = Hero();
   mode.palette_mode = 0;
   testing::WriteSff(folder / "mode.sff", mode);
+  testing::WriteSff(folder / "bare.sff", testing::HeroArchive());
+  SffDescription twice = Hero();
+  twice.sprites.push_back(ImageSprite(0, 1, MixedImage(5, 2, 9), 1));
+  testing::WriteSff(folder / "twice.sff", twice);
   testing::TempFolder config;
-  std::filesystem::create_directories(config / "own/tessaly");
-  ASSERT_FALSE(platform::WriteWholeFile(config / "own/tessaly/tessaly.ini",
+  std::filesystem::create_directories(config / "tessaly");
+  ASSERT_FALSE(platform::WriteWholeFile(config / "tessaly/tessaly.ini",
                                         std::string_view("[MESSAGE]\nMSG_009_001=Own words\n")));
   struct Case {
-    std::string lang;
-    std::string configHome;
-    std::string question;
+    std::vector<std::string> locale;
+    std::string question;  // its first line
   };
+  const std::string english = "This SFF file is not in shared-palette mode.\n";
   const Case cases[] = {
-      {"en_US.UTF-8", config / "none", "This SFF file is not in shared-palette mode.\n"},
-      {"ja_JP.UTF-8", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
-      {"C", config / "none", "このSFFファイルは共有パレットモードではありません。\n"},
-      {"ja_JP.UTF-8", config / "own", "Own words\n"},
+      {{"LANG=en_US.UTF-8"}, english},
+      {{"LANG=C"}, english},
+      {{"LANG=C.UTF-8"}, english},
+      {{"LANG=POSIX"}, english},
+      {{"LANG="}, english},
+      {{"LANG=ja_JP.UTF-8", "LC_ALL=C"}, english},
+      {{"LANG=ja_JP.UTF-8"}, "このSFFファイルは共有パレットモードではありません。\n"},
   };
+  const std::vector<std::vector<std::string>> commands = {
+      {"export", "mode.sff", "out"},     {"export", "bare.sff", "out"},
+      {"make-text", "twice.sff", "out"}, {"list", "mode.sff"},
+      {"build", "nowhere.sff", "out"},   {"check", "mode.sff", "twice.sff", "--format", "json"}};
   for (const Case& c : cases) {
-    // The error output, into the file.
-    EXPECT_EQ(testing::RunTool({"/bin/sh", "-c", "exec \"$0\" list mode.sff 2>&1",
-                                testing::BuiltProgram("tessaly-cli")},
-                               folder.Path(), {}, folder / "out.txt",
-                               {"LANG=" + c.lang, "LC_ALL=", "LC_MESSAGES=",
-                                "XDG_CONFIG_HOME=" + c.configHome, "HOME=" + config.Path()}),
-              kDeclined);
-    // The command's own line after the question stays English.
-    const std::string said = testing::ReadText(folder / "out.txt");
-    EXPECT_TRUE(
-        said.starts_with(c.question) &&
-        said.ends_with("\ntessaly-cli: mode.sff: not in shared-palette mode; --yes goes on\n"))
-        << c.lang << ":\n"
-        << said;
+    SCOPED_TRACE(c.locale.front() + (c.locale.size() > 1 ? " " + c.locale.back() : ""));
+    std::vector<std::string> environment = {
+        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path()};
+    for (const std::string& variable : c.locale) {
+      environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                       [&](const std::string& set) {
+                                         return set.substr(0, set.find('=')) ==
+                                                variable.substr(0, variable.find('='));
+                                       }),
+                        environment.end());
+      environment.push_back(variable);
+    }
+    for (const std::vector<std::string>& command : commands) {
+      std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+                                            testing::BuiltProgram("tessaly-cli")};
+      arguments.insert(arguments.end(), command.begin(), command.end());
+      testing::RunTool(arguments, folder.Path(), {}, folder / "said.txt", environment);
+      const std::string said = testing::ReadText(folder / "said.txt");
+      if (c.question == english) {
+        EXPECT_TRUE(std::all_of(said.begin(), said.end(),
+                                [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+            << command[0] << " " << command[1] << ":\n"
+            << said;
+      }
+      if (command[1] == "mode.sff" && command[0] == "export") {
+        // The command's own line after the question stays English.
+        EXPECT_TRUE(
+            said.starts_with(c.question) &&
+            said.ends_with("\ntessaly-cli: mode.sff: not in shared-palette mode; --yes goes on\n"))
+            << said;
+      }
+    }
   }
 }
 #endif
@@ -1174,11 +1241,14 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
       "jen_00005_00001.pcx", "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
   EXPECT_EQ(files, expected);
   for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
-    EXPECT_NE(exported.err.find(out / name + ": not exported: "), std::string::npos) << name;
+    EXPECT_NE(exported.err.find(out / name + ": not exported as a PCX file: "), std::string::npos)
+        << name;
   }
   EXPECT_NE(exported.err.find("RLE5 is not supported"), std::string::npos) << exported.err;
-  // Of the 9 sprites, the 3 named are not counted.
-  EXPECT_NE(exported.out.find("6 sprites exported"), std::string::npos) << exported.out;
+  // The files of each kind, each once (a link's file is its target's), and the sprites named.
+  EXPECT_TRUE(exported.out.starts_with("5 PCX files, 7 PNG files written into ") &&
+              exported.out.ends_with("; 3 sprites not exported as PCX files\n"))
+      << exported.out;
 
   testing::TempFolder work;
   for (const auto& [command, code] :

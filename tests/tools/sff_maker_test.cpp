@@ -124,6 +124,12 @@ TEST(SffMaker, WritesTheHeaderAndSubfileFields) {
 }
 
 TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
+  // A subfile's linked index and flag, and whether it is a link, storing no data.
+  struct Linked {
+    std::uint32_t link;
+    std::uint8_t flag;
+    bool linked = false;
+  };
   struct Entry {
     const char* file;
     bool own_palette;
@@ -131,7 +137,7 @@ TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
   struct Case {
     const char* name;
     std::vector<Entry> entries;
-    std::vector<Subfile> expected;  // link and flag; the length follows from them
+    std::vector<Linked> expected;  // the length follows from them
   };
   const Case cases[] = {
       {"own, then the palette in force, whatever the images hold",
@@ -139,13 +145,13 @@ TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
        {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 1}}},
       {"a repeated file links with the flag its entry asks",
        {{"a", true}, {"s0", true}, {"s1", false}, {"s1", false}, {"s0", false}, {"s1", true}},
-       {{0, 0}, {0, 0}, {0, 1}, {2, 1}, {1, 1}, {0, 0}}},
-      {"the first subfile's file again is a copy",
+       {{0, 0}, {0, 0}, {0, 1}, {2, 1, true}, {1, 1, true}, {0, 0}}},
+      {"the first subfile's file again links to it",
        {{"a", true}, {"a", false}, {"a", true}},
-       {{0, 0}, {0, 1}, {0, 0}}},
+       {{0, 0}, {0, 1, true}, {0, 0, true}}},
       {"the palette's owner is a copy, never a link",
        {{"p0", true}, {"p1", true}, {"p1", true}, {"s0", false}, {"p1", true}},
-       {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {1, 0}}},
+       {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {1, 0, true}}},
   };
   for (const Case& c : cases) {
     std::vector<SpriteEntry> sprites;
@@ -162,7 +168,8 @@ TEST(SffMaker, StoresPaletteFlagsAsAskedAndLinksRepeatedFiles) {
     for (std::size_t i = 0; i < walked.size(); ++i) {
       EXPECT_EQ(walked[i].link, c.expected[i].link) << c.name << ", subfile " << i;
       EXPECT_EQ(walked[i].flag, c.expected[i].flag) << c.name << ", subfile " << i;
-      std::size_t length = walked[i].link != 0   ? 0
+      EXPECT_EQ(walked[i].length == 0, c.expected[i].linked) << c.name << ", subfile " << i;
+      std::size_t length = c.expected[i].linked  ? 0
                            : walked[i].flag == 1 ? images[i].size() - 768
                                                  : images[i].size();
       ASSERT_EQ(walked[i].length, length) << c.name << ", subfile " << i;

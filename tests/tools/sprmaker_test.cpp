@@ -56,14 +56,15 @@ TEST(ArchiveMaker, BuildsTheNamedFileAndLogsEverySprite) {
   EXPECT_NE(build.log.find("sprite 0: a.pcx, group 9000, item 0, axis 0,0, own palette\n"),
             std::string::npos)
       << build.log;
-  // A second naming of the first subfile's file cannot link to subfile 0: it is a copy, stored
-  // without its palette as its entry has no option block.
-  EXPECT_NE(build.log.find("sprite 1: a.pcx, group 1, item 0, axis 0,0, shared palette\n"),
-            std::string::npos);
+  // A second naming of the first subfile's file links to subfile 0, storing nothing.
+  EXPECT_NE(build.log.find(
+                "sprite 1: a.pcx, group 1, item 0, axis 0,0, linked to sprite 0, shared palette\n"),
+            std::string::npos)
+      << build.log;
   EXPECT_NE(build.log.find("hero.sff written: 2 sprites"), std::string::npos);
   std::vector<std::uint8_t> sff;
   ASSERT_FALSE(platform::ReadWholeFile(folder / "hero.sff", sff, platform::kMiB));
-  EXPECT_EQ(sff.size(), 512 + 2 * (32 + Pcx().size()) - 768);
+  EXPECT_EQ(sff.size(), 512 + 2 * 32 + Pcx().size());
 }
 
 // The maker writes the file as it reads the PCX files; it must come out as the whole file laid

@@ -625,6 +625,31 @@ TEST(frmPCX, ZoomBoxCheckOnLeavingTheBox) {
   }
 }
 
+TEST(frmPCX, ReturnInTheZoomBoxChecksAndZoomsAsLeavingItAndTheSliderWould) {
+  const struct {
+    const char* typed;
+    int zoom;  // the zoom drawn after Return; 0: refused
+  } cases[] = {{"400", 400}, {"250", 200}, {"155", 200}, {"100.5", 100}, {"401", 0}, {"abc", 0}};
+  for (const auto& c : cases) {
+    Viewer v;
+    v.ShowActive();
+    v.SelectGroup("10");
+    v.win.txtZoom->setFocus();
+    v.win.txtZoom->selectAll();
+    Type(v.win.txtZoom, c.typed);
+    if (c.zoom == 0) v.prompts.Answer(MessageAnswer::Ok);
+    QTest::keyClick(v.win.txtZoom, Qt::Key_Return);
+    const int zoom = c.zoom == 0 ? 100 : c.zoom;
+    EXPECT_EQ(v.prompts.messages.size(), c.zoom == 0 ? 1u : 0u) << c.typed;
+    EXPECT_EQ(v.win.txtZoom->text(), QString::number(zoom)) << c.typed;
+    EXPECT_EQ(v.win.sldZoom->value(), zoom) << c.typed;
+    EXPECT_EQ(v.state.Fields.LastZoom, zoom) << c.typed;
+    // Axis X 2, drawn at the zoom.
+    EXPECT_EQ(v.state.Fields.ImageOriginX, v.state.Fields.AxisPointX - 2 * zoom / 100) << c.typed;
+    EXPECT_EQ(QApplication::focusWidget(), v.win.txtZoom) << c.typed;
+  }
+}
+
 TEST(frmPCX, ScrollingToZeroAndBackLeavesThePictureFurtherRight) {
   Viewer v;
   v.SelectGroup("30");

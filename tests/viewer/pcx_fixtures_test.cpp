@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/pcx_decoder.h"
 #include "viewer/palette.h"
-#include "viewer/pcx_decoder.h"
 
 namespace tessaly::viewer {
 namespace {

@@ -1,4 +1,5 @@
 // tessaly-cli check: each file's header facts, or why it is refused.
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <variant>
@@ -72,7 +73,8 @@ ScriptRecord HeaderFacts(const Opened& opened) {
           {"version", mdlMain::SffVersionText(archive.SffBuffer)},
           {"images", std::int64_t{archive.SffImageCount}},
           {"palette_mode", mode},
-          {"shared_palette", mode == 1},
+          // Whether the sprites that use the shared palette have one, as shared_palette_from says.
+          {"shared_palette", archive.SharedPaletteFrom != SharedPaletteSource::Missing},
           {"palette_owner", std::int64_t{archive.PaletteOwner}},
           {"shared_palette_from", opened.palettes.SharedPaletteText(archive)},
           {"linked", linked},
@@ -127,26 +129,77 @@ std::string FactsText(const ScriptRecord& facts) {
          " subfiles reached\n";
 }
 
-// The character's palette files found beside the archive, and the definition files passed over.
-std::string PaletteFilesText(const Opened& opened) {
-  const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
-  std::string text;
+// A palette file found beside the archive, once, with every role it plays: palN of the
+// definition file, and "NAME.act" when it is the file named after the archive.
+struct FoundPaletteFile {
+  const mdlGlobal::PaletteFileEntry* entry;
+  std::vector<std::string> roles;
+};
+
+std::vector<FoundPaletteFile> FoundPaletteFiles(const mdlGlobal::CharacterPalettes& palettes) {
+  std::vector<FoundPaletteFile> found;
   for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
-    text += "palette file: " + entry.Caption();
-    text += entry.palette ? "\n" : " (cannot be read: " + entry.failure + ")\n";
+    const std::string role = entry.key.empty() ? "NAME.act" : entry.key;
+    auto same = std::find_if(found.begin(), found.end(), [&](const FoundPaletteFile& file) {
+      return file.entry->path == entry.path;
+    });
+    if (same == found.end()) {
+      found.push_back({&entry, {role}});
+    } else {
+      same->roles.push_back(role);
+    }
+  }
+  return found;
+}
+
+// The palette files as lines ("palette file: pal1, NAME.act: hero.act"), and the definition
+// files passed over.
+std::string PaletteFilesText(const mdlGlobal::CharacterPalettes& palettes) {
+  std::string text;
+  for (const FoundPaletteFile& file : FoundPaletteFiles(palettes)) {
+    std::string roles;
+    for (const std::string& role : file.roles) roles += (roles.empty() ? "" : ", ") + role;
+    text += "palette file: " + roles + ": " + file.entry->name;
+    text += file.entry->palette ? "\n" : " (cannot be read: " + file.entry->failure + ")\n";
   }
   for (const std::string& note : palettes.notes) text += "note: " + note + "\n";
   return text;
 }
 
+// The same as the JSON fields "palette_files" (each {"name", "path", "roles", and "unreadable":
+// the reason, or null}) and "notes".
+std::string PaletteFilesJson(const mdlGlobal::CharacterPalettes& palettes) {
+  std::string json = "\"palette_files\": [";
+  for (const FoundPaletteFile& file : FoundPaletteFiles(palettes)) {
+    std::string roles;
+    for (const std::string& role : file.roles) {
+      roles += (roles.empty() ? "" : ", ") + JsonString(role);
+    }
+    const std::string object =
+        "{\"name\": " + JsonString(file.entry->name) +
+        ", \"path\": " + JsonString(file.entry->path) + ", \"roles\": [" + roles +
+        "], \"unreadable\": " + (file.entry->palette ? "null" : JsonString(file.entry->failure)) +
+        "}";
+    json += (json.back() == '[' ? "" : ", ") + object;
+  }
+  json += "], \"notes\": [";
+  for (const std::string& note : palettes.notes) {
+    json += (json.back() == '[' ? "" : ", ") + JsonString(note);
+  }
+  return json + "]";
+}
+
 int RunCheck(Context& c) {
-  const bool json = c.Format() == "json";
-  Blocks blocks(c, json);
-  return EachFile(c, Question::Skip, [&](const Opened& opened) {
+  Results results(c, c.Format() == "json");
+  return EachFile(c, results, [&](const Opened& opened) {
     const ScriptRecord facts = HeaderFacts(opened);
-    const std::string indent = c.options.operands.size() > 1 ? "  " : "";
-    blocks.Add(json ? indent + JsonObject(facts) : FactsText(facts) + PaletteFilesText(opened));
-    return kOk;
+    if (!results.Json()) {
+      results.AddText(FactsText(facts) + PaletteFilesText(opened.palettes));
+      return;
+    }
+    std::string object = JsonObject(facts);
+    object.insert(object.size() - 1, ", " + PaletteFilesJson(opened.palettes));
+    results.AddRecord(object);
   });
 }
 
@@ -160,10 +213,11 @@ CommandSpec CheckCommand() {
           {"text", "json"},
           {"--format"},
           "load each file and print its header facts",
-          "Loads each file as Open SFF does and prints its header facts, or why it is refused.\n"
-          "It only reads: a file that is not in shared-palette mode is loaded without the\n"
-          "palette question, and its palette mode is reported. --format json gives the facts\n"
-          "as one object of typed values a file (an array of them for several files).\n",
+          "Loads each file as Open SFF does and prints its header facts, or why it is refused,\n"
+          "and the character's palette files found beside it, each once with its roles. It\n"
+          "only reads: a file that is not in shared-palette mode is loaded without the palette\n"
+          "question, and its palette mode is reported. --format json gives one array with an\n"
+          "object of typed values for each file, or its \"error\" (code and message).\n",
           RunCheck};
 }
 

@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <new>
 
 #include "cli/command.h"
@@ -48,10 +49,11 @@ int Run(const std::vector<std::string>& arguments, const Environment& environmen
   }
   const int code = RunParsed(options, environment, out, err);
   // A write to a full disk or a closed pipe leaves the stream failed, and would else pass for a
-  // success: the output is checked once, when all of it has been handed over.
+  // success: the output is checked once, when all of it has been handed over, and counts as one
+  // more result in the worst code.
   if (out.flush()) return code;
   err << "tessaly-cli: the results could not be written to the standard output\n";
-  return code == kOk ? kWriteFailed : code;
+  return std::max(code, int{kWriteFailed});
 }
 
 }  // namespace tessaly::cli

@@ -36,7 +36,8 @@ enum ExitCode : int {
 struct Environment {
   std::string programFolder;  // the companions' folder, without a trailing separator
   platform::CodePage page = platform::CodePage::System();  // of the build files
-  mdlGlobal::MessageCatalog catalog;                       // the palette-mode question's text
+  // The palette-mode question's text and the others from the catalogue (locale_catalog.h).
+  mdlGlobal::MessageCatalog catalog;
   bool errorIsTerminal = false;  // the progress line goes only to a terminal
 };
 

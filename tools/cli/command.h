@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,14 +17,34 @@
 
 namespace tessaly::cli {
 
+// Why a file operand gave no result: the exit code and the line said for it.
+struct FileError {
+  int code;
+  std::string message;
+};
+
 // What a command works with while it runs.
 struct Context {
   const Options& options;
   const Environment& env;
   std::ostream& out;
   std::ostream& err;
+  // The reason the file at hand gave no result, for its JSON record (TakeFailure).
+  mutable std::optional<FileError> failure = std::nullopt;
 
   void Error(const std::string& text) const { err << "tessaly-cli: " << text << "\n"; }
+  // A fact that does not stop the command; --quiet leaves it out.
+  void Warn(const std::string& text) const {
+    if (!options.quiet) Error(text);
+  }
+  // Says text as the reason the file at hand gave no result, and returns code.
+  int Fail(int code, const std::string& text) const {
+    Error(text);
+    if (!failure) failure = FileError{code, text};
+    return code;
+  }
+  // The reason said by Fail since the last call, or code with a line of its own when none was.
+  FileError TakeFailure(int code) const;
   void Say(const std::string& text) const {
     if (!options.quiet) out << text << "\n";
   }

@@ -17,6 +17,12 @@ const CommandSpec* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+FileError Context::TakeFailure(int code) const {
+  FileError taken = failure.value_or(FileError{code, "failed with code " + std::to_string(code)});
+  failure.reset();
+  return taken;
+}
+
 std::string Context::Format() const {
   return options.format.value_or(std::string(FindCommand(options.command)->formats.front()));
 }

@@ -27,7 +27,7 @@ std::string OptionHelp(const OptionSpec& option, const CommandSpec* command) {
 }
 
 constexpr std::string_view kExitCodes =
-    "Exit codes (for several files, the worst one's):\n"
+    "Exit codes (the worst of every file's and of the standard output's):\n"
     "  0 done   1 usage   2 input file unreadable   3 refused as damaged\n"
     "  4 palette-mode question declined, or export without a shared palette (no --yes)\n"
     "  5 a write failed (a file, or the standard output)\n"

@@ -40,20 +40,16 @@ std::string RowsTsv(const SpriteList& rows) {
 }
 
 int RunList(Context& c) {
-  const bool json = c.Format() == "json";
   const bool several = c.options.operands.size() > 1;
-  Blocks blocks(c, json);
-  return EachFile(c, Question::Ask, [&](const Opened& opened) {
-    if (c.options.quiet) return kOk;
-    if (!json) {
-      blocks.Add((several ? "file: " + TsvField(opened.path) + "\n" : "") + RowsTsv(opened.rows));
-    } else if (several) {
-      blocks.Add("  {\"file\": " + JsonString(opened.path) +
-                 ", \"rows\": " + RowsJson(opened.rows, "  ") + "}");
+  Results results(c, c.Format() == "json");
+  return EachFile(c, results, [&](const Opened& opened) {
+    if (results.Json()) {
+      results.AddRecord("{\"file\": " + JsonString(opened.path) +
+                        ", \"rows\": " + RowsJson(opened.rows, "  ") + "}");
     } else {
-      blocks.Add(RowsJson(opened.rows, ""));
+      results.AddText((several ? "file: " + TsvField(opened.path) + "\n" : "") +
+                      RowsTsv(opened.rows));
     }
-    return kOk;
   });
 }
 
@@ -69,9 +65,10 @@ CommandSpec ListCommand() {
           "print the sprite rows in list order, with the texts the list shows",
           "Prints each file's rows in list order with all ten columns, as the list shows their\n"
           "texts: tab-separated under a header line (a tab, line break or backslash written\n"
-          "\\t, \\n, \\r, \\\\), or a JSON array of objects whose values are all strings. For\n"
-          "several files each block starts with a line \"file: PATH\"; in JSON they are an\n"
-          "array of objects {\"file\": PATH, \"rows\": [...]}.\n",
+          "\\t, \\n, \\r, \\\\); for several files each block starts with a line\n"
+          "\"file: PATH\". --format json gives one array with an object for each file,\n"
+          "{\"file\": PATH, \"rows\": [...]} whose rows' values are all strings, or its\n"
+          "\"error\" (code and message). It only reads, like check.\n",
           RunList};
 }
 

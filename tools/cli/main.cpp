@@ -4,11 +4,10 @@
 
 #include "archive/text_helpers.h"
 #include "cli/cli.h"
-#include "mainwin/message_catalog.h"
+#include "cli/locale_catalog.h"
 #include "platform/console.h"
 #include "platform/end_signals.h"
 #include "platform/executable_path.h"
-#include "platform/paths.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
@@ -22,11 +21,8 @@ int main(int argc, char** argv) {
     std::string folder = tessaly::mdlGlobal::FolderOf(*executable);
     if (folder.size() > 1) folder.pop_back();  // without the trailing separator
     environment.programFolder = folder;
-    // The palette question's text: the window's message file, found as the window finds it.
-    environment.catalog = tessaly::mdlGlobal::LoadMessageCatalog(
-        folder + tessaly::platform::kPathSeparator + "tessaly",
-        tessaly::mdlGlobal::ProcessEnvironment);
   }
+  environment.catalog = tessaly::cli::LocaleCatalog(tessaly::mdlGlobal::ProcessEnvironment);
   std::ios::sync_with_stdio(false);
   return tessaly::cli::Run(tessaly::platform::ProgramArguments(argc, argv), environment, std::cout,
                            std::cerr);

@@ -12,14 +12,16 @@ int RunMakeText(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
-  if (RefusedForSpritesWithoutPcx(c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows))) {
-    return kWriteFailed;
+  if (const int code = RefuseSpritesWithoutPcx(
+          c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows), kWriteFailed);
+      code != kOk) {
+    return code;
   }
-  WarnOfSharedNumbers(c, opened.rows);
+  WarnOfSharedNumbers(c, opened);
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
   if (auto failure = mdlMain::WriteBuildFiles(names, opened.rows, opened.name, c.env.programFolder,
-                                              c.env.page)) {
+                                              c.env.page, EchoTexts(c))) {
     return ReportFailures(c, {*failure});
   }
   c.Say("wrote " + names.parameterPath + " and " + names.BatchPath());

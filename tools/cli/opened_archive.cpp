@@ -5,8 +5,10 @@
 #include <variant>
 
 #include "archive/palette_file.h"
+#include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
+#include "cli/options.h"
 #include "platform/paths.h"
 
 namespace tessaly::cli {
@@ -31,70 +33,72 @@ std::string PaletteQuestion(const mdlGlobal::MessageCatalog& c) {
 // nothing when it cannot be read.
 std::optional<Palette> ChosenPalette(const Context& c, const Opened& opened) {
   const std::string& value = *c.options.palette;
-  const bool number =
-      !value.empty() && value.size() <= 2 &&
-      std::all_of(value.begin(), value.end(), [](char d) { return d >= '0' && d <= '9'; });
-  if (number) {
-    const int n = std::stoi(value);
-    if (n < 1 || n > mdlGlobal::kCharacterPaletteKeys) {
-      c.Error("--palette " + value + ": the definition file names pal1 to pal12");
-      return std::nullopt;
-    }
+  if (const std::optional<int> number = PaletteNumber(value)) {
+    // Parse has refused a number outside pal1 to pal12.
+    const int n = *number;
     const mdlGlobal::CharacterPalettes& palettes = opened.palettes;
     if (const mdlGlobal::PaletteFileEntry* entry = palettes.Key(n)) return entry->palette;
     if (palettes.definitionName.empty()) {
-      c.Error(opened.path + ": no definition file beside it names it, so it has no pal" + value);
+      c.Fail(kUnreadable,
+             opened.path + ": no definition file beside it names it, so it has no pal" + value);
       return std::nullopt;
     }
     for (const mdlGlobal::PaletteFileEntry& entry : palettes.files) {
       if (entry.key == "pal" + std::to_string(n)) {
-        c.Error(entry.path + ": cannot be read: " + entry.failure);
+        c.Fail(kUnreadable, entry.path + ": cannot be read: " + entry.failure);
         return std::nullopt;
       }
     }
-    c.Error(palettes.definitionName + " names no pal" + std::to_string(n));
+    c.Fail(kUnreadable, palettes.definitionName + " names no pal" + std::to_string(n));
     return std::nullopt;
   }
   auto read = mdlMain::ReadPaletteFile(value);
   if (auto* failure = std::get_if<platform::FileFailure>(&read)) {
-    c.Error(failure->path + ": cannot be read: " + failure->reason);
+    c.Fail(kUnreadable, failure->path + ": cannot be read: " + failure->reason);
     return std::nullopt;
   }
   return std::get<Palette>(read);
 }
 
-}  // namespace
+// Whether a file that is not in shared-palette mode is taken only after the palette question
+// (answered by --yes), or at once, by a command that only reads it.
+enum class Question { Ask, Skip };
 
+// Loads path into opened and returns kOk, or says why not (Context::Fail) and returns the exit
+// code.
 int Open(const Context& c, const std::string& path, Question question, Opened& opened) {
   opened.path = path;
   opened.name = mdlGlobal::FileNameOf(path);
-  bool declined = false;
+  bool notShared = false;
   mdlMain::LoadResult loaded =
       mdlMain::LoadSff(path, opened.name, opened.archive, opened.rows, [&] {
-        if (question == Question::Skip || c.options.yes) return true;
-        declined = true;
-        return false;
+        notShared = true;
+        return question == Question::Skip || c.options.yes;
       });
   if (loaded.outcome == mdlMain::LoadOutcome::Refused) {
-    c.Error(loaded.reason);
-    return loaded.unreadable ? kUnreadable : kDamaged;
+    return c.Fail(loaded.unreadable ? kUnreadable : kDamaged, loaded.reason);
   }
-  if (declined) {
+  if (notShared && question == Question::Ask && !c.options.yes) {
     c.err << PaletteQuestion(c.env.catalog) << "\n";
-    c.Error(path + ": not in shared-palette mode; --yes goes on");
-    return kDeclined;
+    return c.Fail(kDeclined, path + ": not in shared-palette mode; --yes goes on");
   }
+  if (notShared && question == Question::Skip) c.Warn(path + ": not in shared-palette mode");
   opened.palettes = mdlGlobal::TakeCharacterPalettes(path, opened.archive);
   return kOk;
 }
 
-int EachFile(const Context& c, Question question, const std::function<int(const Opened&)>& each) {
+}  // namespace
+
+int EachFile(const Context& c, Results& results, const std::function<void(const Opened&)>& each) {
   int worst = kOk;
   for (const std::string& path : c.options.operands) {
     Opened opened;
-    int code = Open(c, path, question, opened);
-    if (code == kOk) code = each(opened);
-    worst = std::max(worst, code);
+    if (const int code = Open(c, path, Question::Skip, opened); code != kOk) {
+      results.AddFailure(path, c.TakeFailure(code));
+      worst = std::max(worst, code);
+      continue;
+    }
+    each(opened);
   }
   return worst;
 }
@@ -107,8 +111,7 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    c.Error(folder + ": the folder cannot be made: " + error.message());
-    return kWriteFailed;
+    return c.Fail(kWriteFailed, folder + ": the folder cannot be made: " + error.message());
   }
   return kOk;
 }
@@ -121,6 +124,15 @@ int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& 
     mdlMain::UseStandInPalette(opened.archive, *chosen);
   }
   return kOk;
+}
+
+std::vector<std::string> PcxFiles(const Opened& opened, const std::string& folder) {
+  std::vector<std::string> files;
+  for (int r = 0; r < opened.rows.RowCount(); ++r) {
+    std::optional<std::string> path = mdlMain::ExportPath(opened.rows, folder, r);
+    if (path && !mdlMain::NotPcx(opened.archive, opened.rows, r)) files.push_back(std::move(*path));
+  }
+  return files;
 }
 
 }  // namespace tessaly::cli

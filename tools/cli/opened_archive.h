@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
 #include "cli/command.h"
+#include "cli/output.h"
 #include "mainwin/character_palettes.h"
 
 namespace tessaly::cli {
@@ -23,18 +25,16 @@ struct Opened {
   mdlGlobal::CharacterPalettes palettes;
 };
 
-// Whether a file that is not in shared-palette mode is taken only after the palette question
-// (answered by --yes), or at once, by a command that only reads it.
-enum class Question { Ask, Skip };
-
-// Loads path into opened and returns kOk, or says why not and returns the exit code.
-int Open(const Context& c, const std::string& path, Question question, Opened& opened);
-
-// Runs each on every file operand that loads, and returns the worst (highest) exit code.
-int EachFile(const Context& c, Question question, const std::function<int(const Opened&)>& each);
+// The reading commands' loop: runs each on every file operand that loads. They only read, so a
+// file that is not in shared-palette mode is loaded without the palette question, with a warning
+// that says so. A file that does not load is said on the error output and gets its error record
+// in results. Returns the worst (highest) exit code.
+int EachFile(const Context& c, Results& results, const std::function<void(const Opened&)>& each);
 
 // The file and the folder of export, make-text and build, or the exit code of a failed load or
-// of a folder that cannot be made. A missing folder is made with its missing parents, once the
+// of a folder that cannot be made. A file that is not in shared-palette mode is loaded after the
+// palette question, answered by --yes; without it the question goes to the error output and the
+// code is kDeclined. A missing folder is made with its missing parents, once the
 // file has loaded; one that cannot be is reported once, not once for every file meant for it.
 int OpenWithFolder(const Context& c, Opened& opened, std::string& folder);
 
@@ -42,5 +42,9 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder);
 // takes it everywhere (UseStandInPalette); with one, the archive stays as it is. Returns the exit
 // code of a palette that cannot be read, else kOk.
 int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& chosen);
+
+// The files Save All PCX writes for opened into folder, in list order; a file that several rows
+// name (a link's is its target's) comes each time.
+std::vector<std::string> PcxFiles(const Opened& opened, const std::string& folder);
 
 }  // namespace tessaly::cli

@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/help.h"
+#include "mainwin/character_palettes.h"
 
 namespace tessaly::cli {
 namespace {
@@ -42,7 +43,38 @@ const OptionSpec* FindOption(std::string_view name) {
   return nullptr;
 }
 
-std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options) {
+namespace {
+
+// Short options given together ("-qy") as one argument each ("-q", "-y"); every option that has a
+// letter is a switch.
+std::vector<std::string> SeparatedShortOptions(const std::vector<std::string>& arguments) {
+  std::vector<std::string> separated;
+  bool optionsEnd = false;
+  for (const std::string& a : arguments) {
+    optionsEnd = optionsEnd || a == "--";
+    if (optionsEnd || a.size() <= 2 || a[0] != '-' || a[1] == '-') {
+      separated.push_back(a);
+      continue;
+    }
+    for (std::size_t k = 1; k < a.size(); ++k) separated.push_back(std::string("-") + a[k]);
+  }
+  return separated;
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char d) { return d >= '0' && d <= '9'; });
+}
+
+}  // namespace
+
+std::optional<int> PaletteNumber(std::string_view value) {
+  if (!AllDigits(value)) return std::nullopt;
+  return value.size() <= 2 ? std::stoi(std::string(value)) : 0;
+}
+
+std::optional<std::string> Parse(const std::vector<std::string>& given, Options& options) {
+  const std::vector<std::string> arguments = SeparatedShortOptions(given);
   bool optionsEnd = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
@@ -99,6 +131,13 @@ std::optional<std::string> Parse(const std::vector<std::string>& arguments, Opti
   }
   // Alone it would change nothing, and the PNG files asked for would silently not be made.
   if (options.opaque && !options.png) return "--opaque goes with --png";
+  if (options.palette) {
+    const std::optional<int> n = PaletteNumber(*options.palette);
+    if (n && (*n < 1 || *n > mdlGlobal::kCharacterPaletteKeys)) {
+      return "--palette takes a palette file or a number from 1 to " +
+             std::to_string(mdlGlobal::kCharacterPaletteKeys) + ", not " + *options.palette;
+    }
+  }
   return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ struct Options {
 // commands that take it.
 struct OptionSpec {
   std::string_view name;    // "--format"
-  std::string_view letter;  // "-y", or empty
+  std::string_view letter;  // "-y", or empty; only a switch has one, so that letters combine
   std::string_view value;   // the value it takes as the help shows it; empty for a switch
   std::string_view help;
   bool general;  // taken by every command
@@ -44,8 +44,12 @@ std::span<const OptionSpec> AllOptions();
 // The option of that long name or letter, or null.
 const OptionSpec* FindOption(std::string_view name);
 
+// The number N of --palette N (palN of the definition file): any value of digits alone, 0 for
+// one of more than two digits; nothing for a palette file's name.
+std::optional<int> PaletteNumber(std::string_view value);
+
 // Parses arguments (without the program's name) into options; returns the usage mistake, or
-// nothing when the command line can run.
+// nothing when the command line can run. Short options may be given together ("-qy").
 std::optional<std::string> Parse(const std::vector<std::string>& arguments, Options& options);
 
 }  // namespace tessaly::cli

@@ -1,10 +1,13 @@
 // tessaly-cli sprites: each sprite's facts as typed values, in the file's own order.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "archive/sprite_facts.h"
 #include "cli/command.h"
 #include "cli/opened_archive.h"
+#include "cli/output.h"
 #include "cli/script_text.h"
 
 namespace tessaly::cli {
@@ -44,42 +47,44 @@ ScriptRecord ScriptRecordOf(const SpriteFacts& s) {
 }
 
 int RunSprites(Context& c) {
-  Opened opened;
-  if (const int code = Open(c, c.options.operands[0], Question::Skip, opened); code != kOk) {
-    return code;
-  }
-  if (c.options.quiet) return kOk;
-  const std::vector<SpriteFacts> all = SpriteFactsOf(opened.archive);
-  if (c.Format() == "tsv") {
-    c.out << TsvKeys(ScriptRecordOf(SpriteFacts{})) << "\n";
-    for (const SpriteFacts& facts : all) c.out << TsvValues(ScriptRecordOf(facts)) << "\n";
-    return kOk;
-  }
-  c.out << "[";
-  for (const SpriteFacts& facts : all) {
-    c.out << (&facts == &all.front() ? "\n  " : ",\n  ") << JsonObject(ScriptRecordOf(facts));
-  }
-  c.out << (all.empty() ? "]\n" : "\n]\n");
-  return kOk;
+  const bool several = c.options.operands.size() > 1;
+  Results results(c, c.Format() == "json");
+  return EachFile(c, results, [&](const Opened& opened) {
+    const std::vector<SpriteFacts> all = SpriteFactsOf(opened.archive);
+    if (!results.Json()) {
+      std::string tsv = several ? "file: " + TsvField(opened.path) + "\n" : "";
+      tsv += TsvKeys(ScriptRecordOf(SpriteFacts{})) + "\n";
+      for (const SpriteFacts& facts : all) tsv += TsvValues(ScriptRecordOf(facts)) + "\n";
+      results.AddText(tsv);
+      return;
+    }
+    std::string json = "{\"file\": " + JsonString(opened.path) + ", \"sprites\": [";
+    for (const SpriteFacts& facts : all) {
+      json += (&facts == &all.front() ? "\n    " : ",\n    ") + JsonObject(ScriptRecordOf(facts));
+    }
+    results.AddRecord(json + (all.empty() ? "]}" : "\n  ]}"));
+  });
 }
 
 }  // namespace
 
 CommandSpec SpritesCommand() {
   return {"sprites",
-          "FILE.sff",
+          "FILE.sff...",
           1,
-          1,
+          kAnyNumber,
           {"json", "tsv"},
           {"--format"},
           "print each sprite's facts as typed values, in the file's own order",
-          "Prints one record a sprite, in the file's order, with typed values: index, group,\n"
-          "item, axis_x, axis_y, width, height, linked_to (null or an index), palette\n"
-          "(\"shared\" or \"own\"; in a version-2 archive the palette's index, null for a sprite\n"
-          "of colours), format (\"pcx\", or the version-2 format), data_offset and data_length\n"
-          "(the sprite's data as its header gives it). A subfile the chain never reaches has\n"
-          "null for all but its index. In TSV a null is an empty field. It only reads, like\n"
-          "check.\n",
+          "Prints one record a sprite of each file, in the file's order, with typed values:\n"
+          "index, group, item, axis_x, axis_y, width, height, linked_to (null or an index),\n"
+          "palette (\"shared\" or \"own\"; in a version-2 archive the palette's index, null for\n"
+          "a sprite of colours), format (\"pcx\", or the version-2 format), data_offset and\n"
+          "data_length (the sprite's data as its header gives it). A subfile the chain never\n"
+          "reaches has null for all but its index. In TSV a null is an empty field, and for\n"
+          "several files each block starts with a line \"file: PATH\". --format json gives one\n"
+          "array with an object for each file, {\"file\": PATH, \"sprites\": [...]}, or its\n"
+          "\"error\" (code and message). It only reads, like check.\n",
           RunSprites};
 }
 

@@ -40,7 +40,7 @@ std::size_t PaletteOwnerOf(const std::vector<SpriteEntry>& sprites) {
   return 0;
 }
 
-// For each sprite the subfile it links to, or 0 when it stores data of its own.
+// For each sprite the subfile it links to, or itself when it stores data of its own.
 std::vector<std::uint32_t> Links(const std::vector<SpriteEntry>& sprites) {
   const std::size_t n = sprites.size();
   // A linked owner would store no palette for the reader to take.
@@ -61,9 +61,9 @@ std::vector<std::uint32_t> Links(const std::vector<SpriteEntry>& sprites) {
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t first = links[i];
-    const bool can_link = first != i && i != owner && first != 0 && first <= 0xFFFF &&
+    const bool can_link = first != i && i != owner && first <= 0xFFFF &&
                           !(sprites[i].own_palette && !sprites[first].own_palette);
-    links[i] = can_link ? first : 0;
+    links[i] = can_link ? first : i;
   }
   return links;
 }
@@ -73,7 +73,7 @@ std::string Describe(const SpriteEntry& sprite, std::size_t number, std::uint32_
                      ", group " + std::to_string(sprite.group) + ", item " +
                      std::to_string(sprite.item) + ", axis " + std::to_string(sprite.axis_x) + "," +
                      std::to_string(sprite.axis_y) + ", ";
-  if (link != 0) text += "linked to sprite " + std::to_string(link) + ", ";
+  if (link != number) text += "linked to sprite " + std::to_string(link) + ", ";
   return text + (sprite.own_palette ? "own palette" : "shared palette");
 }
 
@@ -149,7 +149,8 @@ MadeSff LayOut(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeader
     at_sprite = i;
     const SpriteEntry& sprite = sprites[i];
     std::vector<std::uint8_t> image;
-    if (links[i] == 0) {
+    const bool linked = links[i] != i;
+    if (!linked) {
       if (refused.contains(sprite.pcx)) continue;
       auto taken = read(std::string(sprite.pcx));
       if (auto* problem = std::get_if<PcxProblem>(&taken)) {
@@ -169,7 +170,7 @@ MadeSff LayOut(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeader
       Put16(header, 10, static_cast<std::uint16_t>(sprite.axis_y));
       Put16(header, 12, sprite.group);
       Put16(header, 14, sprite.item);
-      Put16(header, 16, links[i]);
+      Put16(header, 16, linked ? links[i] : 0);
       header[18] = sprite.own_palette ? 0 : 1;
       out.Put(header);
       out.Put(image);

@@ -16,16 +16,17 @@
 //          length of the file
 //   4   4  data length: the bytes stored for this subfile, 0 for a linked one
 //   8   2  axis X, 10 2 axis Y (signed), 12 2 group, 14 2 item: as the parameter file gives them
-//   16  2  linked index: the subfile whose data this one shares, or 0
+//   16  2  linked index: the subfile whose data this one shares (its data length of 0 tells a
+//          link from a subfile of its own, so 0 is a link to the first subfile), or 0
 //   18  1  palette flag: 0 own palette, 1 the palette in force (that of the subfile before)
 //   19 13  zero
 //
 // Palette flags as the parameter file asks: an entry with the option block "1" "1" is stored
 // whole with flag 0; one without is stored with flag 1 and without its last 768 bytes (its
 // palette; the marker byte before them is kept). A PCX file named a second time becomes a
-// subfile linked to its first naming, storing no data, with the flag its own entry asks. Two
-// cases are stored as a copy instead, following the same rule for their flag:
-// - a second naming of the first subfile's file, since a linked index of 0 makes no link;
+// subfile linked to its first naming, storing no data, with the flag its own entry asks; so an
+// archive of one image and many links stays about as small as the archive it is rebuilt from.
+// Two cases are stored as a copy instead, following the same rule for their flag:
 // - an entry asking for its own palette when the first naming was stored without one, since a
 //   link would have no palette of its own to show;
 // - the palette's owner: the subfile just before the first change from flag 0 to flag 1 (or the

@@ -12,7 +12,7 @@ toolchain="$here/mingw-w64-x86_64.cmake"
 gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 png_version=$(apt-cache showsrc libpng1.6 2>/dev/null | sed -n 's/^Version: //p' | head -1 || true)
 stamp="$prefix/built-from"
-if [ -f "$stamp" ] && grep -qx "googletest $gtest_version" "$stamp" && grep -q '^libpng1.6 ' "$stamp"; then
+if [ -f "$stamp" ] && [ -d "$prefix/include/nlohmann" ] && grep -qx "googletest $gtest_version" "$stamp" && grep -q '^libpng1.6 ' "$stamp"; then
   exit 0
 fi
 
@@ -48,6 +48,11 @@ cross_build "$png_source" "$prefix/src/png-build" -DPNG_SHARED=OFF -DPNG_STATIC=
   -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
 cross_build /usr/src/googletest "$prefix/src/gtest-build" -DBUILD_GMOCK=OFF \
   -Dgtest_disable_pthreads=OFF
+
+# The JSON parser of the command line's tests is headers alone: Debian's, beside the others.
+mkdir -p "$prefix/share/cmake"
+cp -r /usr/include/nlohmann "$prefix/include/"
+cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 
 rm -rf "$prefix/src"
 printf 'libpng1.6 %s\ngoogletest %s\n' "$png_version" "$gtest_version" >"$stamp"

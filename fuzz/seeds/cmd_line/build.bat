@@ -3,5 +3,5 @@ echo SFF を作成中 ...
 "/opt/tessaly/sprmaker.exe" < "hero_SFF.txt" > CreateLog.txt
 cls
 echo SFF 作成処理終了.
-echo 処理経過のログは、 Createlog.txt を参照して下さい.
+echo 処理経過のログは、 CreateLog.txt を参照して下さい.
 pause

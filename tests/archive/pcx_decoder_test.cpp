@@ -1,4 +1,4 @@
-#include "viewer/pcx_decoder.h"
+#include "archive/pcx_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "support/unreadable_paths.h"
 #endif
 
-namespace tessaly::viewer {
+namespace tessaly {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -184,9 +184,10 @@ TEST(PcxRle, DecodesOneStreamAcrossScanLines) {
   }
 }
 
-// The stored lines whatever XMin, YMin and the line length, where the viewer's grid skews the
-// rows of a line longer than the width rounded up to an even number.
-TEST(PcxScanLines, RowsAreTheStoredLinesWhateverTheirOffsetsAndLength) {
+// The picture other programs draw: the stored lines whatever XMin, YMin and the line length,
+// each line's padding left out, where the viewer's grid keeps it or skews the rows of a line
+// longer than the width rounded up to an even number.
+TEST(DecodePcx, PictureIsTheStoredLinesWithoutTheirPadding) {
   struct Case {
     const char* name;
     int xMin, yMin, width, height, bytesPerLine;
@@ -204,47 +205,67 @@ TEST(PcxScanLines, RowsAreTheStoredLinesWhateverTheirOffsetsAndLength) {
     image.x_max = c.xMin + c.width - 1;
     image.y_max = c.yMin + c.height - 1;
     image.bytes_per_line = c.bytesPerLine;
-    Taken t = Take(testing::EncodePcx(image));
-    ASSERT_FALSE(t.refusal) << c.name;
-    PixelGrid lines;
-    ASSERT_FALSE(PcxScanLines(t.buffer, t.header, lines)) << c.name;
-    ASSERT_EQ(lines.GridWidth(), c.bytesPerLine) << c.name;
-    ASSERT_EQ(lines.GridHeight(), c.height) << c.name;
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.bytesPerLine; ++x) {
-        const std::uint8_t stored =
-            x < c.width ? image.pixels[static_cast<std::size_t>(y * c.width + x)] : 0;
-        EXPECT_EQ(lines.At(x, y), stored) << c.name << " at " << x << ", " << y;
-      }
-    }
+    const Bytes data = testing::EncodePcx(image);
+    DecodedSprite picture;
+    ASSERT_FALSE(DecodePcx(data, picture)) << c.name;
+    EXPECT_EQ(picture.width, c.width) << c.name;
+    EXPECT_EQ(picture.height, c.height) << c.name;
+    EXPECT_FALSE(picture.rgba) << c.name;
+    EXPECT_EQ(picture.cells, image.pixels) << c.name;
   }
 
-  // No line layout: nothing decoded, the grid kept.
-  struct Refused {
+  // No line layout: the viewer's grid, narrowed to the width when that is less.
+  struct Fallback {
     const char* name;
     int xMin, xMax, yMin, yMax, bytesPerLine;
+    int width, height;
   };
-  const Refused refused[] = {
-      {"wider than its lines", 0, 6, 0, 1, 6},
-      {"no column", 5, 4, 0, 1, 6},
-      {"no row", 0, 3, 2, 1, 4},
-      {"a grid beyond its data", 0, 3, -32768, 0, 32766},  // the viewer's grid is 16385 x 1
+  const Fallback fallbacks[] = {
+      {"wider than its lines", 0, 6, 0, 1, 6, 7, 2},  // grid (6 + 6) / 2 + 1 = 7 wide
+      {"no column", 5, 4, 0, 1, 6, 6, 2},
+      {"no row", 0, 3, 2, 1, 4, 4, 2},
+      {"no grid at all", 0, -7, 0, -1, 2, 1, 1},
   };
-  for (const Refused& c : refused) {
+  for (const Fallback& c : fallbacks) {
     Bytes data = testing::EncodePcxWithCodes(testing::PcxImage(), Bytes(8, 1));
     Put16(data, 4, c.xMin);
     Put16(data, 6, c.yMin);
     Put16(data, 8, c.xMax);
     Put16(data, 10, c.yMax);
     Put16(data, 66, c.bytesPerLine);
-    PcxHeader header;
-    PcxHeaderCopy copy{};
-    Bytes buffer = data;
-    ASSERT_FALSE(SetPcx(buffer, header, copy)) << c.name;
-    PixelGrid grid(3, 2);
-    EXPECT_TRUE(PcxScanLines(buffer, header, grid)) << c.name;
-    EXPECT_EQ(grid.GridWidth(), 3) << c.name;
+    DecodedSprite picture;
+    ASSERT_FALSE(DecodePcx(data, picture)) << c.name;
+    EXPECT_EQ(picture.width, c.width) << c.name;
+    EXPECT_EQ(picture.height, c.height) << c.name;
+    EXPECT_EQ(picture.cells.size(), static_cast<std::size_t>(c.width * c.height)) << c.name;
   }
+}
+
+// What SetPcx refuses, DecodePcx refuses too, the picture kept; it reads no byte past the span.
+TEST(DecodePcx, RefusesWhatTheViewerRefuses) {
+  Bytes good = testing::EncodePcx(Image(4, 2));
+  struct Case {
+    const char* name;
+    std::size_t at;
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {"manufacturer", 0, 9}, {"encoding", 2, 0}, {"bits", 3, 1}, {"planes", 65, 3}};
+  for (const Case& c : cases) {
+    Bytes data = good;
+    data[c.at] = c.value;
+    DecodedSprite picture;
+    picture.cells = {7};
+    EXPECT_TRUE(DecodePcx(data, picture)) << c.name;
+    EXPECT_EQ(picture.cells, Bytes{7}) << c.name;
+  }
+  DecodedSprite picture;
+  EXPECT_TRUE(DecodePcx(std::span(good).first(100), picture));
+  Bytes beyond = testing::EncodePcxWithCodes(testing::PcxImage(), Bytes(8, 1));
+  Put16(beyond, 8, 32000);
+  Put16(beyond, 10, 32000);
+  Put16(beyond, 66, 32000);
+  EXPECT_TRUE(DecodePcx(beyond, picture));
 }
 
 TEST(PcxRle, ShortDataEndsInZerosAlsoInAReusedGrid) {
@@ -473,4 +494,4 @@ TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
 #endif
 
 }  // namespace
-}  // namespace tessaly::viewer
+}  // namespace tessaly

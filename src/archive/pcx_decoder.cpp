@@ -1,4 +1,4 @@
-#include "viewer/pcx_decoder.h"
+#include "archive/pcx_decoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "archive/number_helpers.h"
 
-namespace tessaly::viewer {
+namespace tessaly {
 namespace {
 
 template <std::size_t N>
@@ -36,6 +36,12 @@ PcxHeader ParseHeader(const PcxHeaderCopy& b) {
   Take(b, 72, h.VScreenSize);
   Take(b, 74, h.Filler);
   return h;
+}
+
+// Whether the header is of the one kind taken: 8 bits in one plane, run-length coded.
+bool KindTaken(const PcxHeader& header) {
+  return header.Manufacturer == 10 && header.Encoding == 1 && header.NPlanes == 1 &&
+         header.BitsPerPixel == 8;
 }
 
 std::optional<PcxRefusal> Refuse(std::vector<std::uint8_t>& PcxBuffer, PcxHeaderCopy& headerCopy,
@@ -84,6 +90,12 @@ PixelGrid::PixelGrid(std::int32_t width, std::int32_t height) {
   Reset(width, height);
 }
 
+void PixelGrid::Take(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& cells) {
+  cells_ = std::move(cells);
+  width_ = width;
+  height_ = height;
+}
+
 void PixelGrid::Reset(std::int32_t width, std::int32_t height) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (cells_.size() != count) cells_ = std::vector<std::uint8_t>(count, 0);
@@ -96,9 +108,8 @@ std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader
   headerCopy.fill(0);
   std::copy_n(PcxBuffer.begin(), std::min(PcxBuffer.size(), kPcxHeaderSize), headerCopy.begin());
   header = ParseHeader(headerCopy);
-  const bool accepted = PcxBuffer.size() >= kPcxHeaderSize && header.Manufacturer == 10 &&
-                        header.Encoding == 1 && header.NPlanes == 1 && header.BitsPerPixel == 8;
-  if (!accepted) return Refuse(PcxBuffer, headerCopy, {});
+  if (PcxBuffer.size() < kPcxHeaderSize || !KindTaken(header))
+    return Refuse(PcxBuffer, headerCopy, {});
   if (auto beyond = GridBeyondData(GridSizeOf(header), PcxBuffer.size())) {
     return Refuse(PcxBuffer, headerCopy, {std::nullopt, std::move(*beyond)});
   }
@@ -116,22 +127,11 @@ std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8
 
 namespace {
 
-// The run-length stream of PcxBuffer into a new grid of gridSize, both sides at least 1.
-std::optional<PcxRefusal> DecodeStream(const std::vector<std::uint8_t>& PcxBuffer,
-                                       GridSize gridSize, PixelGrid& grid) {
-  try {
-    grid.Reset(gridSize.width, gridSize.height);
-  } catch (const std::bad_alloc&) {
-    return PcxRefusal{std::nullopt,
-                      "not enough memory for a grid of " + Cells(gridSize) + " cells"};
-  }
-
-  // Every cell up to t is written below and the rest is set to 0 at the end, so a grid of the
-  // same size is reused without clearing it first.
-  std::uint8_t* cells = grid.Cells().data();
-  const std::size_t n = grid.Cells().size();
-  const std::uint8_t* data = PcxBuffer.data();
-  const std::size_t size = PcxBuffer.size();
+// The run-length stream of data from its pixel data on into the n cells, all of them written:
+// those the stream does not reach become 0.
+void DecodeRuns(std::span<const std::uint8_t> bytes, std::uint8_t* cells, std::size_t n) {
+  const std::uint8_t* data = bytes.data();
+  const std::size_t size = bytes.size();
   std::size_t s = kPcxHeaderSize;
   std::size_t t = 0;
   // While a block of cells longer than any run is left, and a code's second byte, every code
@@ -161,7 +161,6 @@ std::optional<PcxRefusal> DecodeStream(const std::vector<std::uint8_t>& PcxBuffe
     s += 2;
   }
   std::memset(cells + t, 0, n - t);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -174,24 +173,58 @@ std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
     grid = PixelGrid();
     return std::nullopt;
   }
-  return DecodeStream(PcxBuffer, gridSize, grid);
+  try {
+    grid.Reset(gridSize.width, gridSize.height);
+  } catch (const std::bad_alloc&) {
+    return PcxRefusal{std::nullopt,
+                      "not enough memory for a grid of " + Cells(gridSize) + " cells"};
+  }
+  // Every cell is written, so a grid of the same size is reused without clearing it first.
+  DecodeRuns(PcxBuffer, grid.Cells().data(), grid.Cells().size());
+  return std::nullopt;
 }
 
-std::optional<PcxRefusal> PcxScanLines(const std::vector<std::uint8_t>& PcxBuffer,
-                                       const PcxHeader& header, PixelGrid& grid) {
-  if (PcxBuffer.size() < kPcxHeaderSize) return PcxRefusal{std::nullopt, "no PCX image"};
+std::optional<std::string> DecodePcx(std::span<const std::uint8_t> data, DecodedSprite& out) {
+  if (data.size() < kPcxHeaderSize) return "the data is shorter than a PCX header";
+  PcxHeaderCopy copy;
+  std::copy_n(data.begin(), kPcxHeaderSize, copy.begin());
+  const PcxHeader header = ParseHeader(copy);
+  if (!KindTaken(header))
+    return "not a PCX image of one plane of 8 bits per pixel, run-length coded";
+  const GridSize viewerGrid = GridSizeOf(header);
+  if (auto beyond = GridBeyondData(viewerGrid, data.size())) return beyond;
+  // The stored scan lines when the picture fits them, else the viewer's grid.
   const std::int32_t width = PcxHeader::Value(header.XMax) - PcxHeader::Value(header.XMin) + 1;
   const GridSize lines{PcxHeader::Value(header.BytesPerLine),
                        PcxHeader::Value(header.YMax) - PcxHeader::Value(header.YMin) + 1};
-  if (width < 1 || lines.height < 1 || width > lines.width) {
-    return PcxRefusal{std::nullopt, "the header gives a picture of " +
-                                        Cells({width, lines.height}) + " pixels in lines of " +
-                                        std::to_string(lines.width) + " bytes"};
+  const bool stored = width >= 1 && lines.height >= 1 && width <= lines.width &&
+                      !GridBeyondData(lines, data.size());
+  GridSize grid = stored ? lines : viewerGrid;
+  if (grid.width < 1 || grid.height < 1) grid = {1, 1};
+  const std::int32_t pictureWidth = width >= 1 && width < grid.width ? width : grid.width;
+  const std::size_t n =
+      static_cast<std::size_t>(grid.width) * static_cast<std::size_t>(grid.height);
+  try {
+    out.cells.resize(n);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory for a picture of " + Cells(grid) + " pixels";
   }
-  if (auto beyond = GridBeyondData(lines, PcxBuffer.size())) {
-    return PcxRefusal{std::nullopt, std::move(*beyond)};
+  std::uint8_t* cells = out.cells.data();
+  DecodeRuns(data, cells, n);
+  if (pictureWidth < grid.width) {
+    // Each line's padding left out, the lines moved up in place.
+    for (std::int32_t y = 1; y < grid.height; ++y) {
+      std::memmove(cells + static_cast<std::size_t>(y) * static_cast<std::size_t>(pictureWidth),
+                   cells + static_cast<std::size_t>(y) * static_cast<std::size_t>(grid.width),
+                   static_cast<std::size_t>(pictureWidth));
+    }
+    out.cells.resize(static_cast<std::size_t>(pictureWidth) *
+                     static_cast<std::size_t>(grid.height));
   }
-  return DecodeStream(PcxBuffer, lines, grid);
+  out.width = pictureWidth;
+  out.height = grid.height;
+  out.rgba = false;
+  return std::nullopt;
 }
 
-}  // namespace tessaly::viewer
+}  // namespace tessaly

@@ -1,20 +1,24 @@
-// The 256-colour PCX images the viewer shows: the 128-byte header, its checks and the run-length
-// decoding of the pixel data into a grid of palette indices.
+// The 256-colour PCX images of version-1 sprites and of PCX files: the 128-byte header, its checks
+// and the run-length decoding of the pixel data into palette indices, for the viewer (SetPcx,
+// OpenPcx and PcxRle over PcxBuffer) and for everything else (DecodePcx, which has the shape of
+// the version-2 decoders of sprite_decoder.h).
 //
 // Only one kind is taken: one plane of 8 bits per pixel, run-length coded. The palette at the end
-// of the data is left to palette.h; the decoder stops as soon as the grid is full and never
-// reaches it.
+// of the data is not read here; the decoder stops as soon as the grid is full and never reaches
+// it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "archive/sprite_decoder.h"
 #include "platform/file_io.h"
 
-namespace tessaly::viewer {
+namespace tessaly {
 
 inline constexpr std::size_t kPcxHeaderSize = 128;
 // The longest PCX file read: room for an image of 8192 x 8192 pixels without a single run.
@@ -55,6 +59,8 @@ class PixelGrid {
   // A new size, both at least 1: all cells 0, unless the cell count stays, which keeps them.
   // When the cells cannot be allocated, the grid stays as it was.
   void Reset(std::int32_t width, std::int32_t height);
+  // Takes cells, width x height indices (both at least 1), as the grid's own without a copy.
+  void Take(std::int32_t width, std::int32_t height, std::vector<std::uint8_t>&& cells);
 
   std::int32_t GridWidth() const { return width_; }
   std::int32_t GridHeight() const { return height_; }
@@ -106,14 +112,11 @@ std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8
 std::optional<PcxRefusal> PcxRle(const std::vector<std::uint8_t>& PcxBuffer,
                                  const PcxHeader& header, PixelGrid& grid);
 
-// Decodes the pixel data of PcxBuffer as the file lays it out, for a picture as other programs
-// draw it (the PNG export): a grid of BytesPerLine x (YMax - YMin + 1) cells, one stored scan line
-// a row, the padding at its end included; the picture is its first XMax - XMin + 1 columns. The
-// viewer's grid (PcxRle) follows the lines only while XMin is 0 and BytesPerLine is the width
-// rounded up to an even number. Refused, the grid left as it is: an empty PcxBuffer, a picture
-// with no column or no row or wider than its lines, a grid larger than the data can fill (as
-// SetPcx counts) or than the memory left.
-std::optional<PcxRefusal> PcxScanLines(const std::vector<std::uint8_t>& PcxBuffer,
-                                       const PcxHeader& header, PixelGrid& grid);
+// The picture of the PCX file image data as other programs draw it (the PNG export): XMax - XMin +
+// 1 columns of YMax - YMin + 1 stored scan lines, the padding at the end of each line left out.
+// A header whose lines cannot hold that picture (no column or no row, wider than BytesPerLine)
+// gives the viewer's grid (PcxRle), narrowed to the width when that is less. Refused, out kept as
+// it was: what SetPcx refuses, and a picture larger than the memory left.
+std::optional<std::string> DecodePcx(std::span<const std::uint8_t> data, DecodedSprite& out);
 
-}  // namespace tessaly::viewer
+}  // namespace tessaly

@@ -1,0 +1,168 @@
+#include "archive/replaced_images.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <utility>
+
+#include "archive/image_file.h"
+#include "archive/palette_mapping.h"
+#include "archive/pcx_encoder.h"
+#include "archive/text_helpers.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+constexpr std::size_t kExtension = 4;  // ".pcx", ".png"
+
+bool IsPcxName(std::string_view name) {
+  return name.size() > kExtension &&
+         mdlGlobal::UpperAscii(name.substr(name.size() - kExtension)) == ".PCX";
+}
+
+std::string_view StemOf(std::string_view name) {
+  return name.size() > kExtension ? name.substr(0, name.size() - kExtension) : name;
+}
+
+bool IsShared(const SpriteList& rows, int row) {
+  return rows.Text(row, Column::PalType) == "1";
+}
+
+// The picture of the file at path as the indices a row takes, and whether they are the shared
+// palette's. A PCX file goes to the archive maker as it lies, so it is the shared palette's only
+// when its own indices already are.
+std::optional<std::string> FittedPicture(const SffArchive& archive, const std::string& path,
+                                         bool shared, SpritePicture& indexed, bool& sharedOut) {
+  SpritePicture picture;
+  if (auto why = ReadImageFile(path, picture)) return why;
+  if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) return why;
+  if (sharedOut && IsPcxName(mdlGlobal::FileNameOf(path)) && indexed.cells != picture.cells) {
+    sharedOut = false;
+    return IndexColors(picture, indexed);
+  }
+  return std::nullopt;
+}
+
+// The row of rows that shows the image of its own sprite, not a link's target's.
+bool ShowsItsOwnImage(const SffArchive& archive, const SpriteList& rows, int row) {
+  const std::string pos = rows.Text(row, Column::PPos);
+  std::size_t index = 0;
+  const auto [end, error] = std::from_chars(pos.data(), pos.data() + pos.size(), index);
+  return error == std::errc() && end == pos.data() + pos.size() &&
+         index < archive.SpriteTable.size() &&
+         archive.SpriteTable[index].ImageOf == static_cast<std::int32_t>(index);
+}
+
+}  // namespace
+
+bool IsConvertedImage(const SpriteList& rows, int row) {
+  return !rows.Text(row, Column::PcxPath).empty() && !IsPcxName(rows.Text(row, Column::PcxName));
+}
+
+std::vector<std::string> ConvertedPcxNames(const SpriteList& rows) {
+  std::vector<std::string> names(static_cast<std::size_t>(rows.RowCount()));
+  // For each name, the files and palette types given it in list order.
+  std::map<std::string, std::vector<std::pair<std::string, bool>>> given;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (!IsConvertedImage(rows, row)) continue;
+    const std::string name = rows.Text(row, Column::PcxName);
+    const std::pair<std::string, bool> file{rows.Text(row, Column::PcxPath) + name,
+                                            IsShared(rows, row)};
+    auto& files = given[name];
+    auto at = std::find(files.begin(), files.end(), file);
+    if (at == files.end()) at = files.insert(files.end(), file);
+    const auto number = at - files.begin() + 1;
+    names[static_cast<std::size_t>(row)] =
+        name + (number > 1 ? "_" + std::to_string(number) : std::string()) + ".pcx";
+  }
+  return names;
+}
+
+std::optional<std::string> IndicesForRow(const SffArchive& archive, const SpritePicture& picture,
+                                         bool shared, SpritePicture& indexed, bool& sharedOut) {
+  sharedOut = false;
+  if (shared && archive.Version == 1 && archive.SharedPaletteFrom != SharedPaletteSource::Missing &&
+      !MapOntoPalette(picture, archive.SharedPalette, 256, indexed)) {
+    sharedOut = true;
+    return std::nullopt;
+  }
+  return IndexColors(picture, indexed);
+}
+
+std::optional<std::string> ConvertedPcxImage(const SffArchive& archive, const std::string& path,
+                                             bool shared, std::vector<std::uint8_t>& file) {
+  SpritePicture picture;
+  if (auto why = ReadImageFile(path, picture)) return why;
+  SpritePicture indexed;
+  bool sharedOut = false;
+  if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) return why;
+  return EncodePcxImage(indexed.width, indexed.height, indexed.cells, indexed.palette, file);
+}
+
+std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, SpriteList& rows,
+                                                   int row, const std::string& path) {
+  const bool shared = IsShared(rows, row);
+  SpritePicture indexed;
+  bool staysShared = false;
+  if (auto why = FittedPicture(archive, path, shared, indexed, staysShared)) return *why;
+  rows.SetText(row, Column::PcxPath, mdlGlobal::FolderOf(path));
+  rows.SetText(row, Column::PcxName, mdlGlobal::FileNameOf(path));
+  ImageTaken taken{row};
+  // A version-2 archive has no shared palette to keep to: its rows keep their palette type.
+  if (shared && !staysShared && archive.Version == 1) {
+    rows.SetText(row, Column::PalType, "0");
+    taken.ownPalette = true;
+  }
+  return taken;
+}
+
+std::variant<ImageTaken, std::string> AddImage(const SffArchive& archive, SpriteList& rows,
+                                               SpriteNumbers numbers, const std::string& path) {
+  SpritePicture indexed;
+  bool shared = false;
+  if (auto why = FittedPicture(archive, path, true, indexed, shared)) return *why;
+  const auto palType = static_cast<std::uint8_t>(shared ? 1 : 0);
+  const std::string key = SortKeyOf(palType, numbers.group, numbers.item);
+  int at = rows.RowCount();
+  std::size_t sortNoWidth = 1;
+  long long lastSortNo = 0;
+  for (int row = rows.RowCount() - 1; row >= 0; --row) {
+    if (rows.Text(row, Column::SortKey) > key) at = row;
+    const std::string sortNo = rows.Text(row, Column::SortNo);
+    long long value = 0;
+    std::from_chars(sortNo.data(), sortNo.data() + sortNo.size(), value);
+    lastSortNo = std::max(lastSortNo, value);
+    sortNoWidth = std::max(sortNoWidth, sortNo.size());
+  }
+  std::string sortNo = std::to_string(lastSortNo + 1);
+  if (sortNo.size() < sortNoWidth) sortNo.insert(0, sortNoWidth - sortNo.size(), '0');
+  rows.InsertRow(at, SpriteRow(std::array<std::string, kColumnCount>{
+                         sortNo, std::to_string(numbers.group), std::to_string(numbers.item),
+                         std::to_string(palType), key, std::string(), mdlGlobal::FileNameOf(path),
+                         "0", "0", mdlGlobal::FolderOf(path)}));
+  return ImageTaken{at, true, false};
+}
+
+std::optional<ImageTarget> TargetOfImageName(const SffArchive& archive, const SpriteList& rows,
+                                             std::string_view name) {
+  const std::optional<SpriteNumbers> numbers = SpriteNumbersOfName(name);
+  if (!numbers) return std::nullopt;
+  const std::string_view stem = StemOf(name);
+  int named = -1;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (StemOf(rows.Text(row, Column::PcxName)) != stem) continue;
+    if (ShowsItsOwnImage(archive, rows, row)) return ImageTarget{row, *numbers};
+    if (named < 0) named = row;
+  }
+  if (named >= 0) return ImageTarget{named, *numbers};
+  const std::string group = std::to_string(numbers->group);
+  const std::string item = std::to_string(numbers->item);
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (rows.Text(row, Column::GroupNo) == group && rows.Text(row, Column::ItemNo) == item) {
+      return ImageTarget{row, *numbers};
+    }
+  }
+  return ImageTarget{-1, *numbers};
+}
+
+}  // namespace tessaly::mdlMain
