@@ -6,7 +6,7 @@
 #   ./dev.sh bench   build the benchmarks optimised and run them
 #   ./dev.sh windows cross-build the core and the command-line tools for Windows with mingw-w64,
 #                    run their tests and the same-results check under Wine, and pack
-#                    dist/tessaly-windows-x86_64.zip (the test command runs it too)
+#                    dist/tessaly-windows-x86_64.zip (the tests run it too, as one test)
 # Each installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,9 +54,8 @@ case "${1:-}" in
     install_missing
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
       -DTESSALY_WERROR=ON
-    # The short fuzz pass and the Windows build first, so the run ends with the test summary.
+    # The short fuzz pass first, so the run ends with the test summary.
     fuzz/run 30 -j "$jobs"
-    tools/windows/run.sh --check
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
   windows)

@@ -1,11 +1,13 @@
 // The LZ5 decoder against its floor: decoding a 640 x 480 sprite of a figure (outlines, shading,
-// transparent surroundings, encoded as the archives' tools would) against a plain copy of the
-// 307,200 bytes it decodes to. Target: BM_Lz5Decode at most 8 x BM_Memcpy640x480.
+// transparent surroundings) against a plain copy of the 307,200 bytes it decodes to. Target:
+// BM_Lz5Decode at most 8 x BM_Memcpy640x480. And the encoder against the decoder, on the same
+// figure: BM_Lz5Encode at most 25 x BM_Lz5Decode.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "archive/lz5.h"
 #include "archive/sprite_decoder.h"
 #include "support/sprite_writer.h"
 
@@ -16,8 +18,7 @@ constexpr int kHeight = 480;
 
 void BM_Lz5Decode(benchmark::State& state) {
   const std::vector<std::uint8_t> pixels = tessaly::testing::FigurePixels(kWidth, kHeight);
-  const std::vector<std::uint8_t> data = tessaly::testing::WithDecodedLength(
-      static_cast<std::uint32_t>(pixels.size()), tessaly::testing::EncodeLz5(pixels));
+  const std::vector<std::uint8_t> data = *tessaly::EncodeLz5(pixels);
   tessaly::DecodedSprite sprite;
   for (auto _ : state) {
     if (tessaly::DecodeSprite(4, data, kWidth, kHeight, sprite)) state.SkipWithError("refused");
@@ -27,6 +28,17 @@ void BM_Lz5Decode(benchmark::State& state) {
   state.counters["data_bytes"] = static_cast<double>(data.size());
 }
 BENCHMARK(BM_Lz5Decode)->Unit(benchmark::kMicrosecond);
+
+void BM_Lz5Encode(benchmark::State& state) {
+  const std::vector<std::uint8_t> pixels = tessaly::testing::FigurePixels(kWidth, kHeight);
+  std::optional<std::vector<std::uint8_t>> data;
+  for (auto _ : state) {
+    data = tessaly::EncodeLz5(pixels);
+    benchmark::DoNotOptimize(data->data());
+  }
+  state.counters["data_bytes"] = static_cast<double>(data->size());
+}
+BENCHMARK(BM_Lz5Encode)->Unit(benchmark::kMicrosecond);
 
 void BM_Memcpy640x480(benchmark::State& state) {
   const std::vector<std::uint8_t> from = tessaly::testing::FigurePixels(kWidth, kHeight);

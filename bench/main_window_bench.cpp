@@ -1,7 +1,8 @@
 // The main window offscreen. Opening a file of 20,000 sprites: the load, the list's model reset,
 // the first selection shown in the viewer and the repaint of both windows, compared with
 // BM_LoadSff/20000 of the same run. Selecting a row of a 640 x 480 sprite, compared with
-// BM_PcxRle640x480, the decode of the same sprite.
+// BM_PcxRle640x480, the decode of the same sprite; of a version-2 LZ5 one, compared with
+// BM_Lz5Decode.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,7 +14,9 @@
 #include "mainwin/sprite_list_view.h"
 #include "scratch_folder.h"
 #include "support/pcx_writer.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
+#include "support/sprite_writer.h"
 
 namespace {
 
@@ -33,20 +36,11 @@ class FixedPrompts final : public Prompts {
   QString path_;
 };
 
-// Two rows of the same 640 x 480 sprite with axes of their own, handed to the shown viewer in
-// turn by SelectList: the image built and decoded, the viewer's fields filled (each axis field
-// places and asks for a redraw), the placement and the drawing. The list's own selection change
-// and the paints that follow are left out (BM_PaintViewer measures a paint).
-void BM_SelectRow640x480(benchmark::State& state) {
-  const testing::PcxImage image = testing::MixedImage(640, 480, 1);
-  testing::SffDescription sff;
-  sff.sprites = {testing::ImageSprite(0, 0, image, 0), testing::ImageSprite(0, 1, image, 0)};
-  sff.sprites[0].axis_x = 10;
-  sff.sprites[0].axis_y = 20;
-  sff.sprites[1].axis_x = 300;
-  sff.sprites[1].axis_y = 400;
-  const std::string path = bench::ScratchFolder::Path() + "select.sff";
-  testing::WriteSff(path, sff);
+// Two rows of the same 640 x 480 sprite with axes of their own in the archive at path, handed to
+// the shown viewer in turn by SelectList: the image decoded, the viewer's fields filled (each axis
+// field places and asks for a redraw), the placement and the drawing. The list's own selection
+// change and the paints that follow are left out (BM_PaintViewer measures a paint).
+void SelectRowsOf(benchmark::State& state, const std::string& path) {
   Program program;
   FixedPrompts prompts(QString::fromStdString(path));
   frmMain window(program, prompts);
@@ -65,7 +59,38 @@ void BM_SelectRow640x480(benchmark::State& state) {
   }
   if (window.SelItem != row + 1) state.SkipWithError("the row was not selected");
 }
+
+// A version-1 sprite: its PCX data taken and decoded.
+void BM_SelectRow640x480(benchmark::State& state) {
+  const testing::PcxImage image = testing::MixedImage(640, 480, 1);
+  testing::SffDescription sff;
+  sff.sprites = {testing::ImageSprite(0, 0, image, 0), testing::ImageSprite(0, 1, image, 0)};
+  sff.sprites[0].axis_x = 10;
+  sff.sprites[0].axis_y = 20;
+  sff.sprites[1].axis_x = 300;
+  sff.sprites[1].axis_y = 400;
+  const std::string path = bench::ScratchFolder::Path() + "select.sff";
+  testing::WriteSff(path, sff);
+  SelectRowsOf(state, path);
+}
 BENCHMARK(BM_SelectRow640x480)->Unit(benchmark::kMicrosecond);
+
+// A version-2 LZ5 sprite, the one BM_Lz5Decode decodes: drawn from its decoded picture.
+void BM_SelectRow640x480Lz5(benchmark::State& state) {
+  const std::vector<std::uint8_t> pixels = testing::FigurePixels(640, 480);
+  testing::Sff2Description sff;
+  sff.palettes = {testing::Sff2Colors(1, 1, testing::Sff2Ramp(32))};
+  sff.sprites = {testing::Sff2Image(0, 0, testing::format::kLz5, 640, 480, pixels, 0),
+                 testing::Sff2Image(0, 1, testing::format::kLz5, 640, 480, pixels, 0)};
+  sff.sprites[0].axis_x = 10;
+  sff.sprites[0].axis_y = 20;
+  sff.sprites[1].axis_x = 300;
+  sff.sprites[1].axis_y = 400;
+  const std::string path = bench::ScratchFolder::Path() + "select-lz5.sff";
+  testing::WriteSff2(path, sff);
+  SelectRowsOf(state, path);
+}
+BENCHMARK(BM_SelectRow640x480Lz5)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenInWindow(benchmark::State& state) {
   const std::string& path = bench::SffPath(static_cast<int>(state.range(0)));

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "archive/lz5.h"
 #include "archive/png_image.h"
+#include "archive/rle8.h"
 #include "archive/sprite_rows.h"
 #include "build/build_batch.h"
 #include "build/parameter_file.h"
@@ -56,24 +58,26 @@ std::vector<std::uint8_t> SpriteInput(int width, int height, std::vector<std::ui
   return data;
 }
 
-// Sprite data with its decoded length, for the decoders other than raw.
+// PNG sprite data with its decoded length.
 std::vector<std::uint8_t> Stored(const std::vector<std::uint8_t>& stream, int width, int height) {
   return WithDecodedLength(static_cast<std::uint32_t>(width * height), stream);
 }
 
 void AddSpriteSeeds(std::vector<Seed>& seeds) {
   seeds.push_back({"raw_pixels", "small.bin", SpriteInput(5, 3, MixedPixels(5, 3, 13))});
+  // The encoders' input is pixels alone: a figure of 32 colours, and stretches of every kind.
+  seeds.push_back({"sprite_encoders", "figure.bin", FigurePixels(48, 32)});
+  seeds.push_back({"sprite_encoders", "stretches.bin", GeneratedPixels(3, 3000, 256)});
   const std::vector<std::uint8_t> figure = FigurePixels(24, 16);
-  seeds.push_back({"rle8", "figure.bin", SpriteInput(24, 16, Stored(EncodeRle8(figure), 24, 16))});
-  seeds.push_back(
-      {"rle8", "mixed.bin", SpriteInput(20, 6, Stored(EncodeRle8(MixedPixels(20, 6, 14)), 20, 6))});
+  seeds.push_back({"rle8", "figure.bin", SpriteInput(24, 16, EncodeRle8(figure))});
+  seeds.push_back({"rle8", "mixed.bin", SpriteInput(20, 6, EncodeRle8(MixedPixels(20, 6, 14)))});
   // Large enough for whole groups of packets at full speed, then the packets at the end.
   const std::vector<std::uint8_t> large = FigurePixels(64, 40);
-  seeds.push_back({"lz5", "figure.bin", SpriteInput(64, 40, Stored(EncodeLz5(large), 64, 40))});
+  seeds.push_back({"lz5", "figure.bin", SpriteInput(64, 40, *EncodeLz5(large))});
   std::vector<std::uint8_t> pattern(1500);  // copies from up to 700 back
   for (std::size_t i = 0; i < pattern.size(); ++i)
     pattern[i] = static_cast<std::uint8_t>(i % 700 % 29);
-  seeds.push_back({"lz5", "pattern.bin", SpriteInput(50, 30, Stored(EncodeLz5(pattern), 50, 30))});
+  seeds.push_back({"lz5", "pattern.bin", SpriteInput(50, 30, *EncodeLz5(pattern))});
   // The PNG target's first byte: bit 0 RGBA, bit 1 the size from the PNG's header.
   std::vector<std::uint8_t> png;
   if (!EncodeIndexedPng({24, 16, 24, figure, RampPalette()}, png)) {

@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaly: %s; see tessaly --help\n", mistake->c_str());
     return 1;
   }
+  if (std::optional<std::string> missing =
+          tessaly::mdlGlobal::MissingDisplay(tessaly::mdlGlobal::ProcessEnvironment)) {
+    std::fprintf(stderr, "tessaly: %s\n", missing->c_str());
+    return 1;
+  }
   // The code page of the build files follows the user's locale.
   std::setlocale(LC_ALL, "");
   // Ctrl+C, a kill or a closed terminal ends a running build first and leaves no temporary file.

@@ -1,5 +1,5 @@
-// Little-endian fields of the SFF and PCX formats, read by byte position. The caller checks that
-// the field lies inside the bytes before reading it.
+// Little-endian fields of the SFF and PCX formats, read and written by byte position. The caller
+// checks that the field lies inside the bytes before reading or writing it.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,16 @@ inline std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at
 // Two's complement, as the formats store signed fields.
 inline std::int32_t ReadI32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::int32_t>(ReadU32(bytes, at));
+}
+
+inline void WriteU16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void WriteU32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
+  WriteU16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
+  WriteU16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
 }  // namespace tessaly

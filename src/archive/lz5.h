@@ -22,4 +22,10 @@ namespace tessaly {
 std::optional<std::string> DecodeLz5(std::span<const std::uint8_t> data, std::int32_t width,
                                      std::int32_t height, DecodedSprite& out);
 
+// The stored data of cells (width x height indices, row by row, each below 32, at most 65,535 x
+// 65,535 of them): the decoded length, then the packets, chosen greedily: at each pixel the run or
+// copy (from up to 1,024 pixels back) that covers the most pixels for its bytes. Nothing when an
+// index is 32 or more, which no LZ5 run can carry. Throws std::bad_alloc when the memory runs out.
+std::optional<std::vector<std::uint8_t>> EncodeLz5(std::span<const std::uint8_t> cells);
+
 }  // namespace tessaly

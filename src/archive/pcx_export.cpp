@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "archive/pcx_encoder.h"
+#include "archive/png_image.h"
 #include "archive/replaced_images.h"
 #include "archive/sprite_picture.h"
 
@@ -70,6 +71,15 @@ std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size
   return std::nullopt;
 }
 
+// An export is made again and again into the same folder, where most files are found as they
+// would be written: they are kept. The others are swapped into place, where a rename over each
+// old file would start its writeback at once.
+std::optional<platform::FileFailure> WriteUnlessHeld(const std::string& path,
+                                                     const std::vector<std::uint8_t>& bytes) {
+  if (platform::HoldsExactly(path, bytes)) return std::nullopt;
+  return platform::WriteWholeFile(path, bytes, platform::Replace::BySwap);
+}
+
 // Writes the image of sprite (or says why it has none) to path. Running out of memory fails
 // this file alone: a sprite too large for the memory left is a file that cannot be written, and
 // the smaller ones after it may still be (nor may it leave a writer's thread).
@@ -87,15 +97,111 @@ std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
     } else if (auto none = PcxBytesOfSprite(archive, std::get<std::size_t>(sprite), image)) {
       return platform::FileFailure{path, *none};
     }
-    // An export is made again and again into the same folder, where most files are found as
-    // they would be written: they are kept. The others are swapped into place, where a rename
-    // over each old file would start its writeback at once.
-    if (platform::HoldsExactly(path, image)) return std::nullopt;
-    return platform::WriteWholeFile(path, image, platform::Replace::BySwap);
+    return WriteUnlessHeld(path, image);
   } catch (const std::bad_alloc&) {
     image = {};
     return platform::FileFailure{path, "not enough memory for the sprite's image"};
   }
+}
+
+// The PNG file of the sprite at index (or why it has none) to path, its bytes made in file: an
+// indexed picture with shared in place of its palette when given, or its colours of its own.
+// Running out of memory fails this file alone, as for a PCX file.
+std::optional<platform::FileFailure> SavePngSprite(
+    const SffArchive& archive, const ExportedImage& sprite,
+    const Palette* shared, bool opaque, const std::string& path, std::vector<std::uint8_t>& file) {
+  try {
+    if (const auto* none = std::get_if<std::string>(&sprite))
+      return platform::FileFailure{path, *none};
+    // The PNG export takes no row with an image file of its own.
+    SpritePicture picture;
+    if (auto none = PictureOfSprite(archive, std::get<std::size_t>(sprite), picture)) {
+      return platform::FileFailure{path, *none};
+    }
+    if (shared != nullptr) picture.palette = *shared;
+    const std::optional<std::string> unencoded =
+        picture.rgba ? EncodeRgbaPng(picture.width, picture.height, picture.cells, file)
+                     : EncodeIndexedPng(
+                           {picture.width, picture.height, static_cast<std::size_t>(picture.width),
+                            picture.cells, picture.palette, !opaque},
+                           file);
+    if (unencoded) return platform::FileFailure{path, *unencoded};
+    return WriteUnlessHeld(path, file);
+  } catch (const std::bad_alloc&) {
+    file = {};
+    return platform::FileFailure{path, "not enough memory for the sprite's picture"};
+  }
+}
+
+// The rows an export writes, as taken from the rows before the first file: the writers must not
+// read rows that the window may edit meanwhile.
+struct Planned {
+  std::vector<std::string> paths;
+  std::vector<int> rowOf;
+  std::vector<ExportedImage> sprites;
+  std::vector<bool> shared;  // whether the sprite takes the shared palette
+};
+
+// Writes planned's files with save(k, scratch) from several threads, as SaveAllPcx says, then
+// flushes the folder's file system when the control asks for it.
+std::vector<platform::FileFailure> SavePlanned(
+    const SpriteList& rows, const std::string& folder, const Planned& planned,
+    const std::function<std::optional<platform::FileFailure>(std::size_t,
+                                                             std::vector<std::uint8_t>&)>& save,
+    const std::function<void()>& yield, ExportControl& control) {
+  const std::uint64_t generation = rows.Generation();
+  bool changed = false;
+  WritesDone done = WriteInParallel(
+      planned.paths, save,
+      [&] {
+        yield();
+        // The window may have replaced or removed rows meanwhile: the rows counted above are
+        // gone.
+        if (rows.Generation() != generation) {
+          changed = true;
+          control.stop = true;
+        }
+      },
+      control);
+  std::vector<platform::FileFailure>& failures = done.failures;
+  if (changed && done.firstNotBegun < planned.paths.size()) {
+    failures.push_back(
+        {folder, "the sprite list changed during the export; the sprites after row " +
+                     std::to_string(planned.rowOf[done.firstNotBegun]) + " were not written"});
+  }
+  // One flush of the file system for the whole export, as the files are swapped into place
+  // without one of their own.
+  if (control.durable && control.written > 0) {
+    if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
+  }
+  return failures;
+}
+
+// Why row has no PNG file, whatever its data holds: RLE5 is not decoded.
+std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& rows, int row) {
+  std::optional<std::string> notPcx = NotPcx(archive, rows, row);
+  if (!notPcx) return std::nullopt;
+  const std::size_t index = *SpriteOfRow(archive, rows, row);
+  if (archive.Sff2Sprites.at(index).Format == static_cast<std::uint8_t>(SpriteFormat::Rle5)) {
+    return notPcx;
+  }
+  return std::nullopt;
+}
+
+// The rows (0-based) and why, in list order, one row for each PCX name, that refused names.
+std::vector<RowNotPcx> RowsRefused(const SffArchive& archive, const SpriteList& rows,
+                                   std::optional<std::string> (*refused)(const SffArchive&,
+                                                                         const SpriteList&, int)) {
+  std::vector<RowNotPcx> found;
+  if (archive.Version != 2) return found;
+  std::set<std::string> named;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    std::optional<std::string> reason = refused(archive, rows, row);
+    if (reason && named.insert(rows.Text(row, Column::PcxName)).second) {
+      found.push_back({row, std::move(*reason)});
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -114,16 +220,11 @@ std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& r
 }
 
 std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
-  std::vector<RowNotPcx> found;
-  if (archive.Version != 2) return found;
-  std::set<std::string> named;
-  for (int row = 0; row < rows.RowCount(); ++row) {
-    std::optional<std::string> reason = NotPcx(archive, rows, row);
-    if (reason && named.insert(rows.Text(row, Column::PcxName)).second) {
-      found.push_back({row, std::move(*reason)});
-    }
-  }
-  return found;
+  return RowsRefused(archive, rows, NotPcx);
+}
+
+std::vector<RowNotPcx> RowsNotPng(const SffArchive& archive, const SpriteList& rows) {
+  return RowsRefused(archive, rows, NotPng);
 }
 
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
@@ -178,58 +279,62 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
                                               const std::string& folder,
                                               const std::function<void()>& yield,
                                               ExportControl& control) {
-  // What each file needs is taken from the rows now: the writers must not read rows that the
-  // window may edit meanwhile.
-  const int n = rows.RowCount();
-  std::vector<std::string> paths;
-  std::vector<int> rowOf;
-  std::vector<ExportedImage> sprites;
-  paths.reserve(static_cast<std::size_t>(n));
+  Planned planned;
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
-  for (int row = 0; row < n; ++row) {
+  for (int row = 0; row < rows.RowCount(); ++row) {
     if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
-      paths.push_back(folder + name);
-      rowOf.push_back(row);
-      sprites.push_back(
+      planned.paths.push_back(folder + name);
+      planned.rowOf.push_back(row);
+      planned.sprites.push_back(
           ConvertedImage{rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
                          rows.Text(row, Column::PalType) == "1"});
       continue;
     }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
-    paths.push_back(std::move(*path));
-    rowOf.push_back(row);
-    sprites.push_back(SpriteOrReason(archive, rows, row));
+    planned.paths.push_back(std::move(*path));
+    planned.rowOf.push_back(row);
+    planned.sprites.push_back(SpriteOrReason(archive, rows, row));
   }
-  const std::uint64_t generation = rows.Generation();
-  bool changed = false;
-  WritesDone done = WriteInParallel(
-      paths,
+  return SavePlanned(
+      rows, folder, planned,
       [&](std::size_t k, std::vector<std::uint8_t>& image) {
-        return SaveSprite(archive, sprites[k], paths[k], image);
+        return SaveSprite(archive, planned.sprites[k], planned.paths[k], image);
       },
-      [&] {
-        yield();
-        // The window may have replaced or removed rows meanwhile: the rows counted above are
-        // gone.
-        if (rows.Generation() != generation) {
-          changed = true;
-          control.stop = true;
-        }
+      yield, control);
+}
+
+std::optional<std::string> PngExportPath(const SpriteList& rows, const std::string& folder,
+                                         int row) {
+  std::optional<std::string> path = ExportPath(rows, folder, row);
+  // The PCX name's extension, whatever its letter case, becomes ".png".
+  if (!path || path->size() < folder.size() + 4) return std::nullopt;
+  path->replace(path->size() - 4, 4, ".png");
+  return path;
+}
+
+std::vector<platform::FileFailure> SaveAllPng(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder,
+                                              const std::function<void()>& yield,
+                                              ExportControl& control, const PngChoices& choices) {
+  Planned planned;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    std::optional<std::string> path = PngExportPath(rows, folder, row);
+    if (!path || NotPng(archive, rows, row)) continue;
+    planned.paths.push_back(std::move(*path));
+    planned.rowOf.push_back(row);
+    planned.sprites.push_back(SpriteOrReason(archive, rows, row));
+    planned.shared.push_back(choices.sharedPalette != nullptr &&
+                             TakesSharedPalette(archive, rows, row));
+  }
+  return SavePlanned(
+      rows, folder, planned,
+      [&](std::size_t k, std::vector<std::uint8_t>& file) {
+        return SavePngSprite(archive, planned.sprites[k],
+                             planned.shared[k] ? choices.sharedPalette : nullptr, choices.opaque,
+                             planned.paths[k], file);
       },
-      control);
-  std::vector<platform::FileFailure>& failures = done.failures;
-  if (changed && done.firstNotBegun < paths.size()) {
-    failures.push_back(
-        {folder, "the sprite list changed during the export; the sprites after row " +
-                     std::to_string(rowOf[done.firstNotBegun]) + " were not written"});
-  }
-  // One flush of the file system for the whole export, as the files are swapped into place
-  // without one of their own.
-  if (control.written > 0) {
-    if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
-  }
-  return failures;
+      yield, control);
 }
 
 }  // namespace tessaly::mdlMain

@@ -75,8 +75,8 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
 // back in list order for the window to show once. When the rows are replaced or removed during a
 // yield, the export stops there, and that is reported as a failure too; so does control.stop,
 // without a failure. At the end the folder's file system is flushed to the disk once, so that a
-// crash of the system after the export keeps the files. The archive must not change until it
-// returns.
+// crash of the system after the export keeps the files, unless control.durable is false. The
+// archive must not change until it returns.
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield,
@@ -85,5 +85,32 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield);
+
+// PNG export: the rows of the PCX export, each as an 8-bit indexed PNG file of its picture
+// (sprite_picture.h) with its palette, or an RGBA one of its colours of its own.
+struct PngChoices {
+  // Stands in for the palette of the sprites that take the shared one, when given.
+  const Palette* sharedPalette = nullptr;
+  // Colour 0 opaque, not marked transparent as the engine draws it.
+  bool opaque = false;
+};
+
+// The PNG file of row: its ExportPath with ".png" in place of the PCX name's extension, or
+// nothing where ExportPath gives none.
+std::optional<std::string> PngExportPath(const SpriteList& rows, const std::string& folder,
+                                         int row);
+
+// The rows (0-based) and why, one row for each PCX name, that get no PNG file whatever their data
+// holds: the RLE5 sprites of a version-2 archive. The RGB and RGBA ones get one.
+std::vector<RowNotPcx> RowsNotPng(const SffArchive& archive, const SpriteList& rows);
+
+// SaveAllPcx for the PNG files: the same threads, yields, failures in list order, stop on a
+// change of the rows or control.stop, files found as they would be written kept, and the flush
+// at the end; every row but those RowsNotPng names.
+std::vector<platform::FileFailure> SaveAllPng(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder,
+                                              const std::function<void()>& yield,
+                                              ExportControl& control,
+                                              const PngChoices& choices = {});
 
 }  // namespace tessaly::mdlMain

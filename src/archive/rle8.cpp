@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/little_endian.h"
+
 namespace tessaly {
 
 std::optional<std::string> DecodeRle8(std::span<const std::uint8_t> data, std::int32_t width,
@@ -28,6 +30,26 @@ std::optional<std::string> DecodeRle8(std::span<const std::uint8_t> data, std::i
   }
   out = {width, height, false, std::move(cells)};
   return std::nullopt;
+}
+
+std::vector<std::uint8_t> EncodeRle8(std::span<const std::uint8_t> cells) {
+  std::vector<std::uint8_t> out(4);
+  WriteU32(out, 0, static_cast<std::uint32_t>(cells.size()));
+  out.reserve(4 + cells.size());
+  const std::size_t n = cells.size();
+  for (std::size_t i = 0; i < n;) {
+    const std::uint8_t value = cells[i];
+    std::size_t count = 1;
+    while (count < 63 && i + count < n && cells[i + count] == value) ++count;
+    if (count == 1 && (value & 0xC0) != 0x40) {
+      out.push_back(value);
+    } else {
+      out.push_back(static_cast<std::uint8_t>(0x40 | count));
+      out.push_back(value);
+    }
+    i += count;
+  }
+  return out;
 }
 
 }  // namespace tessaly

@@ -1,5 +1,6 @@
-// Opening an SFF file: one read of the whole file, the chain of subfiles parsed and checked, the
-// shared palette taken and the sprite list filled with one sorted, numbered row per sprite.
+// Opening an SFF file of either version: one read of the whole file, its version's reader chosen
+// by the header (the version-1.01 chain in sff1_reader.h, version 2 in sff2_reader.h), and the
+// sprite list filled with one sorted, numbered row per sprite.
 //
 // A damaged file is refused before anything of the program's data changes: the loader parses into
 // fresh values and only moves them into place once the whole file has been checked.
@@ -40,9 +41,9 @@ struct LoadResult {
 // highest byte down: 00 01 00 01 gives 1.01, 00 00 00 02 gives 2.00.
 std::string SffVersionText(std::span<const std::uint8_t> header);
 
-// Version 1.01 is read as the chain of subfiles below, versions 2.00 and 2.01 by the version-2
-// reader (sff2_reader.h) into the same archive and rows; any other version is refused, before the
-// palette-mode question, which only version 1 has.
+// Version 1.01 is read by the version-1 reader (sff1_reader.h), versions 2.00 and 2.01 by the
+// version-2 reader (sff2_reader.h) into the same archive and rows; any other version is refused,
+// before the palette-mode question, which only version 1 has.
 //
 // sffNameLabel is the file's name as the main window shows it (without its folder); SffBaseName
 // is that text without its last four characters. askContinue is asked, Yes being true, only when

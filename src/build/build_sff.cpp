@@ -120,6 +120,8 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
     report.failures.push_back(std::move(*refused));
     return report;
   }
+  // The PCX files are the archive maker's input alone, made again by every build: no flush.
+  exportControl.durable = false;
   report.failures = SaveAllPcx(archive, rows, request.workFolder, whileExporting, exportControl);
   if (!report.failures.empty()) {
     // Without every PCX file the archive maker cannot build the file.

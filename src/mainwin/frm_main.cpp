@@ -242,6 +242,14 @@ void frmMain::Connect() {
   recent->setContext(Qt::ApplicationShortcut);
   connect(recent, &QShortcut::activated, this, [this] { ShowRecent(cmdSffOpen->rect().center()); });
   connect(cmdPCX, &QPushButton::clicked, this, &frmMain::SaveAllPcxCommand);
+  // Save All PNG: Save All PCX's context menu.
+  auto* exportMenu = new QMenu(this);
+  exportMenu->setObjectName(QStringLiteral("exportMenu"));
+  connect(exportMenu->addAction(Text(Msg::MSG_047_001)), &QAction::triggered, this,
+          &frmMain::SaveAllPngCommand);
+  cmdPCX->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdPCX, &QWidget::customContextMenuRequested, this,
+          [this, exportMenu](const QPoint& at) { exportMenu->popup(cmdPCX->mapToGlobal(at)); });
   connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
   connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
   connect(cmdDel, &QPushButton::clicked, this, &frmMain::Delete);
@@ -544,7 +552,39 @@ bool frmMain::ChooseSharedPalette(const std::optional<Palette>& palette) {
   return true;
 }
 
+// The texts of Save All PCX and of Save All PNG.
+struct frmMain::ExportTexts {
+  Msg writing;     // the progress dialog's
+  Msg failed;      // heading the files not written
+  Msg stopped;     // after Cancel
+  Msg notWritten;  // heading the sprites that cannot be such files
+  Msg done;
+};
+
 void frmMain::SaveAllPcxCommand() {
+  SaveAllCommand(
+      {Msg::MSG_040_003, Msg::MSG_013_001, Msg::MSG_040_001, Msg::MSG_046_001, Msg::MSG_006_001},
+      [this](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+        return mdlMain::SaveAllPcx(program_.archive, program_.rows, program_.WorkFolder, yield,
+                                   control);
+      },
+      [this] { return mdlMain::RowsNotPcx(program_.archive, program_.rows); });
+}
+
+void frmMain::SaveAllPngCommand() {
+  SaveAllCommand(
+      {Msg::MSG_047_002, Msg::MSG_047_003, Msg::MSG_047_004, Msg::MSG_047_005, Msg::MSG_047_006},
+      [this](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+        return mdlMain::SaveAllPng(program_.archive, program_.rows, program_.WorkFolder, yield,
+                                   control);
+      },
+      [this] { return mdlMain::RowsNotPng(program_.archive, program_.rows); });
+}
+
+void frmMain::SaveAllCommand(const ExportTexts& texts,
+                             const std::function<std::vector<platform::FileFailure>(
+                                 const std::function<void()>&, mdlMain::ExportControl&)>& saveAll,
+                             const std::function<std::vector<mdlMain::RowNotPcx>()>& rowsLeft) {
   if (!RowCommandMayRun()) return;
   if (program_.archive.SharedPaletteFrom == SharedPaletteSource::Missing &&
       Ask(Lines({Text(Msg::MSG_031_001), Text(Msg::MSG_009_004)}), MessageIcon::Warning,
@@ -558,10 +598,9 @@ void frmMain::SaveAllPcxCommand() {
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
   {
-    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    ExportProgress progress(this, Text(texts.writing), progress_shown_after_);
     Busy([&] {
-      failures = mdlMain::SaveAllPcx(
-          program_.archive, program_.rows, program_.WorkFolder,
+      failures = saveAll(
           [&] {
             progress.Update(control);
             Yield();
@@ -571,7 +610,7 @@ void frmMain::SaveAllPcxCommand() {
   }
   if (ending_) return;
   if (!failures.empty()) {
-    QStringList lines{Text(Msg::MSG_013_001)};
+    QStringList lines{Text(texts.failed)};
     for (std::size_t i = 0; i < failures.size() && i < kFailuresShown; ++i) {
       lines << FailureText(failures[i]);
     }
@@ -580,19 +619,19 @@ void frmMain::SaveAllPcxCommand() {
     }
     Ask(lines.join(QLatin1Char('\n')), MessageIcon::Warning, MessageButtons::Ok);
   } else if (control.stop) {
-    ShowExportStopped(control);
+    ShowExportStopped(texts.stopped, control);
     return;
   }
   // Every other file is written; these are named once, at the end.
-  std::vector<mdlMain::RowNotPcx> left = mdlMain::RowsNotPcx(program_.archive, program_.rows);
-  if (!left.empty()) ShowSpritesWithoutPcx(Msg::MSG_046_001, left, MessageIcon::Warning);
+  std::vector<mdlMain::RowNotPcx> left = rowsLeft();
+  if (!left.empty()) ShowSpritesWithoutPcx(texts.notWritten, left, MessageIcon::Warning);
   if (failures.empty() && left.empty()) {
-    Ask(Text(Msg::MSG_006_001), MessageIcon::Information, MessageButtons::Ok);
+    Ask(Text(texts.done), MessageIcon::Information, MessageButtons::Ok);
   }
 }
 
-void frmMain::ShowExportStopped(const mdlMain::ExportControl& control) {
-  Ask(Lines({Text(Msg::MSG_040_001),
+void frmMain::ShowExportStopped(Msg stopped, const mdlMain::ExportControl& control) {
+  Ask(Lines({Text(stopped),
              Text(Msg::MSG_040_002) + QStringLiteral(" ") + QString::number(control.written)}),
       MessageIcon::Information, MessageButtons::Ok);
 }
@@ -712,7 +751,7 @@ void frmMain::BuildSff() {
         },
         [this] { Yield(); });
     if (report.stop == mdlMain::BuildStop::Stopped) {
-      ShowExportStopped(control);
+      ShowExportStopped(Msg::MSG_040_001, control);
       return;
     }
     ShowBuildReport(report);

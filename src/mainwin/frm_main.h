@@ -50,6 +50,9 @@ class frmMain : public QWidget {
   // The program's arguments, its own name first: a file named after it is opened by OpenSffFile.
   void OpenCommandLine(const QStringList& arguments);
   void SaveAllPcxCommand();
+  // Save All PCX's context menu: the same for PNG files (RGBA ones for sprites of colours of
+  // their own), beside where the PCX files go.
+  void SaveAllPngCommand();
   void MakeText();
   void BuildSff();
   void Delete();
@@ -149,8 +152,15 @@ class frmMain : public QWidget {
   void ShowBuildFilesFailure(const platform::FileFailure& failure);
   // That row's image would have no palette, since the archive keeps its shared palette outside.
   void ShowSharedPaletteOutside(int row);
-  // The export was stopped with Cancel: says so, with the count of files written.
-  void ShowExportStopped(const mdlMain::ExportControl& control);
+  // Save All PCX or Save All PNG with its texts: the palette question, the work folder, the
+  // export with its progress and Cancel, then the failures or the sprites left out, or the end.
+  struct ExportTexts;
+  void SaveAllCommand(const ExportTexts& texts,
+                      const std::function<std::vector<platform::FileFailure>(
+                          const std::function<void()>&, mdlMain::ExportControl&)>& saveAll,
+                      const std::function<std::vector<mdlMain::RowNotPcx>()>& rowsLeft);
+  // The export was stopped with Cancel: says so (stopped), with the count of files written.
+  void ShowExportStopped(mdlGlobal::Msg stopped, const mdlMain::ExportControl& control);
   // A version-2 archive's sprites that cannot be PCX files: named (up to ten) under heading. Make
   // Text and Build SFF are refused for them before anything is written.
   void ShowSpritesWithoutPcx(mdlGlobal::Msg heading, const std::vector<mdlMain::RowNotPcx>& left,

@@ -31,4 +31,19 @@ std::optional<std::string> UsageMistake(const std::vector<std::string>& argument
   return std::nullopt;
 }
 
+std::optional<std::string> MissingDisplay(const EnvironmentLookup& environment) {
+#ifdef _WIN32
+  (void)environment;  // the desktop is always there
+  return std::nullopt;
+#else
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (const std::optional<std::string> value = environment(name); value && !value->empty()) {
+      return std::nullopt;
+    }
+  }
+  return "there is no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+         "on a machine without one, run it under xvfb-run";
+#endif
+}
+
 }  // namespace tessaly::mdlGlobal

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <vector>
 
+#include "archive/little_endian.h"
+#include "platform/file_io.h"
+#include "support/sample_archives.h"
 #include "support/sprite_reference.h"
 #include "support/sprite_writer.h"
 
@@ -64,8 +68,7 @@ std::vector<Image> Images() {
 TEST(DecodeLz5, RoundTripsImagesThatUseEveryKindOfPacket) {
   testing::Lz5Packets seen;
   for (const Image& image : Images()) {
-    const Bytes data = testing::WithDecodedLength(static_cast<std::uint32_t>(image.pixels.size()),
-                                                  testing::EncodeLz5(image.pixels));
+    const Bytes data = *EncodeLz5(image.pixels);
     EXPECT_EQ(Decode(data, image.width, image.height).cells, image.pixels) << image.name;
     const testing::Lz5Decoding plain = testing::Lz5OnePacketAtATime(data, image.pixels.size());
     EXPECT_EQ(plain.cells, image.pixels) << image.name;
@@ -161,7 +164,7 @@ TEST(DecodeLz5, RefusesACopyFromBeforeTheFirstPixelAndKeepsWhatOutHeld) {
 
 TEST(DecodeLz5, CutsDataForALargerImageAtTheLastCell) {
   for (const Image& image : Images()) {
-    const Bytes data = Data(testing::EncodeLz5(image.pixels));
+    const Bytes data = *EncodeLz5(image.pixels);
     const int height = std::max(1, image.height / 3);
     const Bytes first(image.pixels.begin(), image.pixels.begin() + image.width * height);
     EXPECT_EQ(Decode(data, image.width, height).cells, first) << image.name;
@@ -171,7 +174,7 @@ TEST(DecodeLz5, CutsDataForALargerImageAtTheLastCell) {
 TEST(DecodeLz5, AgreesWithThePlainDecodingOnEveryCutOfTheData) {
   for (const Image& image : Images()) {
     if (image.pixels.size() > 4000) continue;
-    const Bytes whole = Data(testing::EncodeLz5(image.pixels));
+    const Bytes whole = *EncodeLz5(image.pixels);
     for (std::size_t length = 0; length <= whole.size(); ++length) {
       const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
       EXPECT_EQ(Decode(cut, image.width, image.height).cells,
@@ -179,6 +182,64 @@ TEST(DecodeLz5, AgreesWithThePlainDecodingOnEveryCutOfTheData) {
           << image.name << " cut at " << length;
     }
   }
+}
+
+// Images of every size from one pixel to a few thousand, with runs, noise and repeats from near
+// and far: each encodes to a stream that both our decoder and the plain one take back to exactly
+// its pixels, whose length field is its count of pixels.
+TEST(EncodeLz5, EveryGeneratedImageDecodesToItsPixels) {
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    const int width = 1 + static_cast<int>(seed * 37 % 150);
+    const int height = 1 + static_cast<int>(seed * 11 % 40);
+    const Bytes pixels = testing::GeneratedPixels(seed, std::size_t(width) * height, 32);
+    const std::optional<Bytes> data = EncodeLz5(pixels);
+    ASSERT_TRUE(data) << seed;
+    EXPECT_EQ(ReadU32(*data, 0), pixels.size()) << seed;
+    EXPECT_EQ(Decode(*data, width, height).cells, pixels) << seed;
+    EXPECT_EQ(testing::Lz5OnePacketAtATime(*data, pixels.size()).cells, pixels) << seed;
+  }
+  const std::optional<Bytes> empty = EncodeLz5({});
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, Bytes(4, 0));
+}
+
+TEST(EncodeLz5, TakesOnlyIndicesBelow32) {
+  Bytes pixels = testing::FigurePixels(40, 30);
+  EXPECT_TRUE(EncodeLz5(pixels));
+  for (std::uint8_t index : {32, 64, 255}) {
+    pixels[pixels.size() - 1] = index;
+    EXPECT_FALSE(EncodeLz5(pixels)) << int{index};
+  }
+}
+
+// The real character's LZ5 sprites, decoded and encoded again, take at most a tenth more bytes
+// than the tool that made them stored.
+TEST(EncodeLz5, ReEncodesTheSampleCharacterWithinATenthOfItsStoredSize) {
+  const std::optional<std::string> path = testing::SampleArchive("jen.sff");
+  if (!path) GTEST_SKIP() << "jen.sff, the sample archive beside the repository, is not there";
+  Bytes file;
+  ASSERT_FALSE(platform::ReadWholeFile(*path, file, 64 * platform::kMiB));
+  const std::uint32_t table = ReadU32(file, 36), count = ReadU32(file, 40);
+  const std::uint32_t ldata = ReadU32(file, 52);
+  std::size_t stored = 0, encoded = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = table + 28 * std::size_t{i};
+    const std::uint32_t offset = ReadU32(file, at + 16), length = ReadU32(file, at + 20);
+    if (file[at + 14] != 4 || length == 0) continue;
+    const int width = ReadU16(file, at + 4), height = ReadU16(file, at + 6);
+    const std::span<const std::uint8_t> data(file.data() + ldata + offset, length);
+    const Bytes pixels = Decode(Bytes(data.begin(), data.end()), width, height).cells;
+    const std::optional<Bytes> again = EncodeLz5(pixels);
+    ASSERT_TRUE(again) << "sprite " << i;
+    EXPECT_EQ(Decode(*again, width, height).cells, pixels) << "sprite " << i;
+    stored += length;
+    encoded += again->size();
+  }
+  ASSERT_GT(stored, 0u);
+  EXPECT_LE(static_cast<double>(encoded), 1.10 * static_cast<double>(stored))
+      << encoded << " bytes against " << stored << " stored";
+  std::cout << "LZ5 of jen.sff encoded again: " << encoded << " bytes against " << stored
+            << " stored (" << static_cast<double>(encoded) / static_cast<double>(stored) << ")\n";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "archive/little_endian.h"
 #include "support/pcx_writer.h"
 #include "support/sprite_reference.h"
 #include "support/sprite_writer.h"
@@ -35,8 +36,7 @@ TEST(DecodeRle8, RoundTripsImagesOfEveryIndex) {
       {200, 3, Bytes(600, 0x7F)},
   };
   for (const Image& image : images) {
-    const Bytes data = testing::WithDecodedLength(static_cast<std::uint32_t>(image.pixels.size()),
-                                                  testing::EncodeRle8(image.pixels));
+    const Bytes data = EncodeRle8(image.pixels);
     EXPECT_EQ(Decode(data, image.width, image.height).cells, image.pixels) << image.width;
   }
 }
@@ -65,12 +65,28 @@ TEST(DecodeRle8, FollowsTheCodesAsTheyAre) {
 
 TEST(DecodeRle8, AgreesWithThePlainDecodingOnEveryCutOfTheData) {
   const Bytes pixels = testing::MixedPixels(23, 7, 5);
-  const Bytes whole = Data(testing::EncodeRle8(pixels));
+  const Bytes whole = EncodeRle8(pixels);
   for (std::size_t length = 0; length <= whole.size(); ++length) {
     const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
     EXPECT_EQ(Decode(cut, 23, 7).cells, testing::Rle8OnePacketAtATime(cut, pixels.size()))
         << length;
   }
+}
+
+// Images of every size and of all 256 indices, with runs, noise and repeats: each encodes to codes
+// that both our decoder and the plain one take back to exactly its pixels, after the length field
+// that counts them.
+TEST(EncodeRle8, EveryGeneratedImageDecodesToItsPixels) {
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    const int width = 1 + static_cast<int>(seed * 37 % 150);
+    const int height = 1 + static_cast<int>(seed * 11 % 40);
+    const Bytes pixels = testing::GeneratedPixels(seed, std::size_t(width) * height, 256);
+    const Bytes data = EncodeRle8(pixels);
+    EXPECT_EQ(ReadU32(data, 0), pixels.size()) << seed;
+    EXPECT_EQ(Decode(data, width, height).cells, pixels) << seed;
+    EXPECT_EQ(testing::Rle8OnePacketAtATime(data, pixels.size()), pixels) << seed;
+  }
+  EXPECT_EQ(EncodeRle8({}), Bytes(4, 0));
 }
 
 }  // namespace

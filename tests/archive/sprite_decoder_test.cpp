@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "archive/lz5.h"
 #include "archive/png_image.h"
+#include "archive/rle8.h"
 #include "support/failing_allocation.h"
 #include "support/sprite_writer.h"
 
@@ -28,9 +30,9 @@ Bytes DataOf(SpriteFormat format) {
     case SpriteFormat::Raw:
       return pixels;
     case SpriteFormat::Rle8:
-      return testing::WithDecodedLength(2, testing::EncodeRle8(pixels));
+      return EncodeRle8(pixels);
     case SpriteFormat::Lz5:
-      return testing::WithDecodedLength(2, testing::EncodeLz5(pixels));
+      return *EncodeLz5(pixels);
     default:
       break;
   }

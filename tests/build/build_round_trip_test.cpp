@@ -43,6 +43,7 @@
 #endif
 #include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
+#include "support/sample_archives.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -694,18 +695,6 @@ TEST(BuildRoundTrip, Version2ColourPicturesAndRle5AreShownOrNamedAndNeverBuilt) 
   EXPECT_TRUE(std::filesystem::is_empty(build.Path()));
 }
 
-// The folder of sample archives from users: where TESSALY_SAMPLES points, or else shared/samples
-// beside the source tree or beside a folder above it (a worktree lies deeper than its clone).
-std::filesystem::path SamplesFolder() {
-  if (const char* folder = std::getenv("TESSALY_SAMPLES")) return folder;
-  for (std::filesystem::path above = TESSALY_SOURCE_DIR; above.has_relative_path();
-       above = above.parent_path()) {
-    const std::filesystem::path samples = above.parent_path() / "shared" / "samples";
-    if (std::filesystem::is_directory(samples)) return samples;
-  }
-  return {};
-}
-
 std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0xcbf29ce484222325) {
   for (std::uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001b3;
   return hash;
@@ -717,7 +706,7 @@ std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0x
 // all of them together, and the colours of its three palettes of 32. Every sprite decodes to
 // those pixels, and is shown, exported and rebuilt with every pixel and colour as decoded.
 TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
-  const std::string path = (SamplesFolder() / "jen.sff").string();
+  const std::string path = (testing::SamplesFolder() / "jen.sff").string();
   if (!std::filesystem::exists(path)) {
     GTEST_SKIP() << "jen.sff not found in shared/samples beside " << TESSALY_SOURCE_DIR
                  << " or a folder above it, nor in TESSALY_SAMPLES: the sample is not checked";

@@ -3,9 +3,14 @@
 # Each time it checks the links in bin/, the desktop entry (desktop-file-validate, and an Exec
 # naming the prefix's bin/tessaly, never DESTDIR), the file type (xmllint), both commands run
 # through the links, and a build by tessaly-cli, which needs its companions beside it.
+# It also reads both manual pages with man (when help2man is there to make them) and completes
+# "tessaly-cli ex" in bash through the installed completion.
 # Run with: cmake -DBINARY_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P check_install.cmake
 find_program(VALIDATE desktop-file-validate REQUIRED)
 find_program(XMLLINT xmllint REQUIRED)
+find_program(HELP2MAN help2man)
+find_program(MAN man)
+find_program(BASH bash REQUIRED)
 
 function(fail)
   string(JOIN "" text ${ARGN})
@@ -79,6 +84,32 @@ function(check_installed root prefix exec)
   run_plain("${root}/bin/tessaly-cli" --version)
   if(NOT rc EQUAL 0 OR NOT out STREQUAL cli_version)
     fail("bin/tessaly-cli --version: ${rc}: ${out}, not ${cli_version}")
+  endif()
+
+  if(HELP2MAN)
+    if(NOT MAN)
+      fail("help2man made the manual pages, but there is no man to read them")
+    endif()
+    foreach(program IN ITEMS tessaly tessaly-cli)
+      execute_process(COMMAND env "MANPATH=${root}/share/man" MANWIDTH=80 "${MAN}" -P cat
+                              "${program}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE page ERROR_VARIABLE said)
+      if(NOT rc EQUAL 0 OR NOT page MATCHES "--version")
+        fail("man ${program} after the install: ${rc}: ${said}${page}")
+      endif()
+    endforeach()
+    if(NOT page MATCHES "COMMANDS" OR NOT page MATCHES "usage: tessaly-cli export FILE.sff DIR")
+      fail("man tessaly-cli has no section of the commands:\n${page}")
+    endif()
+  endif()
+  execute_process(
+    COMMAND "${BASH}" --norc -c [[source "$1"; COMP_WORDS=("$2" ex); COMP_CWORD=1; _tessaly_cli
+                                  printf '%s\n' "${COMPREPLY[@]}"]]
+            completion "${root}/share/bash-completion/completions/tessaly-cli"
+            "${root}/bin/tessaly-cli"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE completed ERROR_VARIABLE said)
+  if(NOT rc EQUAL 0 OR NOT completed STREQUAL "export\n")
+    fail("completing \"tessaly-cli ex\": ${rc}: ${said}${completed}")
   endif()
 
   set(work "${root}/work")

@@ -48,6 +48,39 @@ TEST(StartupOptions, AnythingElseIsAUsageMistakeWithoutAWindow) {
   EXPECT_EQ(UsageMistake({"a.sff", "b.sff"}), "tessaly opens one file at a time, not 2");
 }
 
+TEST(StartupOptions, WithoutADisplayTheWindowIsNotTried) {
+  auto environment = [](std::vector<std::pair<const char*, const char*>> set) {
+    return [set](const char* name) -> std::optional<std::string> {
+      for (const auto& [key, value] : set) {
+        if (std::string_view(key) == name) return std::string(value);
+      }
+      return std::nullopt;
+    };
+  };
+  EXPECT_EQ(MissingDisplay(environment({{"DISPLAY", ":0"}})), std::nullopt);
+  EXPECT_EQ(MissingDisplay(environment({{"WAYLAND_DISPLAY", "wayland-0"}})), std::nullopt);
+  EXPECT_EQ(MissingDisplay(environment({{"QT_QPA_PLATFORM", "offscreen"}})), std::nullopt);
+#ifdef _WIN32
+  EXPECT_EQ(MissingDisplay(environment({{"DISPLAY", ""}})), std::nullopt);  // always a desktop
+#else
+  EXPECT_NE(MissingDisplay(environment({{"DISPLAY", ""}})).value_or("").find("xvfb-run"),
+            std::string::npos);
+#endif
+
+#ifndef TESSALY_WITH_WINDOWS
+  GTEST_SKIP() << "built without the windows";
+#endif
+  testing::TempFolder folder;
+  testing::ScopedDisplay none(std::nullopt);
+  testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
+  EXPECT_EQ(
+      testing::RunTool({"/bin/sh", "-c", "exec \"$0\" 2>&1", testing::BuiltProgram("tessaly")},
+                       folder.Path(), {}, folder / "said.txt"),
+      1);
+  EXPECT_EQ(testing::ReadText(folder / "said.txt"),
+            "tessaly: " + MissingDisplay(environment({})).value() + "\n");
+}
+
 TEST(StartupOptions, TheProgramRefusesAUsageMistakeWithoutADisplay) {
 #ifndef TESSALY_WITH_WINDOWS
   GTEST_SKIP() << "built without the windows";

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "archive/lz5.h"
 #include "archive/png_image.h"
+#include "archive/rle8.h"
 #include "platform/file_io.h"
 #include "support/field_writer.h"
 #include "support/sprite_writer.h"
@@ -19,11 +21,13 @@ std::vector<std::uint8_t> Sff2SpriteData(std::uint8_t format, int width, int hei
     case format::kRaw:
       return pixels;
     case format::kRle8:
-      return WithDecodedLength(cells, EncodeRle8(pixels));
+      return EncodeRle8(pixels);
     case format::kRle5:
       return WithDecodedLength(cells, std::vector<std::uint8_t>{0x01, 0x02, 0x03, 0x04});
     case format::kLz5:
-      return WithDecodedLength(cells, EncodeLz5(pixels));
+      if (std::optional<std::vector<std::uint8_t>> data = EncodeLz5(pixels)) return *data;
+      ADD_FAILURE() << "LZ5 carries indices 0 to 31 only";
+      return {};
     case format::kPngIndexed: {
       // The PNG's own palette is black, as in real files: the node's palette gives the colours.
       const IndexedPng image{width, height, static_cast<std::size_t>(width), pixels, Palette{}};

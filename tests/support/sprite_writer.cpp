@@ -2,154 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <random>
 
 namespace tessaly::testing {
-namespace {
-
-std::size_t RunAt(std::span<const std::uint8_t> px, std::size_t i, std::size_t most) {
-  std::size_t count = 1;
-  while (i + count < px.size() && count < most && px[i + count] == px[i]) ++count;
-  return count;
-}
-
-struct Packet {
-  bool copy = false;
-  std::uint8_t colour = 0;  // runs
-  std::size_t count = 0;    // pixels
-  std::size_t offset = 0;   // copies
-  bool isShort() const { return copy ? count <= 64 && offset <= 256 : count <= 7; }
-};
-
-constexpr std::size_t kWindow = 1024;
-constexpr std::size_t kLongestCopy = 258;
-
-// Positions with the same three pixels, newest first, to look for copies.
-class MatchFinder {
- public:
-  explicit MatchFinder(std::span<const std::uint8_t> px) : px_(px), prev_(px.size(), kNone) {}
-
-  // The longest copy for position i from the positions added so far: {offset, length}.
-  std::pair<std::size_t, std::size_t> Longest(std::size_t i) const {
-    std::size_t bestOffset = 0, bestLength = 0;
-    if (i + 3 > px_.size()) return {0, 0};
-    int tries = 48;
-    for (std::size_t c = head_[Hash(i)]; c != kNone && i - c <= kWindow && tries-- > 0;
-         c = prev_[c]) {
-      std::size_t length = 0;
-      while (i + length < px_.size() && length < kLongestCopy && px_[c + length] == px_[i + length])
-        ++length;
-      if (length > bestLength) {
-        bestLength = length;
-        bestOffset = i - c;
-      }
-    }
-    return {bestOffset, bestLength};
-  }
-
-  void Add(std::size_t i) {
-    if (i + 3 > px_.size()) return;
-    const std::size_t h = Hash(i);
-    prev_[i] = head_[h];
-    head_[h] = i;
-  }
-
- private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t Hash(std::size_t i) const {
-    return (px_[i] * 1024u + px_[i + 1] * 32u + px_[i + 2]) % head_.size();
-  }
-  std::span<const std::uint8_t> px_;
-  std::vector<std::size_t> head_ = std::vector<std::size_t>(1 << 15, kNone);
-  std::vector<std::size_t> prev_;
-};
-
-std::vector<Packet> Lz5Packets(std::span<const std::uint8_t> px) {
-  std::vector<Packet> packets;
-  MatchFinder finder(px);
-  for (std::size_t i = 0; i < px.size();) {
-    const std::size_t run = RunAt(px, i, 263);
-    auto [offset, length] = finder.Longest(i);
-    Packet p;
-    if (length > run && (length >= 3 || offset <= 256)) {
-      p.copy = true;
-      p.offset = offset;
-      // A short copy takes at most 64 pixels from up to 256 back; past either, a long copy.
-      p.count = offset <= 256 && length <= 64 ? length : std::min(length, kLongestCopy);
-    } else {
-      if (px[i] >= 32) throw std::invalid_argument("LZ5 runs carry indices 0 to 31 only");
-      p.colour = px[i];
-      p.count = run;
-    }
-    packets.push_back(p);
-    for (std::size_t k = 0; k < p.count; ++k) finder.Add(i + k);
-    i += p.count;
-  }
-  return packets;
-}
-
-}  // namespace
-
-std::vector<std::uint8_t> EncodeRle8(std::span<const std::uint8_t> indices) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < indices.size();) {
-    const std::uint8_t value = indices[i];
-    const std::size_t count = RunAt(indices, i, 63);
-    if (count == 1 && (value & 0xC0) != 0x40) {
-      out.push_back(value);
-    } else {
-      out.push_back(static_cast<std::uint8_t>(0x40 | count));
-      out.push_back(value);
-    }
-    i += count;
-  }
-  return out;
-}
-
-std::vector<std::uint8_t> EncodeLz5(std::span<const std::uint8_t> indices) {
-  const std::vector<Packet> packets = Lz5Packets(indices);
-  // The offset of each group of four short copies' last one, less 1: the bits the four carry.
-  std::vector<std::uint8_t> fourths;
-  std::size_t shortCopies = 0;
-  for (const Packet& p : packets) {
-    if (!p.copy || !p.isShort()) continue;
-    if (shortCopies % 4 == 0) fourths.push_back(0);
-    if (shortCopies % 4 == 3) fourths.back() = static_cast<std::uint8_t>(p.offset - 1);
-    ++shortCopies;
-  }
-  std::vector<std::uint8_t> out;
-  shortCopies = 0;
-  for (std::size_t group = 0; group < packets.size(); group += 8) {
-    const std::size_t control = out.size();
-    out.push_back(0);
-    for (std::size_t n = 0; n < 8 && group + n < packets.size(); ++n) {
-      const Packet& p = packets[group + n];
-      if (!p.copy) {
-        if (p.isShort()) {
-          out.push_back(static_cast<std::uint8_t>(p.count << 5 | p.colour));
-        } else {
-          out.push_back(p.colour);
-          out.push_back(static_cast<std::uint8_t>(p.count - 8));
-        }
-        continue;
-      }
-      out[control] = static_cast<std::uint8_t>(out[control] | 1 << n);
-      if (!p.isShort()) {
-        const std::size_t offset = p.offset - 1;
-        out.push_back(static_cast<std::uint8_t>((offset >> 8) << 6));
-        out.push_back(static_cast<std::uint8_t>(offset & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(p.count - 3));
-        continue;
-      }
-      const std::size_t place = shortCopies % 4;
-      const unsigned bits = fourths[shortCopies / 4] >> (6 - 2 * place) & 3;
-      out.push_back(static_cast<std::uint8_t>(bits << 6 | (p.count - 1)));
-      if (place < 3) out.push_back(static_cast<std::uint8_t>(p.offset - 1));
-      ++shortCopies;
-    }
-  }
-  return out;
-}
 
 std::vector<std::uint8_t> WithDecodedLength(std::uint32_t decodedLength,
                                             std::span<const std::uint8_t> stream) {
@@ -209,6 +64,31 @@ std::vector<std::uint8_t> FigurePixels(int width, int height) {
       const int shade = std::clamp(static_cast<int>(light * 8 + dither), 0, 7);
       px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x] =
           static_cast<std::uint8_t>(edge ? 1 : parts[part].firstShade + shade);
+    }
+  }
+  return px;
+}
+
+std::vector<std::uint8_t> GeneratedPixels(std::uint32_t seed, std::size_t count, int colours) {
+  std::mt19937 random(seed);
+  auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<std::uint8_t> px;
+  px.reserve(count);
+  while (px.size() < count) {
+    const std::size_t left = count - px.size();
+    const std::size_t kind = below(3);
+    if (kind == 0) {
+      const auto index = static_cast<std::uint8_t>(below(static_cast<std::size_t>(colours)));
+      px.insert(px.end(), std::min(left, 1 + below(600)), index);
+    } else if (kind == 1 || px.empty()) {
+      for (std::size_t k = std::min(left, 1 + below(40)); k > 0; --k) {
+        px.push_back(static_cast<std::uint8_t>(below(static_cast<std::size_t>(colours))));
+      }
+    } else {
+      const std::size_t back = 1 + below(std::min<std::size_t>(px.size(), 1100));
+      for (std::size_t k = std::min(left, 1 + below(300)); k > 0; --k) {
+        px.push_back(px[px.size() - back]);
+      }
     }
   }
   return px;

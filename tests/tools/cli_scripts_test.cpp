@@ -132,12 +132,15 @@ TEST_F(CliScriptsTest, EveryCommandGivesOneRecordForEachFileAndTheWorstCode) {
 // What export and build wrote, per kind, as text and as JSON; a link's file is its target's.
 TEST_F(CliScriptsTest, ExportAndBuildCountWhatTheyWrote) {
   testing::TempFolder out;
-  const Result text = Run({"export", Path("sound.sff"), out.Path(), "--png"});
+  const Result text = Run({"export", Path("sound.sff"), out.Path(), "--png", "--pcx"});
   EXPECT_EQ(text.code, kOk) << text.err;
   EXPECT_EQ(text.out, "3 PCX files, 3 PNG files written into " + out.Path() + "\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()),
                           std::filesystem::directory_iterator()),
             6);
+  testing::TempFolder pngs;
+  const Result png = Run({"export", Path("sound.sff"), pngs.Path(), "--png"});
+  EXPECT_EQ(png.out, "3 PNG files written into " + pngs.Path() + "\n");
 
   const json exported =
       json::parse(Run({"export", Path("sound.sff"), out.Path(), "--format=json"}).out)[0];

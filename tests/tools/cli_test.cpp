@@ -817,7 +817,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.palette);
     testing::TempFolder out;
-    std::vector<std::string> arguments = {"export", hero, out.Path(), "--png"};
+    std::vector<std::string> arguments = {"export", hero, out.Path(), "--png", "--pcx"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     Result exported = Run(arguments);
     ASSERT_EQ(exported.code, kOk) << exported.err;
@@ -1228,18 +1228,24 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
   EXPECT_NE(list.out.find("\t9000\t0\t0\t 0000000000\t0\tjen_09000_00000.pcx\t"), std::string::npos)
       << list.out;
 
+  auto files_in = [](const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  };
+  const std::set<std::string> pngs = {
+      "jen_09000_00000.png", "jen_00000_00000.png", "jen_00000_00002.png", "jen_00005_00000.png",
+      "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
   testing::TempFolder out;
-  Result exported = Run({"export", path, out.Path(), "--png"});
+  Result exported = Run({"export", path, out.Path(), "--png", "--pcx"});
   EXPECT_EQ(exported.code, kOk) << exported.err;
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
-    files.insert(entry.path().filename().string());
-  }
-  const std::set<std::string> expected = {
-      "jen_09000_00000.pcx", "jen_09000_00000.png", "jen_00000_00000.pcx", "jen_00000_00000.png",
-      "jen_00000_00002.pcx", "jen_00000_00002.png", "jen_00005_00000.pcx", "jen_00005_00000.png",
-      "jen_00005_00001.pcx", "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
-  EXPECT_EQ(files, expected);
+  std::set<std::string> expected = {"jen_09000_00000.pcx", "jen_00000_00000.pcx",
+                                    "jen_00000_00002.pcx", "jen_00005_00000.pcx",
+                                    "jen_00005_00001.pcx"};
+  expected.insert(pngs.begin(), pngs.end());
+  EXPECT_EQ(files_in(out.Path()), expected);
   for (const char* name : {"jen_00006_00000.pcx", "jen_00006_00001.pcx", "jen_00007_00000.pcx"}) {
     EXPECT_NE(exported.err.find(out / name + ": not exported as a PCX file: "), std::string::npos)
         << name;
@@ -1249,6 +1255,16 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
   EXPECT_TRUE(exported.out.starts_with("5 PCX files, 7 PNG files written into ") &&
               exported.out.ends_with("; 3 sprites not exported as PCX files\n"))
       << exported.out;
+
+  // PNG files alone: the pictures of colours of their own too; only the RLE5 sprite is named.
+  testing::TempFolder only;
+  Result png = Run({"export", path, only.Path(), "--png"});
+  EXPECT_EQ(png.code, kOk) << png.err;
+  EXPECT_EQ(files_in(only.Path()), pngs);
+  EXPECT_EQ(png.err, "tessaly-cli: " + only / "jen_00006_00001.png" +
+                         ": not exported as a PNG file: RLE5 is not supported\n");
+  EXPECT_EQ(png.out,
+            "7 PNG files written into " + only.Path() + "; 1 sprite not exported as PNG files\n");
 
   testing::TempFolder work;
   for (const auto& [command, code] :

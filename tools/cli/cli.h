@@ -3,7 +3,7 @@
 //   tessaly-cli check FILE.sff... [--format text|json]
 //   tessaly-cli list FILE.sff... [--format tsv|json]
 //   tessaly-cli sprites FILE.sff [--format json|tsv]
-//   tessaly-cli export FILE.sff DIR [--png [--opaque]] [--palette FILE.act|N]
+//   tessaly-cli export FILE.sff DIR [--png [--pcx] [--opaque]] [--palette FILE.act|N]
 //   tessaly-cli make-text FILE.sff DIR
 //   tessaly-cli build FILE.sff DIR [--replace] [--palette FILE.act|N]
 //

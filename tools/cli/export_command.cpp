@@ -1,5 +1,6 @@
-// tessaly-cli export: Save All PCX into a folder, and PNG files beside the PCX files.
+// tessaly-cli export: Save All PCX into a folder, or Save All PNG, or both.
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -8,8 +9,6 @@
 
 #include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
-#include "archive/png_image.h"
-#include "archive/sprite_picture.h"
 #include "cli/command.h"
 #include "cli/opened_archive.h"
 #include "cli/output.h"
@@ -20,40 +19,15 @@ namespace {
 
 using mdlGlobal::Msg;
 
-// The sprite of row r as the viewer decodes it, into a PNG file named like its PCX file.
-// shared, when given, stands in for the shared palette of the sprites that take it. Colour 0 is
-// marked transparent, as the engine draws it, unless the PNG is to be opaque. wrote tells whether
-// a file was written: a sprite that cannot be decoded (RLE5) has none.
-std::optional<platform::FileFailure> SavePng(const Opened& opened, const std::string& folder, int r,
-                                             const Palette* shared, bool opaque, bool& wrote) {
-  wrote = false;
-  const SpriteList& rows = opened.rows;
-  // The rows of the PCX export, under the same names.
-  const std::optional<std::string> pcxPath = mdlMain::ExportPath(rows, folder, r);
-  if (!pcxPath || pcxPath->size() < 4) return std::nullopt;
-  const std::string path = pcxPath->substr(0, pcxPath->size() - 4) + ".png";
-  SpritePicture picture;
-  if (auto why = PictureOfRow(opened.archive, rows, r, picture)) {
-    // A sprite that cannot be decoded (RLE5) is named with the sprites that are not exported.
-    if (mdlMain::NotPcx(opened.archive, rows, r)) return std::nullopt;
-    return platform::FileFailure{path, *why, true};
-  }
-  wrote = true;
-  if (picture.rgba) return WriteRgbaPng(path, picture.width, picture.height, picture.cells);
-  if (shared != nullptr && mdlMain::TakesSharedPalette(opened.archive, rows, r)) {
-    picture.palette = *shared;
-  }
-  return WriteIndexedPng(
-      path, {picture.width, picture.height, static_cast<std::size_t>(picture.width), picture.cells,
-             picture.palette, !opaque});
-}
-
 // What an export wrote and what it left out, in list order.
 struct ExportDone {
   std::string folder;  // empty when the export did not begin
   std::vector<std::string> pcxFiles;
   std::vector<std::string> pngFiles;
-  std::vector<std::pair<std::string, std::string>> notPcx;  // the PCX name and why
+  bool pcx = true;  // whether PCX files were written; notExported names those that cannot be
+  // The PCX name and why, of the sprites that cannot be PCX files (or PNG files, when only they
+  // are written).
+  std::vector<std::pair<std::string, std::string>> notExported;
   std::vector<platform::FileFailure> failures;
 };
 
@@ -69,36 +43,21 @@ std::vector<std::string> WrittenFiles(const std::vector<std::string>& paths,
   return written;
 }
 
-// The PNG files of the rows that ExportPath names, beside their PCX files.
-void SaveAllPng(const Context& c, const Opened& opened, const Palette* recolour, ExportDone& done) {
-  std::vector<std::string> paths;
-  std::vector<int> rowOf;
+// The files Save All PNG writes for opened into folder, in list order; a file that several rows
+// name comes each time.
+std::vector<std::string> PngFiles(const Opened& opened, const std::string& folder) {
+  std::set<std::string> left;
+  for (const mdlMain::RowNotPcx& row : mdlMain::RowsNotPng(opened.archive, opened.rows)) {
+    left.insert(opened.rows.Text(row.row, Column::PcxName));
+  }
+  std::vector<std::string> files;
   for (int r = 0; r < opened.rows.RowCount(); ++r) {
-    const std::optional<std::string> pcxPath = mdlMain::ExportPath(opened.rows, done.folder, r);
-    if (!pcxPath || pcxPath->size() < 4) continue;
-    paths.push_back(pcxPath->substr(0, pcxPath->size() - 4) + ".png");
-    rowOf.push_back(r);
+    std::optional<std::string> path = mdlMain::PngExportPath(opened.rows, folder, r);
+    if (path && !left.contains(opened.rows.Text(r, Column::PcxName))) {
+      files.push_back(std::move(*path));
+    }
   }
-  // Each flag is set by the one thread that writes its file.
-  std::vector<char> wrote(paths.size(), 0);
-  mdlMain::ExportControl pngControl;
-  // From several threads too: nothing changes the rows or the archive meanwhile.
-  mdlMain::WritesDone png = mdlMain::WriteInParallel(
-      paths,
-      [&](std::size_t k, std::vector<std::uint8_t>&) {
-        bool written = false;
-        auto failure = SavePng(opened, done.folder, rowOf[k], recolour, c.options.opaque, written);
-        wrote[k] = written;
-        return failure;
-      },
-      [] {}, pngControl);
-  std::vector<std::string> written;
-  for (std::size_t k = 0; k < paths.size(); ++k) {
-    if (wrote[k]) written.push_back(paths[k]);
-  }
-  done.pngFiles = WrittenFiles(written, png.failures);
-  done.failures.insert(done.failures.end(), std::make_move_iterator(png.failures.begin()),
-                       std::make_move_iterator(png.failures.end()));
+  return files;
 }
 
 // Loads the file and exports it into done; returns the exit code.
@@ -125,32 +84,62 @@ int Export(const Context& c, ExportDone& done) {
   const Palette* recolour =
       chosen && archive.SharedPaletteFrom == SharedPaletteSource::File ? &*chosen : nullptr;
   done.folder = folder;
-  mdlMain::ExportControl control;
-  ProgressLine progress(c, opened.rows.RowCount(), control);
-  done.failures = mdlMain::SaveAllPcx(
-      opened.archive, opened.rows, folder, [&] { progress.Show(); }, control);
-  progress.End();
-  done.pcxFiles = WrittenFiles(PcxFiles(opened, folder), done.failures);
-  if (c.options.png) SaveAllPng(c, opened, recolour, done);
-  // Named once, after every file that could be written.
-  for (const mdlMain::RowNotPcx& left : mdlMain::RowsNotPcx(opened.archive, opened.rows)) {
-    const std::string name = opened.rows.Text(left.row, Column::PcxName);
-    c.Warn(folder + name + ": not exported as a PCX file: " + left.reason);
-    done.notPcx.emplace_back(name, left.reason);
+  // The PCX files unless only PNG files are asked for, then the PNG files, each from several
+  // threads with a progress line of its own; nothing changes the rows or the archive meanwhile.
+  done.pcx = !c.options.png || c.options.pcx;
+  auto saveAll = [&](auto save) {
+    mdlMain::ExportControl control;
+    ProgressLine progress(c, opened.rows.RowCount(), control);
+    std::vector<platform::FileFailure> failures = save([&] { progress.Show(); }, control);
+    progress.End();
+    done.failures.insert(done.failures.end(), std::make_move_iterator(failures.begin()),
+                         std::make_move_iterator(failures.end()));
+    return failures;
+  };
+  if (done.pcx) {
+    const auto failures =
+        saveAll([&](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+          return mdlMain::SaveAllPcx(opened.archive, opened.rows, folder, yield, control);
+        });
+    done.pcxFiles = WrittenFiles(PcxFiles(opened, folder), failures);
+  }
+  if (c.options.png) {
+    const auto failures =
+        saveAll([&](const std::function<void()>& yield, mdlMain::ExportControl& control) {
+          return mdlMain::SaveAllPng(opened.archive, opened.rows, folder, yield, control,
+                                     {recolour, c.options.opaque});
+        });
+    done.pngFiles = WrittenFiles(PngFiles(opened, folder), failures);
+  }
+  // Named once, after every file that could be written: the sprites that cannot be PCX files,
+  // or, when only PNG files are written, those that cannot be PNG files.
+  const char* kind = done.pcx ? "PCX" : "PNG";
+  for (const mdlMain::RowNotPcx& left : done.pcx
+                                            ? mdlMain::RowsNotPcx(opened.archive, opened.rows)
+                                            : mdlMain::RowsNotPng(opened.archive, opened.rows)) {
+    const std::string name = done.pcx ? opened.rows.Text(left.row, Column::PcxName)
+                                      : mdlMain::PngExportPath(opened.rows, "", left.row)
+                                            .value_or(opened.rows.Text(left.row, Column::PcxName));
+    c.Warn(folder + name + ": not exported as a " + kind + " file: " + left.reason);
+    done.notExported.emplace_back(name, left.reason);
   }
   return done.failures.empty() ? kOk : ReportFailures(c, done.failures);
 }
 
-// "310 PCX files, 7 PNG files written into DIR; 2 sprites not exported as PCX files".
+// "310 PCX files, 7 PNG files written into DIR; 2 sprites not exported as PCX files"; a kind of
+// file not asked for is left out.
 std::string Summary(const ExportDone& done, bool png) {
   auto count = [](std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  std::string said = count(done.pcxFiles.size(), "PCX file", "PCX files");
-  if (png) said += ", " + count(done.pngFiles.size(), "PNG file", "PNG files");
+  std::string said = done.pcx ? count(done.pcxFiles.size(), "PCX file", "PCX files") : "";
+  if (png) {
+    said += (said.empty() ? "" : ", ") + count(done.pngFiles.size(), "PNG file", "PNG files");
+  }
   said += " written into " + done.folder;
-  if (!done.notPcx.empty()) {
-    said += "; " + count(done.notPcx.size(), "sprite", "sprites") + " not exported as PCX files";
+  if (!done.notExported.empty()) {
+    said += "; " + count(done.notExported.size(), "sprite", "sprites") + " not exported as " +
+            (done.pcx ? "PCX" : "PNG") + " files";
   }
   return said;
 }
@@ -165,7 +154,7 @@ std::string JsonList(const std::vector<std::string>& values) {
 
 std::string Record(const std::string& file, const ExportDone& done) {
   std::string notPcx = "[";
-  for (const auto& [name, reason] : done.notPcx) {
+  for (const auto& [name, reason] : done.notExported) {
     notPcx += (notPcx.size() == 1 ? "" : ", ") + JsonObject({{"name", name}, {"reason", reason}});
   }
   std::string failed = "[";
@@ -204,11 +193,12 @@ CommandSpec ExportCommand() {
           2,
           2,
           {"text", "json"},
-          {"--format", "--png", "--opaque", "--palette"},
+          {"--format", "--png", "--pcx", "--opaque", "--palette"},
           "write every sprite as a PCX file into DIR (Save All PCX)",
-          "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png adds an\n"
-          "8-bit indexed PNG file per sprite, named like its PCX file, with colour 0 marked\n"
-          "transparent as the engine draws it (--opaque leaves it opaque).\n"
+          "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png writes an\n"
+          "8-bit indexed PNG file per sprite instead (Save All PNG; an RGBA one for a sprite\n"
+          "of colours of its own), named like its PCX file, with colour 0 marked transparent\n"
+          "as the engine draws it (--opaque leaves it opaque); --png --pcx writes both.\n"
           "--palette FILE.act draws the sprites that use the shared palette in the PNG files\n"
           "with the palette file's colours; --palette N (1 to 12) takes palN of the character's\n"
           "definition file beside the archive. For an archive that keeps its shared palette\n"
@@ -217,7 +207,8 @@ CommandSpec ExportCommand() {
           "any, export warns that its shared-palette sprites have no colours of their own and\n"
           "ends with code 4 unless --yes is given.\n"
           "It ends by counting the files written of each kind and the sprites that cannot be\n"
-          "PCX files; --format json gives them as one array with the record of the file:\n"
+          "such files (PCX files, or PNG files with --png alone); --format json gives them as one "
+          "array with the record of the file:\n"
           "folder, pcx_files, png_files, written, written_png, not_exported (name, reason)\n"
           "and failed (path, reason), or its \"error\" (code and message).\n",
           RunExport};

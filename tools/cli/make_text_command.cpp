@@ -24,7 +24,7 @@ int RunMakeText(Context& c) {
                                               c.env.page, EchoTexts(c))) {
     return ReportFailures(c, {*failure});
   }
-  c.Say("wrote " + names.parameterPath + " and " + names.BatchPath());
+  c.Say(names.parameterName + " and " + names.batchName + " written into " + names.folder);
   return kOk;
 }
 

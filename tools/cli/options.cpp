@@ -12,8 +12,10 @@ namespace {
 const OptionSpec kOptions[] = {
     {"--format", "", "FORMAT", "the form of the output", false,
      [](Options& o, const std::string& v) { o.format = v; }},
-    {"--png", "", "", "also write an 8-bit indexed PNG file per sprite", false,
+    {"--png", "", "", "write an 8-bit indexed PNG file per sprite, not a PCX file", false,
      [](Options& o, const std::string&) { o.png = true; }},
+    {"--pcx", "", "", "with --png: the PCX files as well", false,
+     [](Options& o, const std::string&) { o.pcx = true; }},
     {"--replace", "", "", "let the new SFF file replace FILE.sff when DIR is its folder", false,
      [](Options& o, const std::string&) { o.replace = true; }},
     {"--opaque", "", "", "with --png: colour 0 opaque, not marked transparent", false,
@@ -131,6 +133,7 @@ std::optional<std::string> Parse(const std::vector<std::string>& given, Options&
   }
   // Alone it would change nothing, and the PNG files asked for would silently not be made.
   if (options.opaque && !options.png) return "--opaque goes with --png";
+  if (options.pcx && !options.png) return "--pcx goes with --png";
   if (options.palette) {
     const std::optional<int> n = PaletteNumber(*options.palette);
     if (n && (*n < 1 || *n > mdlGlobal::kCharacterPaletteKeys)) {

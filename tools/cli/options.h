@@ -17,6 +17,7 @@ struct Options {
   bool yes = false;
   bool quiet = false;
   bool png = false;
+  bool pcx = false;
   bool replace = false;
   bool opaque = false;
   std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file

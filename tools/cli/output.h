@@ -1,5 +1,5 @@
-// What the commands print besides their results: the blocks of a command over several files, the
-// progress line of an export and the files that could not be written.
+// What the commands print: their results, one for each file operand (Results), the progress line
+// of an export and the files that could not be written.
 #pragma once
 
 #include <ostream>

@@ -16,6 +16,9 @@ if [ -f "$stamp" ] && [ -d "$prefix/include/nlohmann" ] && grep -qx "googletest 
   exit 0
 fi
 
+# One build at a time on the machine: the source index is fetched once, not by two at once.
+exec 9>/tmp/tessaly-windows-deps.lock
+flock 9
 rm -rf "$prefix"
 mkdir -p "$prefix/src"
 jobs=$(nproc)

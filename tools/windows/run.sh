@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The Windows build: cross-builds the core, the command-line tools and their tests with
 # mingw-w64, runs every test under Wine and packs dist/tessaly-windows-x86_64.zip.
-# Usage: tools/windows/run.sh [--check]   (--check: exit 0 with one line when Wine cannot start)
-# Run from dev.sh, which installs the packages first.
+# Usage: tools/windows/run.sh [--check]
+# With --check (as the test run has it), a machine without mingw-w64 or where Wine cannot start
+# skips it with one line and the exit code 77. ./dev.sh windows installs the packages first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 check=${1:-}
-jobs=$(nproc)
+jobs=${TESSALY_JOBS:-$(nproc)}
 started=$(date +%s)
+skip() {
+  echo "windows: skipped: $1"
+  exit 77
+}
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
+  [ "$check" = --check ] && skip "mingw-w64 or Wine is not installed (./dev.sh windows installs them)"
+fi
 
 tools/windows/build_deps.sh build/windows-deps
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=tools/windows/mingw-w64-x86_64.cmake \
@@ -20,10 +28,7 @@ cmake --build build/windows -j "$jobs"
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 if ! timeout 120 wine cmd /c exit >/dev/null 2>&1; then
-  if [ "$check" = --check ]; then
-    echo "windows: skipped: Wine cannot start here"
-    exit 0
-  fi
+  [ "$check" = --check ] && skip "Wine cannot start here"
   echo "windows: Wine cannot start" >&2
   exit 1
 fi

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "archive/pcx_export.h"
+#include "archive/png_image.h"
+#include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
+#include "support/pcx_writer.h"
+#include "support/sff2_writer.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+
+namespace tessaly::mdlMain {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Loaded {
+  SffArchive archive;
+  SpriteList rows;
+};
+
+void Load(const Bytes& file, Loaded& loaded) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "hero.sff", file));
+  ASSERT_EQ(
+      LoadSff(folder / "hero.sff", "hero.sff", loaded.archive, loaded.rows, [] { return true; })
+          .outcome,
+      LoadOutcome::Loaded);
+}
+
+Bytes ReadBytes(const std::string& path) {
+  Bytes bytes;
+  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB)) << path;
+  return bytes;
+}
+
+std::map<std::string, Bytes> FilesIn(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
+  }
+  return files;
+}
+
+// The PNG file a picture makes: indices with the palette given and colour 0 transparent, or RGBA.
+Bytes PngOf(const SpritePicture& picture, const Palette& palette) {
+  Bytes file;
+  EXPECT_FALSE(picture.rgba ? EncodeRgbaPng(picture.width, picture.height, picture.cells, file)
+                            : EncodeIndexedPng({picture.width, picture.height,
+                                                static_cast<std::size_t>(picture.width),
+                                                picture.cells, palette, true},
+                                               file));
+  return file;
+}
+
+testing::PcxImage Image(int width, int height, unsigned seed, std::uint8_t mark) {
+  testing::PcxImage image;
+  image.width = width;
+  image.height = height;
+  image.pixels = testing::MixedPixels(width, height, seed);
+  image.palette = testing::RampPalette();
+  image.palette[7] = mark;
+  return image;
+}
+
+// One PNG file for each PCX name, of the picture its row shows (a link has its target's), none
+// for a row with a replacement file; a palette given recolours the shared-palette sprites alone;
+// an export again keeps the files it would write.
+TEST(SaveAllPng, EachNameGetsThePictureOfItsRow) {
+  testing::SffDescription description;
+  description.sprites = {testing::ImageSprite(0, 0, Image(5, 3, 1, 1), 0),  // the owner
+                         testing::ImageSprite(0, 1, Image(4, 4, 2, 2), 1),
+                         testing::LinkedSprite(0, 2, 1),
+                         testing::ImageSprite(9000, 0, Image(3, 2, 3, 3), 0),
+                         testing::ImageSprite(1, 0, Image(2, 2, 4, 4), 0)};
+  description.sprites[0].pal_type = 1;
+  Loaded sff;
+  ASSERT_NO_FATAL_FAILURE(Load(testing::BuildSff(description), sff));
+  int replaced = -1;
+  for (int r = 0; r < sff.rows.RowCount(); ++r) {
+    if (sff.rows.Text(r, Column::GroupNo) == "1") replaced = r;
+  }
+  sff.rows.SetText(replaced, Column::PcxPath, "/elsewhere/");
+  Palette blue{};
+  blue.fill(200);
+
+  testing::TempFolder plain, recoloured;
+  ExportControl control;
+  ASSERT_TRUE(SaveAllPng(
+                  sff.archive, sff.rows, plain.Path(), [] {}, control)
+                  .empty());
+  EXPECT_EQ(control.written, 3);  // the link has its target's name
+  ExportControl again;
+  ASSERT_TRUE(SaveAllPng(sff.archive, sff.rows, recoloured.Path(), [] {}, again, {&blue}).empty());
+  const std::map<std::string, Bytes> written = FilesIn(plain.Path());
+  const std::map<std::string, Bytes> blues = FilesIn(recoloured.Path());
+  ASSERT_EQ(written.size(), 3u);
+  for (int r = 0; r < sff.rows.RowCount(); ++r) {
+    if (r == replaced) continue;
+    std::string name = sff.rows.Text(r, Column::PcxName);
+    name.replace(name.size() - 4, 4, ".png");
+    SCOPED_TRACE(name);
+    SpritePicture picture;
+    ASSERT_FALSE(PictureOfRow(sff.archive, sff.rows, r, picture));
+    ASSERT_EQ(written.count(name), 1u);
+    EXPECT_EQ(written.at(name), PngOf(picture, picture.palette));
+    const bool shared = TakesSharedPalette(sff.archive, sff.rows, r);
+    EXPECT_EQ(blues.at(name), PngOf(picture, shared ? blue : picture.palette));
+  }
+
+  struct stat before {};
+  ASSERT_EQ(::stat((plain / "hero_00000_00001.png").c_str(), &before), 0);
+  ASSERT_TRUE(SaveAllPng(
+                  sff.archive, sff.rows, plain.Path(), [] {}, control)
+                  .empty());
+  struct stat after {};
+  ASSERT_EQ(::stat((plain / "hero_00000_00001.png").c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// A version-2 archive: a picture of colours of its own is an RGBA file, an RLE5 sprite gets none
+// and is named; the other rows are those of the PCX export.
+TEST(SaveAllPng, Version2PicturesOfColoursTooButNoRle5) {
+  Loaded sff;
+  ASSERT_NO_FATAL_FAILURE(Load(testing::BuildSff2(testing::Sff2Character()), sff));
+  testing::TempFolder out;
+  ExportControl control;
+  ASSERT_TRUE(SaveAllPng(
+                  sff.archive, sff.rows, out.Path(), [] {}, control)
+                  .empty());
+  const std::vector<RowNotPcx> left = RowsNotPng(sff.archive, sff.rows);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].reason, "RLE5 is not supported");
+  std::set<std::string> expected;
+  for (int r = 0; r < sff.rows.RowCount(); ++r) {
+    if (r == left[0].row) continue;
+    SpritePicture picture;
+    ASSERT_FALSE(PictureOfRow(sff.archive, sff.rows, r, picture));
+    const std::string path = *PngExportPath(sff.rows, out.Path(), r);
+    expected.insert(path);
+    EXPECT_EQ(ReadBytes(path), PngOf(picture, picture.palette)) << path;
+  }
+  EXPECT_EQ(FilesIn(out.Path()).size(), expected.size());
+}
+
+// Cancel and a list changed during a yield stop the PNG export as they stop Save All PCX.
+TEST(SaveAllPng, StopsWhenCancelledOrWhenTheRowsAreReplaced) {
+  Loaded sff;
+  ASSERT_NO_FATAL_FAILURE(Load(testing::BuildSff2(testing::Sff2Character(false)), sff));
+  testing::TempFolder cancelled;
+  ExportControl one{1};
+  int yields = 0;
+  auto failures = SaveAllPng(
+      sff.archive, sff.rows, cancelled.Path(), [&] { one.stop = ++yields == 2; }, one);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_EQ(one.written, 2);
+  EXPECT_EQ(FilesIn(cancelled.Path()).size(), 2u);
+
+  testing::TempFolder changed;
+  ExportControl single{1};
+  yields = 0;
+  failures = SaveAllPng(
+      sff.archive, sff.rows, changed.Path(),
+      [&] {
+        if (++yields == 1) sff.rows.Clear();
+      },
+      single);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].path, changed.Path());
+  EXPECT_EQ(FilesIn(changed.Path()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessaly::mdlMain

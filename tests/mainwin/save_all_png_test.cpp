@@ -1,0 +1,152 @@
+// Save All PNG, from Save All PCX's context menu: the same work folder dialog, progress, Cancel
+// and end as Save All PCX, with PNG files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "mainwin/frm_main.h"
+#include "mainwin/frm_path.h"
+#include "mainwin/program.h"
+#include "mainwin/qt_text.h"
+#include "support/pcx_writer.h"
+#include "support/scripted_prompts.h"
+#include "support/sff2_writer.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+
+namespace tessaly {
+namespace {
+
+class SaveAllPngTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
+    program_.codePage = platform::CodePage::Utf8();
+    program_.programFolder = testing::BuiltProgramFolder();
+    window_ = std::make_unique<frmMain>(program_, prompts_);
+  }
+  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
+
+  void Open(const std::string& path) {
+    prompts_.ChooseFile(Q(path));
+    window_->OpenSff();
+  }
+
+  // Chooses Save All PNG in Save All PCX's context menu, the work folder dialog answered with
+  // out, and returns the menu entry's text.
+  QString SaveAllPngInto(const std::string& out) {
+    std::filesystem::create_directory(out);
+    QTimer::singleShot(0, window_.get(), [this, out] {
+      frmPath& dialog = window_->PathDialog();
+      ASSERT_TRUE(dialog.isVisible());
+      dialog.txtPath->setText(Q(out));
+      dialog.cmdOK->click();
+    });
+    emit window_->cmdPCX->customContextMenuRequested(window_->cmdPCX->rect().center());
+    auto* menu = window_->findChild<QMenu*>(QStringLiteral("exportMenu"));
+    EXPECT_NE(menu, nullptr);
+    if (menu == nullptr) return {};
+    EXPECT_TRUE(menu->isVisible());
+    QAction* entry = menu->actions().value(0);
+    menu->hide();
+    entry->trigger();
+    return entry->text();
+  }
+
+  std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  }
+
+  QString LastMessage() {
+    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
+  }
+
+  testing::TempFolder folder_;
+  Program program_;
+  testing::ScriptedPrompts prompts_;
+  std::unique_ptr<frmMain> window_;
+};
+
+TEST_F(SaveAllPngTest, TheContextMenuWritesAPngFileForEachName) {
+  testing::SffDescription sff;
+  sff.sprites = {testing::ImageSprite(0, 0, testing::MixedImage(6, 5, 1), 0),
+                 testing::ImageSprite(0, 1, testing::MixedImage(5, 4, 2), 1),
+                 testing::ImageSprite(9000, 0, testing::MixedImage(8, 6, 4, 2), 0),
+                 testing::LinkedSprite(0, 2, 1)};
+  testing::WriteSff(folder_ / "hero.sff", sff);
+  Open(folder_ / "hero.sff");
+  prompts_.Answer(MessageAnswer::Ok);
+  const std::string out = folder_ / "out/";
+  EXPECT_EQ(SaveAllPngInto(out), "全PNG出力");
+  EXPECT_EQ(LastMessage(), "全PNGが出力されました。");
+  EXPECT_EQ(program_.WorkFolder, out);
+  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"hero_00000_00000.png", "hero_00000_00001.png",
+                                                 "hero_09000_00000.png"}));
+}
+
+// Cancel in the progress dialog stops it after whole files, and says how many.
+TEST_F(SaveAllPngTest, CancelStopsItAfterWholeFiles) {
+  testing::SffDescription many;
+  for (int i = 0; i < 3000; ++i) {
+    many.sprites.push_back(
+        testing::ImageSprite(i / 100, i % 100, testing::MixedImage(4, 3, i % 200), i == 0 ? 0 : 1));
+  }
+  testing::WriteSff(folder_ / "many.sff", many);
+  Open(folder_ / "many.sff");
+  window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  QString label;
+  QTimer::singleShot(0, window_.get(), [&] {
+    QTimer::singleShot(0, window_.get(), [&] {
+      auto* dialog = window_->findChild<QProgressDialog*>();
+      ASSERT_NE(dialog, nullptr);
+      label = dialog->labelText();
+      dialog->findChild<QPushButton*>()->click();
+    });
+  });
+  prompts_.Answer(MessageAnswer::Ok);
+  const std::string out = folder_ / "save/";
+  SaveAllPngInto(out);
+  EXPECT_TRUE(label.startsWith("PNGファイルを出力しています。出力したファイル数： "))
+      << label.toStdString();
+  const std::size_t written = FilesIn(out).size();
+  EXPECT_LT(written, 3000u);
+  EXPECT_EQ(LastMessage(),
+            QStringLiteral("PNGファイルの出力を中止しました。\n出力したファイル数： ") +
+                QString::number(written));
+}
+
+// A version-2 archive: pictures of colours of their own are written too; the RLE5 sprite is
+// named at the end.
+TEST_F(SaveAllPngTest, AVersion2ArchiveNamesOnlyItsRle5Sprite) {
+  testing::WriteSff2(folder_ / "jen.sff", testing::Sff2Character());
+  Open(folder_ / "jen.sff");
+  prompts_.Answer(MessageAnswer::Ok);
+  const std::string out = folder_ / "out/";
+  SaveAllPngInto(out);
+  ASSERT_EQ(prompts_.messages.size(), 1u);
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_TRUE(
+      LastMessage().startsWith("次の画像はPNGファイルに出来ないため、出力しませんでした：\n"))
+      << LastMessage().toStdString();
+  EXPECT_TRUE(LastMessage().endsWith(": RLE5 is not supported")) << LastMessage().toStdString();
+  EXPECT_EQ(FilesIn(out).size(), 7u);
+  EXPECT_EQ(FilesIn(out).count("jen_00006_00000.png"), 1u);  // colours of its own
+}
+
+}  // namespace
+}  // namespace tessaly
