@@ -154,6 +154,9 @@ std::vector<Seed> Seeds() {
   moved[72] = 30;  // axis y 30
   seeds.push_back({"pcx_viewer", "runs_moved.pcx", moved});
 
+  seeds.push_back({"axes_table", "spreadsheet.tsv",
+                   Bytes("group\titem\tx\ty\r\n0\t0\t-12\t40\r\n\r\n0\t1\t +3 \t-32768\r\n")});
+  seeds.push_back({"axes_table", "unknown.tsv", Bytes("g\ti\tx\ty\n9000\t1\t0\t0\n")});
   // Image files: a PNG of each kind that reaches another path of the reader, and a PCX file.
   {
     std::vector<std::uint16_t> indices(6 * 4);

@@ -16,6 +16,7 @@ namespace {
 
 using Write =
     std::function<std::optional<platform::FileFailure>(std::size_t, std::vector<std::uint8_t>&)>;
+using Cost = std::function<std::uint64_t(std::size_t)>;
 
 // How often the calling thread yields while the writers work.
 constexpr auto kYieldInterval = std::chrono::milliseconds(10);
@@ -69,11 +70,13 @@ WritesDone WriteOnThisThread(const std::vector<PathToWrite>& files, std::size_t 
   return done;
 }
 
-// The writers and what they share. Each takes the next path and writes it.
+// The writers and what they share. Each takes the next path and writes it once the memory its
+// writing holds fits beside what the others hold.
 class Writers {
  public:
-  Writers(const std::vector<PathToWrite>& files, std::size_t count, const Write& write)
-      : files_(files), count_(count), write_(write), results_(files.size()) {}
+  Writers(const std::vector<PathToWrite>& files, std::size_t count, const Write& write,
+          const Cost& cost)
+      : files_(files), count_(count), write_(write), cost_(cost), results_(files.size()) {}
 
   ~Writers() { Stop(); }
 
@@ -108,7 +111,12 @@ class Writers {
   // No file is begun after this; the ones being written are finished. Returns once all writers
   // have ended.
   void Stop() {
-    stopped_.store(true);
+    {
+      // Under the lock, so that a writer waiting for memory cannot miss it.
+      std::lock_guard lock(mutex_);
+      stopped_.store(true);
+    }
+    room_.notify_all();
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
   }
@@ -137,18 +145,41 @@ class Writers {
     while (!stopped_.load()) {
       const std::size_t k = next_.fetch_add(1);
       if (k >= files_.size()) break;
+      const std::uint64_t need = cost_ ? cost_(files_[k].last) : 0;
+      if (!Hold(need)) break;
       Result& result = results_[k];
       result.begun = true;
       result.failure = write_(files_[k].last, scratch);
       if (!result.failure) written_.fetch_add(1);
+      Release(need);
     }
     std::lock_guard lock(mutex_);
     if (--running_ == 0) ended_.notify_all();
   }
 
+  // Waits until need fits beside the memory the other writers hold (or none holds any); false
+  // when the writing is stopped meanwhile.
+  bool Hold(std::uint64_t need) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock,
+               [&] { return stopped_.load() || held_ == 0 || held_ + need <= kWritersMemory; });
+    if (stopped_.load()) return false;
+    held_ += need;
+    return true;
+  }
+
+  void Release(std::uint64_t need) {
+    {
+      std::lock_guard lock(mutex_);
+      held_ -= need;
+    }
+    room_.notify_all();
+  }
+
   const std::vector<PathToWrite>& files_;
   const std::size_t count_;  // of the files named, a path named twice counting twice
   const Write& write_;
+  const Cost& cost_;
   // Each written by the one writer of its path, read once all writers have been joined.
   std::vector<Result> results_;
   std::vector<std::thread> threads_;
@@ -157,20 +188,23 @@ class Writers {
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
   std::condition_variable ended_;
-  int running_ = 0;  // under mutex_
+  std::condition_variable room_;  // memory was released, or the writing stopped
+  int running_ = 0;               // under mutex_
+  std::uint64_t held_ = 0;        // under mutex_: the memory the files being written hold
 };
 
 }  // namespace
 
 WritesDone WriteInParallel(const std::vector<std::string>& paths, const Write& write,
-                           const std::function<void()>& yield, ExportControl& control) {
+                           const std::function<void()>& yield, ExportControl& control,
+                           const Cost& cost) {
   const std::vector<PathToWrite> files = PathsToWrite(paths);
   control.total = static_cast<int>(files.size());
   const int count = WriterCount(control);
   if (count == 1 || files.size() < 2) {
     return WriteOnThisThread(files, paths.size(), write, yield, control);
   }
-  Writers writers(files, paths.size(), write);
+  Writers writers(files, paths.size(), write, cost);
   if (writers.Start(count) == 0) {
     return WriteOnThisThread(files, paths.size(), write, yield, control);
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,11 @@ struct ExportControl {
 // with 8).
 inline constexpr int kMostWriters = 4;
 
+// The most memory the files being written at once may hold, as their costs tell (WriteInParallel):
+// one sprite of the largest size decoded (kLargestDecodedSprite) and its encoded bytes, or several
+// smaller ones.
+inline constexpr std::uint64_t kWritersMemory = std::uint64_t{128} << 20;
+
 // How one batch of writes ended.
 struct WritesDone {
   // The failures in the order of the paths' first namings, as writing them one after the other
@@ -52,10 +58,14 @@ struct WritesDone {
 // read what stays unchanged while the files are written. yield is called on the calling thread:
 // after each file when one thread writes, otherwise once at the start, every few milliseconds and
 // once at the end; it may throw, and the files being written are then finished before the
-// exception goes on.
+// exception goes on. cost, when given, tells the memory that write(k, ...) holds (decoded pixels
+// and encoded bytes, known before they are made): a writer begins a file only when its cost fits
+// beside the others' within kWritersMemory, or when no other holds any, so that many writers take
+// no more memory than one.
 WritesDone WriteInParallel(const std::vector<std::string>& paths,
                            const std::function<std::optional<platform::FileFailure>(
                                std::size_t k, std::vector<std::uint8_t>& scratch)>& write,
-                           const std::function<void()>& yield, ExportControl& control);
+                           const std::function<void()>& yield, ExportControl& control,
+                           const std::function<std::uint64_t(std::size_t k)>& cost = {});
 
 }  // namespace tessaly::mdlMain

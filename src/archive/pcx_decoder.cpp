@@ -69,15 +69,18 @@ std::string Cells(GridSize size) {
   return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
-// Why the data cannot fill the grid, or nothing when it can.
-std::optional<std::string> GridBeyondData(GridSize size, std::size_t bufferSize) {
+// Why the grid is not decoded: the data cannot fill it, or it is larger than a sprite may be
+// decoded into; nothing when it is taken.
+std::optional<std::string> GridRefusal(GridSize size, std::size_t bufferSize) {
   if (size.width < 1 || size.height < 1) return std::nullopt;
   const std::uint64_t dataBytes = bufferSize - kPcxHeaderSize;
   const std::uint64_t cells =
       static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height);
-  if (cells <= 64 * dataBytes + 1'048'576) return std::nullopt;
-  return "the header asks for a grid of " + Cells(size) + " cells, more than its " +
-         std::to_string(dataBytes) + " bytes of pixel data can fill";
+  if (cells > 64 * dataBytes + 1'048'576) {
+    return "the header asks for a grid of " + Cells(size) + " cells, more than its " +
+           std::to_string(dataBytes) + " bytes of pixel data can fill";
+  }
+  return DecodedSizeRefusal(size.width, size.height, 1);
 }
 
 }  // namespace
@@ -110,7 +113,7 @@ std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader
   header = ParseHeader(headerCopy);
   if (PcxBuffer.size() < kPcxHeaderSize || !KindTaken(header))
     return Refuse(PcxBuffer, headerCopy, {});
-  if (auto beyond = GridBeyondData(GridSizeOf(header), PcxBuffer.size())) {
+  if (auto beyond = GridRefusal(GridSizeOf(header), PcxBuffer.size())) {
     return Refuse(PcxBuffer, headerCopy, {std::nullopt, std::move(*beyond)});
   }
   return std::nullopt;
@@ -192,13 +195,13 @@ std::optional<std::string> DecodePcx(std::span<const std::uint8_t> data, Decoded
   if (!KindTaken(header))
     return "not a PCX image of one plane of 8 bits per pixel, run-length coded";
   const GridSize viewerGrid = GridSizeOf(header);
-  if (auto beyond = GridBeyondData(viewerGrid, data.size())) return beyond;
+  if (auto beyond = GridRefusal(viewerGrid, data.size())) return beyond;
   // The stored scan lines when the picture fits them, else the viewer's grid.
   const std::int32_t width = PcxHeader::Value(header.XMax) - PcxHeader::Value(header.XMin) + 1;
   const GridSize lines{PcxHeader::Value(header.BytesPerLine),
                        PcxHeader::Value(header.YMax) - PcxHeader::Value(header.YMin) + 1};
-  const bool stored = width >= 1 && lines.height >= 1 && width <= lines.width &&
-                      !GridBeyondData(lines, data.size());
+  const bool stored =
+      width >= 1 && lines.height >= 1 && width <= lines.width && !GridRefusal(lines, data.size());
   GridSize grid = stored ? lines : viewerGrid;
   if (grid.width < 1 || grid.height < 1) grid = {1, 1};
   const std::int32_t pictureWidth = width >= 1 && width < grid.width ? width : grid.width;

@@ -83,8 +83,9 @@ class PixelGrid {
 // its path and reason.
 struct PcxRefusal {
   std::optional<platform::FileFailure> unreadable;  // empty: not a kind of PCX the viewer shows
-  // An image of the right kind that still cannot be shown: a grid larger than its data can fill,
-  // or one larger than the memory left. Empty for an image of another kind.
+  // An image of the right kind that still cannot be shown: a grid larger than its data can fill
+  // or than a sprite may be decoded into (kLargestDecodedSprite), or one larger than the memory
+  // left. Empty for an image of another kind.
   std::string reason;
 };
 
@@ -92,7 +93,8 @@ struct PcxRefusal {
 // Manufacturer, then Encoding, then one plane of 8 bits, then the grid size against the data. A
 // run-length stream fills at most 63 cells per two bytes, so a grid of more than 64 cells per
 // byte after the header (plus a margin of 1,048,576) cannot come from its data and is refused
-// before anything is allocated for it. A buffer shorter than a header is refused too. A refusal
+// before anything is allocated for it, and so is one of more than kLargestDecodedSprite cells. A
+// buffer shorter than a header is refused too. A refusal
 // zeroes the header copy and empties PcxBuffer, which is what tells PcxRle to keep the image
 // shown before.
 std::optional<PcxRefusal> SetPcx(std::vector<std::uint8_t>& PcxBuffer, PcxHeader& header,

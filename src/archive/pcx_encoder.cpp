@@ -50,14 +50,20 @@ void PutLine(std::vector<std::uint8_t>& out, const std::uint8_t* line, std::int3
 
 }  // namespace
 
-std::optional<std::string> EncodePcxImage(std::int32_t width, std::int32_t height,
-                                          std::span<const std::uint8_t> indices,
-                                          const Palette& palette, std::vector<std::uint8_t>& file) {
+std::optional<std::string> PcxSizeRefusal(std::int32_t width, std::int32_t height) {
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   if (width < 1 || height < 1) return "an image of " + size + " pixels has no pixels";
   if (width > kLargestPcxWidth || height > kLargestPcxHeight) {
     return "an image of " + size + " pixels is larger than a PCX file holds";
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> EncodePcxImage(std::int32_t width, std::int32_t height,
+                                          std::span<const std::uint8_t> indices,
+                                          const Palette& palette, std::vector<std::uint8_t>& file) {
+  if (auto refused = PcxSizeRefusal(width, height)) return refused;
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
   const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (indices.size() < cells) {
     return "an image of " + size + " pixels needs " + std::to_string(cells) + " indices, not " +

@@ -21,6 +21,10 @@ namespace tessaly {
 inline constexpr std::int32_t kLargestPcxWidth = 32766;
 inline constexpr std::int32_t kLargestPcxHeight = 32768;
 
+// Why a PCX file cannot hold an image of width x height pixels (no pixels, or beyond the
+// largest), or nothing when it can: known from a sprite's size before it is decoded.
+std::optional<std::string> PcxSizeRefusal(std::int32_t width, std::int32_t height);
+
 // The PCX file image of width x height indices (row by row from the top) and palette into file,
 // or why there is none (a size without pixels or beyond the largest, fewer indices than the size
 // needs, not enough memory), file then left as it was.

@@ -48,6 +48,9 @@ std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size
   image.clear();
   if (archive.Version == 2) {
     if (auto refused = Sff2PcxRefusal(archive, index)) return refused;
+    // Known from the node, before its data is decoded.
+    const Sff2Sprite& sprite = archive.Sff2Sprites[index];
+    if (auto refused = PcxSizeRefusal(sprite.Width, sprite.Height)) return refused;
     SpritePicture picture;
     if (auto refused = PictureOfSprite(archive, index, picture)) return refused;
     return EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, image);
@@ -107,9 +110,11 @@ std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
 // The PNG file of the sprite at index (or why it has none) to path, its bytes made in file: an
 // indexed picture with shared in place of its palette when given, or its colours of its own.
 // Running out of memory fails this file alone, as for a PCX file.
-std::optional<platform::FileFailure> SavePngSprite(
-    const SffArchive& archive, const ExportedImage& sprite,
-    const Palette* shared, bool opaque, const std::string& path, std::vector<std::uint8_t>& file) {
+std::optional<platform::FileFailure> SavePngSprite(const SffArchive& archive,
+                                                   const ExportedImage& sprite,
+                                                   const Palette* shared, bool opaque,
+                                                   const std::string& path,
+                                                   std::vector<std::uint8_t>& file) {
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
@@ -144,8 +149,24 @@ struct Planned {
 
 // Writes planned's files with save(k, scratch) from several threads, as SaveAllPcx says, then
 // flushes the folder's file system when the control asks for it.
+// What writing the file of sprite holds at most, known before it is begun: its picture and the
+// file's bytes, about as many, when it is decoded; else the copy of its data that a version-1
+// sprite's PCX file is. An image file's picture is known only once the file is read: it is
+// written while no other file is.
+std::uint64_t MemoryToWrite(const SffArchive& archive, const ExportedImage& sprite, bool decoded) {
+  if (std::holds_alternative<ConvertedImage>(sprite)) return kWritersMemory;
+  const auto* index = std::get_if<std::size_t>(&sprite);
+  if (index == nullptr) return 0;
+  if (decoded) return 2 * PictureBytesBound(archive, *index);
+  const SpriteRecord& record = archive.SpriteTable[*index];
+  return static_cast<std::uint64_t>(std::max(0, record.DataEnd - record.DataStart + 1)) +
+         kPaletteSize;
+}
+
+// Writes the planned files with save, the sprites decoded for them (decoded) or not.
 std::vector<platform::FileFailure> SavePlanned(
-    const SpriteList& rows, const std::string& folder, const Planned& planned,
+    const SffArchive& archive, const SpriteList& rows, const std::string& folder,
+    const Planned& planned, bool decoded,
     const std::function<std::optional<platform::FileFailure>(std::size_t,
                                                              std::vector<std::uint8_t>&)>& save,
     const std::function<void()>& yield, ExportControl& control) {
@@ -162,7 +183,7 @@ std::vector<platform::FileFailure> SavePlanned(
           control.stop = true;
         }
       },
-      control);
+      control, [&](std::size_t k) { return MemoryToWrite(archive, planned.sprites[k], decoded); });
   std::vector<platform::FileFailure>& failures = done.failures;
   if (changed && done.firstNotBegun < planned.paths.size()) {
     failures.push_back(
@@ -297,7 +318,7 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
     planned.sprites.push_back(SpriteOrReason(archive, rows, row));
   }
   return SavePlanned(
-      rows, folder, planned,
+      archive, rows, folder, planned, archive.Version == 2,
       [&](std::size_t k, std::vector<std::uint8_t>& image) {
         return SaveSprite(archive, planned.sprites[k], planned.paths[k], image);
       },
@@ -328,7 +349,7 @@ std::vector<platform::FileFailure> SaveAllPng(const SffArchive& archive, const S
                              TakesSharedPalette(archive, rows, row));
   }
   return SavePlanned(
-      rows, folder, planned,
+      archive, rows, folder, planned, true,
       [&](std::size_t k, std::vector<std::uint8_t>& file) {
         return SavePngSprite(archive, planned.sprites[k],
                              planned.shared[k] ? choices.sharedPalette : nullptr, choices.opaque,

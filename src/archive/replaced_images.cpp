@@ -1,13 +1,16 @@
 #include "archive/replaced_images.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <filesystem>
 #include <map>
 #include <utility>
 
 #include "archive/image_file.h"
 #include "archive/palette_mapping.h"
 #include "archive/pcx_encoder.h"
+#include "archive/sff2_reader.h"
 #include "archive/text_helpers.h"
 
 namespace tessaly::mdlMain {
@@ -81,10 +84,19 @@ std::vector<std::string> ConvertedPcxNames(const SpriteList& rows) {
 std::optional<std::string> IndicesForRow(const SffArchive& archive, const SpritePicture& picture,
                                          bool shared, SpritePicture& indexed, bool& sharedOut) {
   sharedOut = false;
-  if (shared && archive.Version == 1 && archive.SharedPaletteFrom != SharedPaletteSource::Missing &&
-      !MapOntoPalette(picture, archive.SharedPalette, 256, indexed)) {
-    sharedOut = true;
-    return std::nullopt;
+  if (shared) {
+    // The palette of the rows of PalType 1: the shared one, or a version-2 archive's default.
+    std::optional<std::pair<Palette, std::int32_t>> colors;
+    if (archive.Version == 1 && archive.SharedPaletteFrom != SharedPaletteSource::Missing) {
+      colors.emplace(archive.SharedPalette, 256);
+    } else if (archive.Version == 2 && archive.DefaultPalette >= 0) {
+      const auto index = static_cast<std::size_t>(archive.DefaultPalette);
+      colors.emplace(Sff2PaletteColors(archive, index), archive.Sff2Palettes.at(index).Colors);
+    }
+    if (colors && !MapOntoPalette(picture, colors->first, colors->second, indexed)) {
+      sharedOut = true;
+      return std::nullopt;
+    }
   }
   return IndexColors(picture, indexed);
 }
@@ -108,8 +120,7 @@ std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, Sp
   rows.SetText(row, Column::PcxPath, mdlGlobal::FolderOf(path));
   rows.SetText(row, Column::PcxName, mdlGlobal::FileNameOf(path));
   ImageTaken taken{row};
-  // A version-2 archive has no shared palette to keep to: its rows keep their palette type.
-  if (shared && !staysShared && archive.Version == 1) {
+  if (shared && !staysShared) {
     rows.SetText(row, Column::PalType, "0");
     taken.ownPalette = true;
   }
@@ -163,6 +174,118 @@ std::optional<ImageTarget> TargetOfImageName(const SffArchive& archive, const Sp
     }
   }
   return ImageTarget{-1, *numbers};
+}
+
+namespace {
+
+// Whether two pictures draw alike: the same cells, and for indices the same colours of every
+// index used.
+bool SamePicture(const SpritePicture& a, const SpritePicture& b) {
+  if (a.width != b.width || a.height != b.height || a.rgba != b.rgba || a.cells != b.cells) {
+    return false;
+  }
+  if (a.rgba) return true;
+  std::array<bool, 256> used{};
+  for (const std::uint8_t index : a.cells) used[index] = true;
+  for (std::size_t i = 0; i < used.size(); ++i) {
+    if (used[i] && !std::equal(&a.palette[3 * i], &a.palette[3 * i + 3], &b.palette[3 * i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the file at path holds the picture that row shows: then taking it changes nothing.
+bool ShowsAlready(const SffArchive& archive, const SpriteList& rows, int row,
+                  const std::string& path) {
+  SpritePicture shown, file;
+  return !PictureOfRow(archive, rows, row, shown) && !ReadImageFile(path, file) &&
+         SamePicture(shown, file);
+}
+
+bool IsImageName(std::string_view name) {
+  if (name.size() <= kExtension) return false;
+  const std::string extension = mdlGlobal::UpperAscii(name.substr(name.size() - kExtension));
+  return extension == ".PCX" || extension == ".PNG";
+}
+
+}  // namespace
+
+FolderTaken TakeImageFolder(const SffArchive& archive, SpriteList& rows,
+                            const std::string& folder) {
+  FolderTaken result;
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string name = it->path().filename().string();
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError)) continue;
+    if (IsImageName(name)) {
+      names.push_back(std::move(name));
+    } else {
+      result.passedOver.push_back(std::move(name));
+    }
+  }
+  if (error) {
+    result.refused.push_back({folder, "the folder cannot be listed: " + error.message()});
+    return result;
+  }
+  std::sort(names.begin(), names.end());
+  std::sort(result.passedOver.begin(), result.passedOver.end());
+
+  // Where each file goes, from the rows as they are; the new rows are added after the rows are
+  // replaced, so that the rows' places hold until then.
+  struct Change {
+    std::string name;
+    ImageTarget target;
+  };
+  std::vector<Change> changes;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::string> newSprites;
+  std::map<int, std::string> changedRows;
+  for (std::string& name : names) {
+    const std::optional<ImageTarget> target = TargetOfImageName(archive, rows, name);
+    if (!target) {
+      result.passedOver.push_back(std::move(name));
+      continue;
+    }
+    const std::string path = folder + name;
+    std::string* first = nullptr;
+    if (target->row >= 0) {
+      if (ShowsAlready(archive, rows, target->row, path)) {
+        result.unchanged.push_back(std::move(name));
+        continue;
+      }
+      first = &changedRows.try_emplace(target->row, name).first->second;
+    } else {
+      first = &newSprites.try_emplace({target->numbers.group, target->numbers.item}, name)
+                   .first->second;
+    }
+    if (*first != name) {
+      result.refused.push_back({name, "it is for the same sprite as " + *first});
+      continue;
+    }
+    changes.push_back({std::move(name), *target});
+  }
+
+  SpriteList taken = rows;
+  for (const bool adding : {false, true}) {
+    for (const Change& change : changes) {
+      if ((change.target.row < 0) != adding) continue;
+      const std::string path = folder + change.name;
+      std::variant<ImageTaken, std::string> done =
+          adding ? AddImage(archive, taken, change.target.numbers, path)
+                 : ReplaceImage(archive, taken, change.target.row, path);
+      if (auto* why = std::get_if<std::string>(&done)) {
+        result.refused.push_back({change.name, std::move(*why)});
+        continue;
+      }
+      ++(adding ? result.added : result.replaced);
+      if (std::get<ImageTaken>(done).ownPalette) result.ownPalette.push_back(change.name);
+    }
+  }
+  if (result.refused.empty()) rows = std::move(taken);
+  return result;
 }
 
 }  // namespace tessaly::mdlMain

@@ -33,10 +33,10 @@ bool IsConvertedImage(const SpriteList& rows, int row);
 // and a parameter file written later agree.
 std::vector<std::string> ConvertedPcxNames(const SpriteList& rows);
 
-// picture as the palette indices a row takes: with shared, onto the archive's shared palette
-// (version 1, its palette in the file) when every colour lies there; otherwise its own indices
-// and palette. Returns why it cannot be indices at all (palette_mapping.h); sharedOut says which
-// it became.
+// picture as the palette indices a row takes: with shared, onto the palette of the rows of
+// PalType 1 (a version-1 archive's shared palette, when it is in the file; a version-2 archive's
+// default palette) when every colour lies there; otherwise its own indices and palette. Returns why
+// it cannot be indices at all (palette_mapping.h); sharedOut says which it became.
 std::optional<std::string> IndicesForRow(const SffArchive& archive, const SpritePicture& picture,
                                          bool shared, SpritePicture& indexed, bool& sharedOut);
 
@@ -49,20 +49,20 @@ std::optional<std::string> ConvertedPcxImage(const SffArchive& archive, const st
 struct ImageTaken {
   int row = -1;  // the row that now names the file
   bool added = false;
-  // The row was of PalType 1 and the picture's colours do not all lie in the shared palette: its
-  // PalType is now 0, so that it keeps its own.
+  // The row was of PalType 1 and the picture's colours do not all lie in the palette of those
+  // rows (IndicesForRow): its PalType is now 0, so that it keeps its own.
   bool ownPalette = false;
 };
 
 // Makes the image file at path row's image: PcxPath and PCX Name name it, the group, item and
-// axis stay; a row of PalType 1 whose picture does not map onto the shared palette gets PalType
-// 0. Returns why the file is refused (it cannot be read, or its picture cannot be palette
+// axis stay; a row of PalType 1 whose picture does not map onto the palette of those rows gets
+// PalType 0. Returns why the file is refused (it cannot be read, or its picture cannot be palette
 // indices), the row then unchanged.
 std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, SpriteList& rows,
                                                    int row, const std::string& path);
 
 // A new row of group and item for the image file at path, axis 0, 0, PalType 1 when its colours
-// all lie in the shared palette of a version-1 archive and 0 otherwise, put where the list's sort
+// all lie in the palette of the rows of PalType 1 and 0 otherwise, put where the list's sort
 // key puts it (after the rows of an equal key) and numbered after the rows' largest SortNo.
 // Refused as ReplaceImage refuses, the rows then unchanged.
 std::variant<ImageTaken, std::string> AddImage(const SffArchive& archive, SpriteList& rows,
@@ -78,5 +78,26 @@ struct ImageTarget {
 };
 std::optional<ImageTarget> TargetOfImageName(const SffArchive& archive, const SpriteList& rows,
                                              std::string_view name);
+
+// What TakeImageFolder did, or why it did nothing: files by name, in the order taken.
+struct FolderTaken {
+  int replaced = 0;
+  int added = 0;
+  std::vector<std::string> unchanged;  // the picture its row shows already
+  // Every other file: no .png or .pcx file, or not named as export names sprites.
+  std::vector<std::string> passedOver;
+  std::vector<std::string> ownPalette;  // their rows' PalType became 0 (ImageTaken::ownPalette)
+  // Each file refused and why, or the folder itself when it cannot be listed. Not empty: rows are
+  // as they were.
+  std::vector<std::pair<std::string, std::string>> refused;
+};
+
+// Takes every .png and .pcx file of folder (the extension in any case), in byte order of their
+// names, into rows, each where TargetOfImageName puts it: ReplaceImage for a row, AddImage for a
+// new sprite. A file whose picture is the one its row shows already changes nothing, so that the
+// files of an export that were not edited (its PCX files beside its PNG files among them) leave
+// their sprites' stored bytes as they are. Refused, besides what ReplaceImage refuses: a second
+// file for a sprite that another file already changes. Either every file is taken or none.
+FolderTaken TakeImageFolder(const SffArchive& archive, SpriteList& rows, const std::string& folder);
 
 }  // namespace tessaly::mdlMain

@@ -36,9 +36,24 @@ std::string FormatName(std::uint8_t format) {
   return "unknown (" + std::to_string(format) + ")";
 }
 
+std::optional<std::string> DecodedSizeRefusal(std::int32_t width, std::int32_t height,
+                                              int bytesPerCell) {
+  if (width < 1 || height < 1) return std::nullopt;
+  const std::uint64_t bytes = static_cast<std::uint64_t>(width) *
+                              static_cast<std::uint64_t>(height) *
+                              static_cast<std::uint64_t>(bytesPerCell);
+  if (bytes <= kLargestDecodedSprite) return std::nullopt;
+  return "a picture of " + Size(width, height) + " pixels would take " + std::to_string(bytes) +
+         " bytes decoded, more than the " + std::to_string(kLargestDecodedSprite >> 20) +
+         " MiB a sprite may take";
+}
+
 std::optional<std::string> DecodeSprite(std::uint8_t format, std::span<const std::uint8_t> data,
                                         std::int32_t width, std::int32_t height,
                                         DecodedSprite& out) {
+  const bool colours = format == static_cast<std::uint8_t>(SpriteFormat::PngRgb) ||
+                       format == static_cast<std::uint8_t>(SpriteFormat::PngRgba);
+  if (auto refused = DecodedSizeRefusal(width, height, colours ? 4 : 1)) return refused;
   switch (static_cast<SpriteFormat>(format)) {
     case SpriteFormat::Raw:
       return DecodeRawPixels(data, width, height, out);

@@ -40,10 +40,22 @@ struct DecodedSprite {
 };
 
 // The decoder of format applied to data. An unknown format is refused with a reason naming its
-// code; RLE5 is refused with "RLE5 is not supported".
+// code; RLE5 is refused with "RLE5 is not supported"; a size of more than kLargestDecodedSprite
+// bytes decoded is refused before anything is allocated.
 std::optional<std::string> DecodeSprite(std::uint8_t format, std::span<const std::uint8_t> data,
                                         std::int32_t width, std::int32_t height,
                                         DecodedSprite& out);
+
+// The most bytes one sprite is decoded into: 64 MiB, a picture of 8192 x 8192 indices or 4096 x
+// 4096 colours. However small its data, no sprite costs more, so that a file cannot make Tessaly
+// take more memory than a small multiple of its size and a fixed budget.
+inline constexpr std::uint64_t kLargestDecodedSprite = std::uint64_t{64} << 20;
+
+// Why a picture of width x height cells of bytesPerCell bytes each (1 for indices, 4 for colours)
+// is not decoded: more than kLargestDecodedSprite. Nothing when it is taken, and for a size
+// without pixels, which each decoder refuses in its own words.
+std::optional<std::string> DecodedSizeRefusal(std::int32_t width, std::int32_t height,
+                                              int bytesPerCell);
 
 // For the run and copy formats (raw, RLE8, LZ5): a grid of more cells than 1,032 per data byte
 // plus 1,048,576 cannot come from the data. Returns why width x height is refused for data of

@@ -123,6 +123,12 @@ class SpriteList {
     selected_ = -1;
     ++generation_;
   }
+  // Removes count rows from index on; the selection is cleared.
+  void RemoveRows(int index, int count) {
+    rows_.erase(rows_.begin() + index, rows_.begin() + index + count);
+    selected_ = -1;
+    ++generation_;
+  }
   // Removes one row; the selection is cleared (the caller chooses the next row).
   void RemoveRow(int index) {
     rows_.erase(rows_.begin() + index);

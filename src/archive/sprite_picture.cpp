@@ -90,6 +90,24 @@ std::optional<std::string> PictureOfSprite(const SffArchive& archive, std::size_
   }
 }
 
+std::uint64_t PictureBytesBound(const SffArchive& archive, std::size_t index) {
+  if (index >= archive.SpriteTable.size()) return 0;
+  std::uint64_t bytes = 0;
+  if (archive.Version == 2) {
+    const Sff2Sprite& sprite = archive.Sff2Sprites.at(index);
+    const bool colours = sprite.Format == static_cast<std::uint8_t>(SpriteFormat::PngRgb) ||
+                         sprite.Format == static_cast<std::uint8_t>(SpriteFormat::PngRgba);
+    bytes = std::uint64_t{sprite.Width} * sprite.Height * (colours ? 4 : 1);
+  } else {
+    // A run of the PCX data fills at most 63 cells for its 2 bytes.
+    const SpriteRecord& record = archive.SpriteTable[index];
+    const std::int64_t data =
+        std::max<std::int64_t>(0, std::int64_t{record.DataEnd} - record.DataStart + 1);
+    bytes = 64 * static_cast<std::uint64_t>(data) + 1'048'576;
+  }
+  return std::min(bytes, kLargestDecodedSprite);
+}
+
 std::optional<std::string> PictureOfRow(const SffArchive& archive, const SpriteList& rows, int row,
                                         SpritePicture& picture) {
   const std::string folder = rows.Text(row, Column::PcxPath);

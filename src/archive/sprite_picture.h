@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,11 @@ std::optional<std::size_t> SpriteOfRow(const SffArchive& archive, const SpriteLi
 // enough memory. The picture is then left as it was.
 std::optional<std::string> PictureOfSprite(const SffArchive& archive, std::size_t index,
                                            SpritePicture& picture);
+
+// At most the bytes PictureOfSprite decodes record index into, known before it decodes: a
+// version-2 sprite's size by its node (4 bytes a pixel for colours), for version 1 what its PCX
+// data can fill; never more than kLargestDecodedSprite, beyond which nothing is decoded.
+std::uint64_t PictureBytesBound(const SffArchive& archive, std::size_t index);
 
 // The picture of row (0-based): read from its replacement file (PcxPath + PCX Name) when it has
 // one, else PictureOfSprite of the sprite its P.Pos names. Returns why there is none: the

@@ -149,7 +149,14 @@ CharacterPalettes FindCharacterPalettes(const std::string& sffPath) {
       const std::string value = definition->GetIniString("Files", key, "");
       if (!value.empty()) found.files.push_back(ReadEntry(key, LoosePath(folder, value)));
     }
+    const std::string anim = definition->GetIniString("Files", "anim", "");
+    if (!anim.empty()) found.animationPath = LoosePath(folder, anim).string();
     break;
+  }
+  if (found.animationPath.empty()) {
+    const fs::path air = LoosePath(folder, sff.stem().string() + ".air");
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(air, error))) found.animationPath = air.string();
   }
   const fs::path beside = LoosePath(folder, sff.stem().string() + ".act");
   std::error_code error;

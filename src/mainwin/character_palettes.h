@@ -4,9 +4,9 @@
 // file is (the same size limit and code pages, keys in any letter case), with ";" starting a
 // comment anywhere in a line. The one whose [Files] section has a "sprite" key naming the archive
 // (letter case compared loosely, as Windows file names are) names the character's colour sets as
-// "pal1" to "pal12", paths relative to its folder. Without such a file, NAME.act beside NAME.sff
-// is the character's palette. A definition file that cannot be read is passed over with a note,
-// never an error; a broken line in one is skipped.
+// "pal1" to "pal12", paths relative to its folder, and its animation file as "anim". Without such
+// a file, NAME.act beside NAME.sff is the character's palette. A definition file that cannot be
+// read is passed over with a note, never an error; a broken line in one is skipped.
 #pragma once
 
 #include <optional>
@@ -35,6 +35,10 @@ struct CharacterPalettes {
   // palN in the order of N, then NAME.act when it is there (also when a palN names it).
   std::vector<PaletteFileEntry> files;
   std::vector<std::string> notes;  // definition files passed over, and why
+  // The character's animation file: the definition file's "anim" key (a path relative to its
+  // folder, letter case matched loosely), else NAME.air beside the archive when it is there;
+  // empty when neither names one.
+  std::string animationPath;
   // The entry that stands in for a missing shared palette (set by TakeCharacterPalettes), -1
   // for none.
   int standIn = -1;

@@ -39,7 +39,10 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "mainwin/twips.h"
+#include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
+#include "viewer/renderer.h"
+#include "viewer/viewer_inputs.h"
 
 namespace tessaly {
 namespace {
@@ -112,9 +115,42 @@ frmPCX& frmMain::Viewer() {
   viewer_->OnPaletteChosen(
       [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
   viewer_->ApplyCatalog(program_.catalog);
+  viewer_->AddToMenu([this](QMenu* menu) {
+    QAction* animation = menu->addAction(Q(program_.catalog.Text(Caption::PCX_ANIMATION)), this,
+                                         &frmMain::ShowAnimation);
+    animation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  });
   // The viewer's own close box hides it; Show Screen follows.
   connect(viewer_, &frmPCX::Closed, this, [this] { chkScreen->setChecked(false); });
   return *viewer_;
+}
+
+frmAnimation& frmMain::Animation() {
+  if (animation_ != nullptr) return *animation_;
+  auto look = [this] {
+    viewer::AnimationLook look;
+    look.background = program_.viewer.Fields.BackgroundColor;
+    look.zoom = viewer::ZoomFactor(viewer::ZoomPercent(Viewer().txtZoom->text().toStdString()));
+    return look;
+  };
+  animation_ = new frmAnimation(program_.animation, program_.archive, program_.rows, look, prompts_,
+                                cdl1, this);
+  animation_->ApplyCatalog(program_.catalog);
+  // A double-clicked frame's row is selected, so that the viewer shows it; an edit of a row
+  // reaches the next frame drawn.
+  animation_->OnRowAsked([this](int row) { lstFiles->SelectRow(row); });
+  connect(model_.get(), &QAbstractItemModel::dataChanged, animation_, &frmAnimation::Redraw);
+  if (program_.rows.RowCount() > 0) {
+    animation_->OpenAnimation(Q(program_.palettes.animationPath));
+  }
+  return *animation_;
+}
+
+void frmMain::ShowAnimation() {
+  frmAnimation& animation = Animation();
+  animation.show();
+  animation.raise();
+  animation.activateWindow();
 }
 
 frmPath& frmMain::PathDialog() {
@@ -279,6 +315,9 @@ void frmMain::Connect() {
     shortcut->setContext(Qt::ApplicationShortcut);
     connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
   }
+  auto* animation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
+  animation->setContext(Qt::ApplicationShortcut);
+  connect(animation, &QShortcut::activated, this, &frmMain::ShowAnimation);
 }
 
 QString frmMain::Text(Msg msg) const {
@@ -310,6 +349,8 @@ void frmMain::ShowSelectedRow() {
     row = 0;
     lstFiles->SelectRow(row);
   }
+  // The row shown before lies under this one in the viewer's onion skin.
+  if (row + 1 != SelItem && SelItem > 0) program_.viewer.KeepOnionSkin();
   // Before the fields are filled: their change handlers write into row SelItem.
   SelItem = row + 1;
   QString folder = model_->Text(row, Column::PcxPath);
@@ -496,6 +537,10 @@ void frmMain::LoadChosenSff(const QString& path) {
       model_->Reset();
       OfferCharacterPalettes(path);
       SelectList();
+      if (animation_ != nullptr) {
+        animation_->ForgetSprites();
+        animation_->OpenAnimation(Q(program_.palettes.animationPath));
+      }
       if (program_.palettes.standIn >= 0) {
         Ask(Lines(
                 {Text(Msg::MSG_030_001), Q(program_.palettes.SharedPaletteText(program_.archive))}),
@@ -863,6 +908,7 @@ void frmMain::Initialize() {
   program_.archive.SpriteTable = {};
   ForgetCharacterPalettes();
   ResetViewer();
+  if (animation_ != nullptr) animation_->ForgetSprites();
   QApplication::processEvents();
 }
 

@@ -27,6 +27,7 @@ namespace tessaly {
 struct Program;
 class SpriteListModel;
 class SpriteListView;
+class frmAnimation;
 class frmPCX;
 class frmPath;
 
@@ -62,6 +63,10 @@ class frmMain : public QWidget {
 
   // The viewer and the work folder dialog, loaded (hidden) when first asked for.
   frmPCX& Viewer();
+  // The Animation window, loaded (hidden) when first asked for, with the opened archive's
+  // animation file; ShowAnimation shows it (Ctrl+A, and the viewer's context menu).
+  frmAnimation& Animation();
+  void ShowAnimation();
   frmPath& PathDialog();
   SpriteListModel& Rows() { return *model_; }
   // The one file dialog's settings, shared with the viewer's Change PCX.
@@ -177,6 +182,7 @@ class frmMain : public QWidget {
   RememberedPlaces places_;
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_ = nullptr;
+  frmAnimation* animation_ = nullptr;
   frmPath* path_dialog_ = nullptr;
   bool hidden_windows_asked_ = false;
   // Set while an export or a build lets the event loop run: the commands that replace or remove

@@ -90,7 +90,16 @@ namespace tessaly::mdlGlobal {
   /* log is. */ \
   X(MSG_055_001, "MSG_055_001", "SFF を作成中 ...") \
   X(MSG_055_002, "MSG_055_002", "SFF 作成処理終了.") \
-  X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.")
+  X(MSG_055_003, "MSG_055_003", "処理経過のログは、 CreateLog.txt を参照して下さい.") \
+  /* The Animation window: an animation file that cannot be read, followed by the path and */ \
+  /* the reason; the count of its lines passed over, followed by the first of them; said once */ \
+  /* for an action that asks for interpolation, scale or angle; a frame whose sprite the */ \
+  /* archive lacks, followed by why; no animation file found beside the archive. */ \
+  X(MSG_060_001, "MSG_060_001", "アニメーションファイルを読み込めませんでした。") \
+  X(MSG_060_002, "MSG_060_002", "読み飛ばした行の数：") \
+  X(MSG_060_003, "MSG_060_003", "補間、拡大率、角度は反映せず、各フレームをそのまま表示しています。") \
+  X(MSG_060_004, "MSG_060_004", "このフレームの画像は表示できません：") \
+  X(MSG_060_005, "MSG_060_005", "このSFFファイルのアニメーションファイルが見つかりません。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
@@ -114,6 +123,26 @@ namespace tessaly::mdlGlobal {
   X(PCX_PALETTE_SFF, "PCX_PALETTE_SFF", "The archive's palette") \
   /* The About box's title. */ \
   X(ABOUT, "ABOUT", "Tessaly のﾊﾞｰｼﾞｮﾝ情報") \
+  /* The picture's context menu: the Animation window, and the onion skin in the viewer. */ \
+  X(PCX_ANIMATION, "PCX_ANIMATION", "Animation") \
+  X(PCX_ONION, "PCX_ONION", "Onion skin") \
+  /* The Animation window. An action is listed as its number, its frames and ticks. */ \
+  X(ANIM, "ANIM", "Tessaly - Animation") \
+  X(ANIM_PLAY, "ANIM_PLAY", "Play") \
+  X(ANIM_PAUSE, "ANIM_PAUSE", "Pause") \
+  X(ANIM_BACK, "ANIM_BACK", "<") \
+  X(ANIM_NEXT, "ANIM_NEXT", ">") \
+  X(ANIM_BOXES, "ANIM_BOXES", "Boxes") \
+  X(ANIM_ONION, "ANIM_ONION", "Onion skin") \
+  X(ANIM_OPEN, "ANIM_OPEN", "Open animation file…") \
+  X(ANIM_FRAMES, "ANIM_FRAMES", "frames") \
+  X(ANIM_TICKS, "ANIM_TICKS", "ticks") \
+  X(ANIM_FOREVER, "ANIM_FOREVER", "held for ever") \
+  X(ANIM_LOOPS, "ANIM_LOOPS", "loops from frame") \
+  X(ANIM_FRAME, "ANIM_FRAME", "Frame") \
+  X(ANIM_OF, "ANIM_OF", "of") \
+  X(ANIM_SPRITE, "ANIM_SPRITE", "sprite") \
+  X(ANIM_BLANK, "ANIM_BLANK", "blank") \
   X(MAIN, "MAIN", "Tessaly") \
   X(MAIN_SFFOPEN, "MAIN_SFFOPEN", "&Open SFF") \
   X(MAIN_IMGCNT, "MAIN_IMGCNT", "Image Count") \

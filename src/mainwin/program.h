@@ -11,6 +11,7 @@
 #include "mainwin/character_palettes.h"
 #include "mainwin/message_catalog.h"
 #include "platform/code_page.h"
+#include "viewer/animation_state.h"
 #include "viewer/viewer_state.h"
 
 namespace tessaly {
@@ -19,6 +20,8 @@ struct Program {
   SffArchive archive;
   SpriteList rows;
   viewer::ViewerState viewer;
+  // The Animation window's file, action and picture.
+  viewer::AnimationState animation;
   // The palette files found beside the opened archive.
   mdlGlobal::CharacterPalettes palettes;
   // The palette chosen in the viewer in place of the archive's own shared palette, for the

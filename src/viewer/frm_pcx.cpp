@@ -471,6 +471,15 @@ QMenu* frmPCX::PaletteMenu() {
   paletteMenu_->addSeparator();
   paletteMenu_->addAction(Q(catalog_.Text(Caption::PCX_PALETTE_OTHER)), this,
                           &frmPCX::ChooseOtherPaletteFile);
+  paletteMenu_->addSeparator();
+  QAction* onion =
+      paletteMenu_->addAction(Q(catalog_.Text(Caption::PCX_ONION)), this, [this](bool ticked) {
+        state_.onionSkin = ticked;
+        ViewPCX();
+      });
+  onion->setCheckable(true);
+  onion->setChecked(state_.onionSkin);
+  if (menuEntries_) menuEntries_(paletteMenu_);
   return paletteMenu_;
 }
 

@@ -77,6 +77,8 @@ class frmPCX : public QWidget {
   void OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen);
   // The chooser as the context menu shows it, built afresh; the window keeps it.
   QMenu* PaletteMenu();
+  // Entries of the owner's that the context menu shows after the palettes and the onion skin.
+  void AddToMenu(std::function<void(QMenu*)> fill) { menuEntries_ = std::move(fill); }
 
   // Gives sldZoom the input focus; a field that acts on losing the focus acts first, also while
   // the window is hidden or inactive.
@@ -172,6 +174,7 @@ class frmPCX : public QWidget {
   int paletteChosen_ = 0;
   std::function<bool(const std::optional<Palette>&)> paletteChosen_callback_;
   QMenu* paletteMenu_ = nullptr;
+  std::function<void(QMenu*)> menuEntries_;
   bool settingSlider_ = false;
 };
 

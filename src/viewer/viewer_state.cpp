@@ -6,6 +6,7 @@
 
 #include "archive/pcx_export.h"
 #include "archive/sprite_picture.h"
+#include "viewer/frame_drawing.h"
 #include "viewer/renderer.h"
 #include "viewer/view_placement.h"
 
@@ -89,8 +90,47 @@ void ViewerState::ViewPCX() {
     redrawAsked_ = true;
     return;
   }
-  viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, readInputs_(), ColorCells);
+  const ViewerInputs inputs = readInputs_();
+  viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, inputs, ColorCells);
+  const std::optional<std::int16_t> percent = ZoomPercent(inputs.zoomText);
+  const std::int32_t z = ZoomFactor(percent);
+  // Below 100 % the image is not placed at its axis: there is nothing to lay the skin under.
+  if (onionSkin && !onion_.cells.empty() && z > 0 && percent.value_or(0) >= 100) {
+    FrameSprite sprite;
+    sprite.width = onion_.width;
+    sprite.height = onion_.height;
+    sprite.rgba = onion_.rgba;
+    sprite.cells = onion_.cells;
+    sprite.colors = &onion_.colors;
+    sprite.axisX = onion_.axisX;
+    sprite.axisY = onion_.axisY;
+    ShownImage image;
+    image.originX = Fields.ImageOriginX;
+    image.originY = Fields.ImageOriginY;
+    image.zoom = z;
+    image.width = Grid.GridWidth();
+    image.height = Grid.GridHeight();
+    image.rgba = !ColorCells.empty();
+    image.cells = image.rgba ? std::span<const std::uint8_t>(ColorCells) : Grid.Cells();
+    image.indexZeroIsBackground = inputs.hideBackColor;
+    DrawUnderImage(Surface, sprite, {Fields.AxisPointX, Fields.AxisPointY, z}, image);
+    viewer::drawAxis(Surface, Fields.AxisPointX, Fields.AxisPointY, kWhite, kBlack,
+                     Fields.BackgroundColor);
+  }
   Drawn();
+}
+
+void ViewerState::KeepOnionSkin() {
+  const ViewerInputs inputs = readInputs_();
+  onion_.width = Grid.GridWidth();
+  onion_.height = Grid.GridHeight();
+  onion_.rgba = !ColorCells.empty();
+  const std::span<const std::uint8_t> cells =
+      onion_.rgba ? std::span<const std::uint8_t>(ColorCells) : Grid.Cells();
+  onion_.cells.assign(cells.begin(), cells.end());
+  onion_.colors = Colors;
+  onion_.axisX = AxisValue(inputs.axisXText);
+  onion_.axisY = AxisValue(inputs.axisYText);
 }
 
 void ViewerState::WithOneRedraw(const std::function<void()>& step) {

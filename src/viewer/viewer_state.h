@@ -58,8 +58,12 @@ class ViewerState {
   void PalletSet();
   ScreenColor ActRGB(std::uint8_t PalletID) const;
 
-  // A full redraw, unless redraws are held: then it is only asked for.
+  // A full redraw, unless redraws are held: then it is only asked for. With onionSkin, the
+  // picture kept by KeepOnionSkin is drawn at a third of its strength under the image.
   void ViewPCX();
+  // Keeps the picture shown now, with its axis as the axis boxes give it, for the onion skin
+  // under the next: the main window calls it before another row's image is taken.
+  void KeepOnionSkin();
   // Runs step with the redraws it asks for held, then draws once if it asked for any. A step
   // whose field changes each place and redraw the sprite ends as its last redraw would leave it,
   // for the price of one.
@@ -89,6 +93,7 @@ class ViewerState {
   ScrollBarModel ScrollH;
   ScrollBarModel ScrollV;
   PixelSurface Surface;
+  bool onionSkin = false;
   // Runs after each drawing on Surface (ViewPCX, initSCR, drawAxis): the window shows it then.
   std::function<void()> surfaceDrawn;
 
@@ -96,6 +101,14 @@ class ViewerState {
   void Drawn();
 
   std::function<ViewerInputs()> readInputs_;
+  struct OnionSkin {
+    std::int32_t width = 0, height = 0;
+    bool rgba = false;
+    std::vector<std::uint8_t> cells;
+    ColorTable colors{};
+    std::int32_t axisX = 0, axisY = 0;
+  };
+  OnionSkin onion_;
   int heldRedraws_ = 0;  // WithOneRedraw calls in progress
   bool redrawAsked_ = false;
 };

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessaly::mdlMain {
@@ -50,6 +53,45 @@ TEST(ParallelWrites, EachPathIsWrittenOnceWithItsLastFile) {
     for (std::size_t k = 0; k < refused.size(); ++k) EXPECT_EQ(done.failures[k].path, refused[k]);
     EXPECT_EQ(done.firstNotBegun, paths.size());
   }
+}
+
+// Files that tell what their writing holds are begun only while it fits beside what the others
+// hold: the writers together never hold more than kWritersMemory, but a file that holds more
+// alone is written too, by itself.
+TEST(ParallelWrites, WritersTogetherHoldNoMoreThanTheirMemory) {
+  std::vector<std::string> paths;
+  std::vector<std::uint64_t> costs;
+  for (int k = 0; k < 200; ++k) {
+    paths.push_back("f" + std::to_string(k));
+    costs.push_back(k == 100 ? 2 * kWritersMemory : k % 3 == 0 ? kWritersMemory / 3 : 0);
+  }
+  std::mutex mutex;
+  std::uint64_t held = 0;
+  std::uint64_t most = 0;
+  int beside_the_largest = 0;
+  bool largest_writing = false;
+  ExportControl control{8};
+  const WritesDone done = WriteInParallel(
+      paths,
+      [&](std::size_t k, std::vector<std::uint8_t>&) -> std::optional<platform::FileFailure> {
+        {
+          std::lock_guard lock(mutex);
+          if (largest_writing && costs[k] > 0) ++beside_the_largest;
+          held += costs[k];
+          most = std::max(most, held);
+          if (k == 100) largest_writing = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard lock(mutex);
+        held -= costs[k];
+        if (k == 100) largest_writing = false;
+        return std::nullopt;
+      },
+      [] {}, control, [&](std::size_t k) { return costs[k]; });
+  EXPECT_TRUE(done.failures.empty());
+  EXPECT_EQ(control.written, 200);
+  EXPECT_EQ(most, 2 * kWritersMemory);  // the largest, alone
+  EXPECT_EQ(beside_the_largest, 0);
 }
 
 }  // namespace

@@ -392,7 +392,7 @@ TEST(OpenPcx, ReadsTheWholeFileThenChecksIt) {
   EXPECT_EQ(copy, PcxHeaderCopy{});
 }
 
-TEST(SetPcx, RefusesAGridLargerThanItsDataCanFill) {
+TEST(SetPcx, RefusesAGridLargerThanItsDataCanFillOrASpriteMayTake) {
   // At most 64 cells per byte of pixel data, plus 1,048,576: 1025 x 1024 cells need 16 bytes.
   struct Case {
     const char* name;
@@ -409,6 +409,11 @@ TEST(SetPcx, RefusesAGridLargerThanItsDataCanFill) {
        "the header asks for a grid of 1025 x 1024 cells, more than its 15 bytes of pixel data can "
        "fill"},
       {"1024 x 1024 with no data at all", 1022, 1023, 1024, 0, nullptr},
+      // However much data there is, a grid is at most 64 MiB, as every sprite's picture.
+      {"8192 x 8192 at the largest", 8191, 8191, 8192, 1'032'192, nullptr},
+      {"8192 x 8193 from enough data", 8191, 8192, 8192, 1'032'320,
+       "a picture of 8192 x 8193 pixels would take 67117056 bytes decoded, more than the 64 MiB "
+       "a sprite may take"},
       {"no rows at all", 32766, -2, 32767, 0, nullptr},
   };
   PixelGrid before(3, 1);

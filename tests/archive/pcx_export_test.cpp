@@ -13,6 +13,7 @@
 
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
+#include "support/hostile_archives.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -459,6 +460,28 @@ void WriteAndLoad(const testing::SffDescription& description, Opened& sff) {
   ASSERT_EQ(
       LoadSff(folder / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
       LoadOutcome::Loaded);
+}
+
+// A version-2 image shown by 10,000 links is one file: decoded, encoded and written once, and
+// counted once, by one writer or by many.
+TEST(PcxExport, AnImageOfManyLinksIsWrittenOnce) {
+  testing::TempFolder source;
+  testing::WriteSff2(source / "hero.sff", testing::LargeImageWithLinks(10'000));
+  Opened sff;
+  ASSERT_EQ(
+      LoadSff(source / "hero.sff", "hero.sff", sff.archive, sff.rows, [] { return true; }).outcome,
+      LoadOutcome::Loaded);
+  ASSERT_EQ(sff.rows.RowCount(), 10'001);
+  for (int threads : {1, 8}) {
+    testing::TempFolder out;
+    ExportControl control{threads};
+    EXPECT_TRUE(SaveAllPcx(
+                    sff.archive, sff.rows, out.Path(), [] {}, control)
+                    .empty());
+    EXPECT_EQ(control.total, 1) << threads;
+    EXPECT_EQ(control.written, 1) << threads;
+    EXPECT_EQ(FilesIn(out.Path()).size(), 1u) << threads;
+  }
 }
 
 // A loaded file: every exported file is the complete PCX image its sprite was made from, the

@@ -93,9 +93,39 @@ TEST(DecodeSprite, RefusesRunGridsBeyondTheirDataInEveryRunFormat) {
   const Bytes data = {0, 0, 0, 0, 1};
   for (std::uint8_t format : {0, 2, 4}) {
     DecodedSprite out;
-    EXPECT_EQ(DecodeSprite(format, data, 65535, 65535, out),
-              "a sprite of 65535 x 65535 pixels is more than its 5 bytes of data can fill");
+    EXPECT_EQ(DecodeSprite(format, data, 8000, 1000, out),
+              "a sprite of 8000 x 1000 pixels is more than its 5 bytes of data can fill");
   }
+}
+
+// However much data a sprite has, no decoder is asked for more than 64 MiB: 8192 x 8192 indices
+// or 4096 x 4096 colours. One more row is refused before anything is allocated (4 GiB for the
+// largest node).
+TEST(DecodeSprite, RefusesPicturesLargerThanASpriteMayTakeInEveryFormat) {
+  const Bytes data(70'000, 0);  // enough for the run formats' rule
+  struct Case {
+    std::uint8_t format;
+    int width, height;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, 8192, 8193, "a picture of 8192 x 8193 pixels would take 67117056 bytes decoded"},
+      {2, 8193, 8192, "a picture of 8193 x 8192 pixels would take 67117056 bytes decoded"},
+      {4, 65535, 65535, "a picture of 65535 x 65535 pixels would take 4294836225 bytes decoded"},
+      {10, 8192, 8193, "a picture of 8192 x 8193 pixels would take 67117056 bytes decoded"},
+      {11, 4096, 4097, "a picture of 4096 x 4097 pixels would take 67125248 bytes decoded"},
+      {12, 4097, 4096, "a picture of 4097 x 4096 pixels would take 67125248 bytes decoded"},
+  };
+  for (const Case& c : cases) {
+    DecodedSprite out{1, 1, false, {42}};
+    const std::optional<std::string> refusal = DecodeSprite(c.format, data, c.width, c.height, out);
+    ASSERT_TRUE(refusal) << int{c.format};
+    EXPECT_EQ(*refusal, std::string(c.reason) + ", more than the 64 MiB a sprite may take");
+    EXPECT_EQ(out.cells, Bytes{42});
+  }
+  DecodedSprite largest;
+  EXPECT_FALSE(DecodeSprite(4, data, 8192, 8192, largest));
+  EXPECT_EQ(largest.cells.size(), std::size_t{8192} * 8192);
 }
 
 TEST(DecodeSprite, RunningOutOfMemoryIsARefusal) {

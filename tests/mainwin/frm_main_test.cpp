@@ -837,11 +837,13 @@ std::uint32_t ScreenColor(const testing::PaletteBytes& palette, std::size_t k) {
 }
 
 // The chooser's entries as the context menu shows them: "*" before the checked one, "-" for a
-// disabled one, "|" for the separator.
+// disabled one, "|" for the separator. The menu's entries after the chooser's (from its second
+// separator on) are not the chooser's.
 QStringList ChooserEntries(frmPCX& viewer) {
   QStringList entries;
   for (QAction* action : viewer.PaletteMenu()->actions()) {
     if (action->isSeparator()) {
+      if (entries.contains(QStringLiteral("|"))) break;
       entries << QStringLiteral("|");
       continue;
     }

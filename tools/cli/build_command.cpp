@@ -11,6 +11,7 @@
 #include "build/build_sff.h"
 #include "cli/build_checks.h"
 #include "cli/command.h"
+#include "cli/image_options.h"
 #include "cli/opened_archive.h"
 #include "cli/output.h"
 #include "cli/script_text.h"
@@ -42,6 +43,7 @@ int Build(const Context& c, BuildDone& done) {
   }
   std::optional<Palette> chosen;
   if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
+  if (const int code = TakeImagesAndAxes(c, opened); code != kOk) return code;
   const SpriteList& rows = opened.rows;
   WarnOfSharedNumbers(c, opened);
   mdlMain::BuildRequest request{folder, opened.name,       c.env.programFolder, c.env.page,
@@ -153,7 +155,7 @@ CommandSpec BuildCommand() {
           2,
           2,
           {"text", "json"},
-          {"--format", "--replace", "--palette"},
+          {"--format", "--replace", "--palette", "--images", "--axes"},
           "export, write both files and run the batch in DIR (Build SFF)",
           "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
           "and prints the new SFF file and its image count, or the last lines of\n"
@@ -162,6 +164,7 @@ CommandSpec BuildCommand() {
           "An archive that keeps its shared palette outside the file is built with pal1 of its\n"
           "definition file, or NAME.act, as its shared palette, or with the palette that\n"
           "--palette FILE.act|N names; with none, no SFF file can be built from it.\n"
+          "--images FOLDER and --axes FILE.tsv change the sprites first, as make-text says.\n"
           "--format json gives one array with the record of the file: folder, pcx_files,\n"
           "parameter_file, batch_file, sff and images, the sprites refused (name, reason)\n"
           "and the \"error\" (code and message) when no SFF file was made.\n",

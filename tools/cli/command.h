@@ -80,9 +80,11 @@ const CommandSpec* FindCommand(std::string_view name);
 CommandSpec CheckCommand();
 CommandSpec ListCommand();
 CommandSpec SpritesCommand();
+CommandSpec ActionsCommand();
 // The writing commands:
 CommandSpec ExportCommand();
 CommandSpec MakeTextCommand();
 CommandSpec BuildCommand();
+CommandSpec RenderCommand();
 
 }  // namespace tessaly::cli

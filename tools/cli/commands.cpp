@@ -4,8 +4,8 @@ namespace tessaly::cli {
 
 const std::vector<CommandSpec>& Commands() {
   static const std::vector<CommandSpec> commands = {
-      CheckCommand(),  ListCommand(),     SpritesCommand(),
-      ExportCommand(), MakeTextCommand(), BuildCommand(),
+      CheckCommand(),  ListCommand(),     SpritesCommand(), ActionsCommand(),
+      ExportCommand(), MakeTextCommand(), BuildCommand(),   RenderCommand(),
   };
   return commands;
 }

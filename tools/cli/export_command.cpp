@@ -61,10 +61,32 @@ std::vector<std::string> PngFiles(const Opened& opened, const std::string& folde
 }
 
 // Loads the file and exports it into done; returns the exit code.
+// With --sprite GROUP,ITEM, the first row of that group and item alone; returns kUsage after
+// saying why when there is none.
+int KeepChosenSprite(const Context& c, Opened& opened) {
+  if (!c.options.sprite) return kOk;
+  const std::string& value = *c.options.sprite;
+  const std::size_t comma = value.find(',');
+  const std::string group = value.substr(0, comma);
+  const std::string item = comma == std::string::npos ? std::string() : value.substr(comma + 1);
+  SpriteList& rows = opened.rows;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (rows.Text(row, Column::GroupNo) == group && rows.Text(row, Column::ItemNo) == item) {
+      rows.RemoveRows(row + 1, rows.RowCount() - row - 1);
+      rows.RemoveRows(0, row);
+      return kOk;
+    }
+  }
+  return c.Fail(kUsage, opened.path + " has no sprite " + value +
+                            " (--sprite GROUP,ITEM, as the list shows them); see tessaly-cli "
+                            "--help");
+}
+
 int Export(const Context& c, ExportDone& done) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (const int code = KeepChosenSprite(c, opened); code != kOk) return code;
   SffArchive& archive = opened.archive;
   if (c.options.palette && archive.SharedPaletteFrom == SharedPaletteSource::File &&
       !c.options.png) {
@@ -193,7 +215,7 @@ CommandSpec ExportCommand() {
           2,
           2,
           {"text", "json"},
-          {"--format", "--png", "--pcx", "--opaque", "--palette"},
+          {"--format", "--png", "--pcx", "--opaque", "--palette", "--sprite"},
           "write every sprite as a PCX file into DIR (Save All PCX)",
           "Writes every sprite as a PCX file into DIR, as Save All PCX does; --png writes an\n"
           "8-bit indexed PNG file per sprite instead (Save All PNG; an RGBA one for a sprite\n"
@@ -206,6 +228,7 @@ CommandSpec ExportCommand() {
           "uses pal1 of its definition file, or NAME.act beside it, when there is one; without\n"
           "any, export warns that its shared-palette sprites have no colours of their own and\n"
           "ends with code 4 unless --yes is given.\n"
+          "--sprite GROUP,ITEM writes that sprite alone (the first of its group and item).\n"
           "It ends by counting the files written of each kind and the sprites that cannot be\n"
           "such files (PCX files, or PNG files with --png alone); --format json gives them as one "
           "array with the record of the file:\n"

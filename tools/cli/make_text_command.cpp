@@ -2,6 +2,7 @@
 #include "build/build_batch.h"
 #include "cli/build_checks.h"
 #include "cli/command.h"
+#include "cli/image_options.h"
 #include "cli/opened_archive.h"
 #include "cli/output.h"
 
@@ -12,6 +13,7 @@ int RunMakeText(Context& c) {
   Opened opened;
   std::string folder;
   if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  if (const int code = TakeImagesAndAxes(c, opened); code != kOk) return code;
   if (const int code = RefuseSpritesWithoutPcx(
           c, opened, mdlMain::RowsNotPcx(opened.archive, opened.rows), kWriteFailed);
       code != kOk) {
@@ -36,10 +38,18 @@ CommandSpec MakeTextCommand() {
           2,
           2,
           {},
-          {},
+          {"--images", "--axes"},
           "write NAME_SFF.txt and NAME_SFFBuild.bat into DIR (Make Text)",
           "Writes the parameter file NAME_SFF.txt and the batch NAME_SFFBuild.bat into DIR,\n"
-          "as Make Text does with its default name.\n",
+          "as Make Text does with its default name.\n"
+          "--images FOLDER: each .png or .pcx file of FOLDER named as export names sprites\n"
+          "(NAME_GROUP_ITEM.png) replaces that sprite's image, its axis kept, or adds a new\n"
+          "sprite of axis 0, 0; a file whose picture is the sprite's already changes nothing,\n"
+          "and other files are listed and passed over. A sprite of the shared palette whose\n"
+          "new colours lie outside it gets a palette of its own. A PNG file goes to the\n"
+          "archive maker as a PCX file written into DIR. --axes FILE.tsv: lines of group,\n"
+          "item, axis x and axis y separated by tabs, under a header line, set the axes of\n"
+          "those sprites. Any file or line refused writes nothing and ends with code 3.\n",
           RunMakeText};
 }
 

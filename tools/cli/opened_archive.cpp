@@ -6,6 +6,7 @@
 
 #include "archive/palette_file.h"
 #include "archive/pcx_export.h"
+#include "archive/replaced_images.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
 #include "cli/options.h"
@@ -15,14 +16,6 @@ namespace tessaly::cli {
 namespace {
 
 using mdlGlobal::Msg;
-
-// A folder given on the command line, ending with the separator as the work folder does.
-std::string AsFolder(std::string folder) {
-  if (folder.empty() || folder.back() != platform::kPathSeparator) {
-    folder += platform::kPathSeparator;
-  }
-  return folder;
-}
 
 std::string PaletteQuestion(const mdlGlobal::MessageCatalog& c) {
   return c.Text(Msg::MSG_009_001) + "\n" + c.Text(Msg::MSG_009_002) + "\n\n" +
@@ -103,6 +96,17 @@ int EachFile(const Context& c, Results& results, const std::function<void(const 
   return worst;
 }
 
+std::string AsFolder(std::string folder) {
+  if (folder.empty() || folder.back() != platform::kPathSeparator) {
+    folder += platform::kPathSeparator;
+  }
+  return folder;
+}
+
+int OpenToRead(const Context& c, const std::string& path, Opened& opened) {
+  return Open(c, path, Question::Skip, opened);
+}
+
 int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   folder = AsFolder(c.options.operands[1]);
   if (const int code = Open(c, c.options.operands[0], Question::Ask, opened); code != kOk) {
@@ -128,7 +132,12 @@ int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& 
 
 std::vector<std::string> PcxFiles(const Opened& opened, const std::string& folder) {
   std::vector<std::string> files;
+  const std::vector<std::string> converted = mdlMain::ConvertedPcxNames(opened.rows);
   for (int r = 0; r < opened.rows.RowCount(); ++r) {
+    if (const std::string& name = converted[static_cast<std::size_t>(r)]; !name.empty()) {
+      files.push_back(folder + name);
+      continue;
+    }
     std::optional<std::string> path = mdlMain::ExportPath(opened.rows, folder, r);
     if (path && !mdlMain::NotPcx(opened.archive, opened.rows, r)) files.push_back(std::move(*path));
   }

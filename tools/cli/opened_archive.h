@@ -31,6 +31,12 @@ struct Opened {
 // in results. Returns the worst (highest) exit code.
 int EachFile(const Context& c, Results& results, const std::function<void(const Opened&)>& each);
 
+// A folder given on the command line, ending with the separator as the work folder does.
+std::string AsFolder(std::string folder);
+// Loads path as the reading commands do, without the palette question, for a command of one
+// archive among other operands (render). Returns kOk, or says why not and returns the exit code.
+int OpenToRead(const Context& c, const std::string& path, Opened& opened);
+
 // The file and the folder of export, make-text and build, or the exit code of a failed load or
 // of a folder that cannot be made. A file that is not in shared-palette mode is loaded after the
 // palette question, answered by --yes; without it the question goes to the error output and the
@@ -43,8 +49,8 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder);
 // code of a palette that cannot be read, else kOk.
 int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& chosen);
 
-// The files Save All PCX writes for opened into folder, in list order; a file that several rows
-// name (a link's is its target's) comes each time.
+// The files Save All PCX writes for opened into folder, in list order, the PCX files of converted
+// image files included; a file that several rows name (a link's is its target's) comes each time.
 std::vector<std::string> PcxFiles(const Opened& opened, const std::string& folder);
 
 }  // namespace tessaly::cli
