@@ -36,6 +36,11 @@ std::string FormatName(std::uint8_t format) {
   return "unknown (" + std::to_string(format) + ")";
 }
 
+int BytesPerCell(std::uint8_t format) {
+  const auto kind = static_cast<SpriteFormat>(format);
+  return kind == SpriteFormat::PngRgb || kind == SpriteFormat::PngRgba ? 4 : 1;
+}
+
 std::optional<std::string> DecodedSizeRefusal(std::int32_t width, std::int32_t height,
                                               int bytesPerCell) {
   if (width < 1 || height < 1) return std::nullopt;
@@ -51,9 +56,7 @@ std::optional<std::string> DecodedSizeRefusal(std::int32_t width, std::int32_t h
 std::optional<std::string> DecodeSprite(std::uint8_t format, std::span<const std::uint8_t> data,
                                         std::int32_t width, std::int32_t height,
                                         DecodedSprite& out) {
-  const bool colours = format == static_cast<std::uint8_t>(SpriteFormat::PngRgb) ||
-                       format == static_cast<std::uint8_t>(SpriteFormat::PngRgba);
-  if (auto refused = DecodedSizeRefusal(width, height, colours ? 4 : 1)) return refused;
+  if (auto refused = DecodedSizeRefusal(width, height, BytesPerCell(format))) return refused;
   switch (static_cast<SpriteFormat>(format)) {
     case SpriteFormat::Raw:
       return DecodeRawPixels(data, width, height, out);

@@ -51,6 +51,10 @@ std::optional<std::string> DecodeSprite(std::uint8_t format, std::span<const std
 // take more memory than a small multiple of its size and a fixed budget.
 inline constexpr std::uint64_t kLargestDecodedSprite = std::uint64_t{64} << 20;
 
+// The bytes of one decoded cell of format: 4 for the PNG formats of colours (red, green, blue,
+// alpha), 1 for palette indices.
+int BytesPerCell(std::uint8_t format);
+
 // Why a picture of width x height cells of bytesPerCell bytes each (1 for indices, 4 for colours)
 // is not decoded: more than kLargestDecodedSprite. Nothing when it is taken, and for a size
 // without pixels, which each decoder refuses in its own words.

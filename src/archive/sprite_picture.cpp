@@ -95,9 +95,8 @@ std::uint64_t PictureBytesBound(const SffArchive& archive, std::size_t index) {
   std::uint64_t bytes = 0;
   if (archive.Version == 2) {
     const Sff2Sprite& sprite = archive.Sff2Sprites.at(index);
-    const bool colours = sprite.Format == static_cast<std::uint8_t>(SpriteFormat::PngRgb) ||
-                         sprite.Format == static_cast<std::uint8_t>(SpriteFormat::PngRgba);
-    bytes = std::uint64_t{sprite.Width} * sprite.Height * (colours ? 4 : 1);
+    bytes = std::uint64_t{sprite.Width} * sprite.Height *
+            static_cast<std::uint64_t>(BytesPerCell(sprite.Format));
   } else {
     // A run of the PCX data fills at most 63 cells for its 2 bytes.
     const SpriteRecord& record = archive.SpriteTable[index];

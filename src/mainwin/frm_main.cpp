@@ -19,9 +19,13 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <map>
+#include <set>
 
 #include "archive/duplicate_sprites.h"
+#include "archive/number_helpers.h"
 #include "archive/pcx_export.h"
+#include "archive/replaced_images.h"
 #include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
@@ -114,6 +118,7 @@ frmPCX& frmMain::Viewer() {
   viewer_->RefuseDropsWhile([this] { return long_step_running_; });
   viewer_->OnPaletteChosen(
       [this](const std::optional<Palette>& palette) { return ChooseSharedPalette(palette); });
+  viewer_->OnImageFileChosen([this](int row, const QString& path) { TakeImageFile(row, path); });
   viewer_->ApplyCatalog(program_.catalog);
   viewer_->AddToMenu([this](QMenu* menu) {
     QAction* animation = menu->addAction(Q(program_.catalog.Text(Caption::PCX_ANIMATION)), this,
@@ -293,6 +298,12 @@ void frmMain::Connect() {
   connect(cmdEnd, &QPushButton::clicked, this, &frmMain::Exit);
   connect(cmdAbout, &QPushButton::clicked, this, &frmMain::ShowAbout);
   // Add and Copy are shown and enabled, and do nothing.
+  listMenu = new QMenu(this);
+  connect(listMenu->addAction(Q(program_.catalog.Text(Caption::MAIN_ADDIMAGES))),
+          &QAction::triggered, this, &frmMain::AddImages);
+  lstFiles->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(lstFiles, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { listMenu->popup(lstFiles->viewport()->mapToGlobal(at)); });
   // Whatever moves the selection (a click, the arrow and page keys, Home and End, type-ahead, a
   // drag, Delete) hands the row to the viewer at once: the viewer's fields write into the row
   // they show, so it must always be the one the list highlights.
@@ -355,9 +366,9 @@ void frmMain::ShowSelectedRow() {
   SelItem = row + 1;
   QString folder = model_->Text(row, Column::PcxPath);
   bool taken;
-  if (folder.isEmpty()) {
+  if (folder.isEmpty() || mdlMain::IsConvertedImage(program_.rows, row)) {
     taken = Viewer().TakeSprite(program_.archive, program_.rows, row);
-    if (taken && program_.shownSharedPalette &&
+    if (taken && folder.isEmpty() && program_.shownSharedPalette &&
         mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
       viewer::ViewerState& state = program_.viewer;
       state.PcxPalette = *program_.shownSharedPalette;
@@ -877,6 +888,123 @@ void frmMain::Delete() {
     return;
   }
   SelectList();
+}
+
+void frmMain::AddImages() {
+  if (!RowCommandMayRun()) return;
+  cdl1.warn_overwrite = false;
+  cdl1.title = QStringLiteral("Select Image Files");
+  cdl1.filter = Text(Msg::MSG_065_001) + QStringLiteral("|*.pcx *.png|");
+  AddImageFiles(prompts_.OpenFiles(this, cdl1));
+}
+
+void frmMain::AddImageFiles(const QStringList& paths) {
+  if (!RowCommandMayRun() || paths.isEmpty()) return;
+  SpriteList& rows = program_.rows;
+  // The numbers in use, so that a file of another name gets a free item after the selected row's.
+  std::set<std::pair<std::int32_t, std::int32_t>> used;
+  auto number = [](const std::string& text) {
+    return static_cast<std::int32_t>(mFuncs::ParseNumber(text).value_or(0));
+  };
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    used.insert({number(rows.Text(row, Column::GroupNo)), number(rows.Text(row, Column::ItemNo))});
+  }
+  const int selected = std::max(lstFiles->SelectedRow(), 0);
+  const std::int32_t group = number(rows.Text(selected, Column::GroupNo));
+  std::int32_t nextItem = number(rows.Text(selected, Column::ItemNo));
+  std::vector<std::pair<std::string, mdlMain::ImageTarget>> planned;
+  std::vector<std::pair<std::string, std::string>> refused;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::string> newSprites;
+  QStringList replacing;
+  for (const QString& path : paths) {
+    const std::string file = path.toStdString();
+    const std::string name = mdlGlobal::FileNameOf(file);
+    std::optional<mdlMain::ImageTarget> target =
+        mdlMain::TargetOfImageName(program_.archive, rows, name);
+    if (!target) {
+      do {
+        ++nextItem;
+      } while (nextItem <= 65535 && used.count({group, nextItem}) > 0);
+      target = mdlMain::ImageTarget{-1, {group, nextItem}};
+    }
+    if (target->row >= 0) {
+      replacing << Q(name);
+    } else if (!newSprites.try_emplace({target->numbers.group, target->numbers.item}, name)
+                    .second) {
+      refused.push_back({name, "it is for the same sprite as " +
+                                   newSprites.at({target->numbers.group, target->numbers.item})});
+      continue;
+    }
+    used.insert({target->numbers.group, target->numbers.item});
+    planned.push_back({file, *target});
+  }
+  const bool replace =
+      replacing.isEmpty() ||
+      Ask(Text(Msg::MSG_065_004) + QLatin1Char('\n') + replacing.join(QLatin1Char('\n')),
+          MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::No) == MessageAnswer::Yes;
+  int shown = -1;
+  int added = 0;
+  QStringList ownPalettes;
+  // The rows are replaced before any is added, so that the places found above still hold.
+  for (const bool adding : {false, true}) {
+    for (const auto& [file, target] : planned) {
+      if ((target.row < 0) != adding || (!adding && !replace)) continue;
+      std::variant<mdlMain::ImageTaken, std::string> done =
+          adding ? mdlMain::AddImage(program_.archive, rows, target.numbers, file)
+                 : mdlMain::ReplaceImage(program_.archive, rows, target.row, file);
+      if (auto* why = std::get_if<std::string>(&done)) {
+        refused.push_back({mdlGlobal::FileNameOf(file), std::move(*why)});
+        continue;
+      }
+      const mdlMain::ImageTaken& taken = std::get<mdlMain::ImageTaken>(done);
+      shown = taken.row;
+      added += taken.added;
+      if (taken.ownPalette) {
+        ownPalettes << model_->Text(taken.row, Column::GroupNo) + QStringLiteral(", ") +
+                           model_->Text(taken.row, Column::ItemNo);
+      }
+    }
+  }
+  if (shown >= 0) {
+    lblImage->setText(QString::number(lblImage->text().toInt() + added));
+    model_->Reset();
+    lstFiles->SelectRow(shown);
+    SelectList();
+  }
+  if (!refused.empty()) ShowImagesRefused(refused);
+  if (!ownPalettes.isEmpty()) ShowOwnPalettes(ownPalettes);
+}
+
+void frmMain::TakeImageFile(int row, const QString& path) {
+  if (long_step_running_) return;
+  std::variant<mdlMain::ImageTaken, std::string> taken =
+      mdlMain::ReplaceImage(program_.archive, program_.rows, row, path.toStdString());
+  if (auto* why = std::get_if<std::string>(&taken)) {
+    ShowImagesRefused({{mdlGlobal::FileNameOf(path.toStdString()), *why}});
+    return;
+  }
+  model_->RowChanged(row);
+  SelectList();
+  if (std::get<mdlMain::ImageTaken>(taken).ownPalette) {
+    ShowOwnPalettes({model_->Text(row, Column::GroupNo) + QStringLiteral(", ") +
+                     model_->Text(row, Column::ItemNo)});
+  }
+}
+
+void frmMain::ShowImagesRefused(const std::vector<std::pair<std::string, std::string>>& refused) {
+  QStringList lines{Text(Msg::MSG_065_002)};
+  for (std::size_t i = 0; i < refused.size() && i < kFailuresShown; ++i) {
+    lines << Q(refused[i].first) + QStringLiteral(": ") + Q(refused[i].second);
+  }
+  if (refused.size() > kFailuresShown) {
+    lines << QStringLiteral("(+%1)").arg(refused.size() - kFailuresShown);
+  }
+  Ask(lines.join(QLatin1Char('\n')), MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void frmMain::ShowOwnPalettes(const QStringList& sprites) {
+  Ask(Text(Msg::MSG_065_003) + QLatin1Char('\n') + sprites.join(QLatin1Char('\n')),
+      MessageIcon::Information, MessageButtons::Ok);
 }
 
 void frmMain::ResetViewer() {

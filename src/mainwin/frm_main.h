@@ -57,6 +57,13 @@ class frmMain : public QWidget {
   void MakeText();
   void BuildSff();
   void Delete();
+  // The sprite list's context menu, "Add images…": the image files chosen become rows. A file
+  // named as export names sprites is for that sprite (the row exported under its name, or of its
+  // group and item: its image is replaced, after one question for all such files) or a new one
+  // of those numbers; any other file becomes a new sprite of the selected row's group and the
+  // next free item. AddImageFiles does it for files chosen.
+  void AddImages();
+  void AddImageFiles(const QStringList& paths);
   void Initialize();
   void Exit();
   void ShowAbout();
@@ -97,6 +104,8 @@ class frmMain : public QWidget {
   QPushButton* cmdEnd;
   // The recent archives, filled as it opens.
   QMenu* recentMenu;
+  // The sprite list's context menu.
+  QMenu* listMenu;
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -111,6 +120,12 @@ class frmMain : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // Change PCX with an image file that is no PCX file: the file becomes row's image, fitted to
+  // the archive's palettes, or the refusal is shown.
+  void TakeImageFile(int row, const QString& path);
+  // The files refused, each with its reason; the rows that now have palettes of their own.
+  void ShowImagesRefused(const std::vector<std::pair<std::string, std::string>>& refused);
+  void ShowOwnPalettes(const QStringList& sprites);
   void LayOut();
   void Connect();
   void ApplyCatalog();

@@ -99,7 +99,15 @@ namespace tessaly::mdlGlobal {
   X(MSG_060_002, "MSG_060_002", "読み飛ばした行の数：") \
   X(MSG_060_003, "MSG_060_003", "補間、拡大率、角度は反映せず、各フレームをそのまま表示しています。") \
   X(MSG_060_004, "MSG_060_004", "このフレームの画像は表示できません：") \
-  X(MSG_060_005, "MSG_060_005", "このSFFファイルのアニメーションファイルが見つかりません。")
+  X(MSG_060_005, "MSG_060_005", "このSFFファイルのアニメーションファイルが見つかりません。") \
+  /* Image files in: the file dialog's filter of Change PCX and Add images; image files */ \
+  /* refused, each followed by its name and the reason; the rows whose new picture has colours */ \
+  /* outside the shared palette, followed by their group and item; Add images asking once */ \
+  /* before files replace the images of rows, followed by their names. */ \
+  X(MSG_065_001, "MSG_065_001", "画像ファイル (*.pcx *.png)") \
+  X(MSG_065_002, "MSG_065_002", "次の画像ファイルは使えませんでした：") \
+  X(MSG_065_003, "MSG_065_003", "次の画像は共有パレットにない色を使うため、独自のパレットを持つ画像になりました（PalType 0）：") \
+  X(MSG_065_004, "MSG_065_004", "次の画像ファイルは、リストにある画像を置き換えます。置き換えますか？")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \
@@ -156,6 +164,8 @@ namespace tessaly::mdlGlobal {
   X(MAIN_DEL, "MAIN_DEL", "&Delete") \
   X(MAIN_INIT, "MAIN_INIT", "&Initialize") \
   X(MAIN_RECENT, "MAIN_RECENT", "Recent") \
+  /* The sprite list's context menu. */ \
+  X(MAIN_ADDIMAGES, "MAIN_ADDIMAGES", "Add images…") \
   X(MAIN_LST_1, "MAIN_LST_1", "SortNo") \
   X(MAIN_LST_2, "MAIN_LST_2", "GroupNo") \
   X(MAIN_LST_3, "MAIN_LST_3", "ItemNo") \

@@ -127,4 +127,19 @@ std::optional<QString> QtPrompts::SaveFile(QWidget* parent, const FileDialogSett
   return RunFileDialog(parent, settings, QFileDialog::AcceptSave);
 }
 
+QStringList Prompts::OpenFiles(QWidget* parent, const FileDialogSettings& settings) {
+  const std::optional<QString> path = OpenFile(parent, settings);
+  return path ? QStringList{*path} : QStringList();
+}
+
+QStringList QtPrompts::OpenFiles(QWidget* parent, const FileDialogSettings& settings) {
+  QFileDialog dialog(parent, settings.title, settings.initial_folder);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilters(NameFiltersOf(settings.filter));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
+}
+
 }  // namespace tessaly

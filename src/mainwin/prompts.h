@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -41,6 +42,9 @@ class Prompts {
   // The chosen file's full path, or nothing when the user cancelled.
   virtual std::optional<QString> OpenFile(QWidget* parent, const FileDialogSettings& settings) = 0;
   virtual std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) = 0;
+  // The chosen files' full paths, none when the user cancelled; one file at most unless the
+  // prompts can choose several.
+  virtual QStringList OpenFiles(QWidget* parent, const FileDialogSettings& settings);
 };
 
 // Shows real message boxes and file dialogs.
@@ -49,6 +53,7 @@ class QtPrompts final : public Prompts {
   MessageAnswer ShowMessage(QWidget* parent, const MessageRequest& request) override;
   std::optional<QString> OpenFile(QWidget* parent, const FileDialogSettings& settings) override;
   std::optional<QString> SaveFile(QWidget* parent, const FileDialogSettings& settings) override;
+  QStringList OpenFiles(QWidget* parent, const FileDialogSettings& settings) override;
 };
 
 // "Sff Files (*.sff)|*.sff|" as the name filters of a Qt file dialog.

@@ -56,6 +56,10 @@ void SpriteListModel::RemoveRow(int row) {
   endRemoveRows();
 }
 
+void SpriteListModel::RowChanged(int row) {
+  emit dataChanged(index(row, 0), index(row, kColumnCount - 1), {Qt::DisplayRole});
+}
+
 QString SpriteListModel::Text(int row, Column column) const {
   return QString::fromStdString(rows_.Text(row, column));
 }

@@ -28,6 +28,8 @@ class SpriteListModel : public QAbstractTableModel {
   void Reset();
   void SetText(int row, Column column, const QString& text);
   void RemoveRow(int row);
+  // Every text of row was changed in the core.
+  void RowChanged(int row);
 
   QString Text(int row, Column column) const;
 

@@ -424,7 +424,7 @@ void frmPCX::ChangePcx() {
   cdl1_.warn_overwrite = false;
   cdl1_.file_name = QStringLiteral("USER.pcx");
   cdl1_.title = QStringLiteral("Select PCX File");
-  cdl1_.filter = QStringLiteral("Pcx Files (*.pcx|*.pcx|");
+  cdl1_.filter = Q(catalog_.Text(Msg::MSG_065_001)) + QStringLiteral("|*.pcx *.png|");
   const std::optional<QString> path = prompts_.OpenFile(this, cdl1_);
   if (!path) return;
   ChangePcxTo(*path);
@@ -434,6 +434,11 @@ void frmPCX::ChangePcxTo(const QString& path) {
   const int row = ChangedRow();
   if (row < 0) return;
   const std::string chosen = path.toStdString();
+  // A PNG file is read and fitted to the archive's palettes before the row names it.
+  if (!path.endsWith(QStringLiteral(".pcx"), Qt::CaseInsensitive)) {
+    if (imageFileChosen_) imageFileChosen_(row, path);
+    return;
+  }
   rows_->SetText(row, Column::PcxPath, Q(mdlGlobal::FolderOf(chosen)));
   rows_->SetText(row, Column::PcxName, Q(mdlGlobal::FileNameOf(chosen)));
   setCursor(Qt::WaitCursor);

@@ -75,6 +75,11 @@ class frmPCX : public QWidget {
   // chosen runs with the palette the user chooses, nothing for the archive's own, and tells
   // whether it was taken.
   void OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen);
+  // chosen takes an image file that is no PCX file (a PNG file) into row (0-based) for Change PCX
+  // and shows the row again: the main window, which holds the archive its picture is fitted to.
+  void OnImageFileChosen(std::function<void(int row, const QString& path)> chosen) {
+    imageFileChosen_ = std::move(chosen);
+  }
   // The chooser as the context menu shows it, built afresh; the window keeps it.
   QMenu* PaletteMenu();
   // Entries of the owner's that the context menu shows after the palettes and the onion skin.
@@ -175,6 +180,7 @@ class frmPCX : public QWidget {
   std::function<bool(const std::optional<Palette>&)> paletteChosen_callback_;
   QMenu* paletteMenu_ = nullptr;
   std::function<void(QMenu*)> menuEntries_;
+  std::function<void(int, const QString&)> imageFileChosen_;
   bool settingSlider_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "archive/pcx_export.h"
+#include "archive/replaced_images.h"
 #include "archive/sprite_picture.h"
 #include "viewer/frame_drawing.h"
 #include "viewer/renderer.h"
@@ -37,11 +38,12 @@ std::optional<PcxRefusal> ViewerState::SetPcx() {
 
 std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive, const SpriteList& rows,
                                                   int row) {
-  if (archive.Version != 2) {
+  if (archive.Version != 2 && !mdlMain::IsConvertedImage(rows, row)) {
     mdlMain::LoadSpriteImage(archive, rows, row, PcxBuffer, PcxPalette, [this] { PalletSet(); });
     return SetPcx();
   }
-  // A version-2 sprite is drawn from its picture as decoded: it has no PCX data to take.
+  // A version-2 sprite, or a row's PNG file, is drawn from its picture as decoded: it has no PCX
+  // data to take.
   PcxBuffer.clear();
   HeaderCopy.fill(0);
   SpritePicture picture;

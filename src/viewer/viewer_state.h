@@ -45,11 +45,11 @@ class ViewerState {
   std::optional<PcxRefusal> SetPcx();
   // The selected row's image from the opened archive, in SetPcx's place: a version-1 sprite
   // becomes its PCX file image (LoadSpriteImage: PcxBuffer, PcxPalette and the colour table, then
-  // SetPcx); a version-2 one is drawn from its picture (sprite_picture.h) as decoded: its indices
-  // become Grid, its palette PcxPalette and the colour table, or its colours of its own
-  // ColorCells, Grid taking their size. PcxBuffer is then empty, so that PcxRle keeps the
-  // picture. A sprite that cannot be shown is refused with the reason and changes nothing shown,
-  // its colours included.
+  // SetPcx); a version-2 one, or a row's PNG file (replaced_images.h), is drawn from its picture
+  // (sprite_picture.h) as decoded: its indices become Grid, its palette PcxPalette and the colour
+  // table, or its colours of its own ColorCells, Grid taking their size. PcxBuffer is then empty,
+  // so that PcxRle keeps the picture. A sprite that cannot be shown is refused with the reason and
+  // changes nothing shown, its colours included.
   std::optional<PcxRefusal> TakeSprite(const SffArchive& archive, const SpriteList& rows, int row);
   std::optional<PcxRefusal> OpenPcx(const std::string& nam);
   std::optional<PcxRefusal> PcxRle();

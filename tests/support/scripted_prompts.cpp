@@ -25,6 +25,17 @@ std::optional<QString> ScriptedPrompts::SaveFile(QWidget*, const FileDialogSetti
   return NextFile();
 }
 
+QStringList ScriptedPrompts::OpenFiles(QWidget*, const FileDialogSettings& settings) {
+  file_requests.push_back({false, settings});
+  if (file_lists_.empty()) {
+    ADD_FAILURE() << "unexpected file dialog of several files";
+    return {};
+  }
+  QStringList paths = file_lists_.front();
+  file_lists_.pop_front();
+  return paths;
+}
+
 std::optional<QString> ScriptedPrompts::NextFile() {
   if (files_.empty()) {
     ADD_FAILURE() << "unexpected file dialog";

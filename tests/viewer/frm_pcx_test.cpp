@@ -502,7 +502,7 @@ TEST(frmPCX, ChangePcxSetsTheSelectedRowsPathAndName) {
   EXPECT_FALSE(v.prompts.file_requests[0].save);
   EXPECT_EQ(asked.title, "Select PCX File");
   EXPECT_EQ(asked.file_name, "USER.pcx");
-  EXPECT_EQ(asked.filter, "Pcx Files (*.pcx|*.pcx|");
+  EXPECT_EQ(asked.filter, "画像ファイル (*.pcx *.png)|*.pcx *.png|");
   EXPECT_EQ(asked.initial_folder, "/kept");
   EXPECT_FALSE(asked.warn_overwrite);
   EXPECT_EQ(v.Cell(other, Column::PcxPath), pcxFolder.Path());

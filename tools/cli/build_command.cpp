@@ -114,14 +114,7 @@ std::string Record(const std::string& file, const BuildDone& done, const FileErr
     record +=
         ", \"sff\": " + JsonString(done.sffPath) + ", \"images\": " + std::to_string(done.images);
   }
-  if (!done.refused.empty()) {
-    record += ", \"refused\": [";
-    for (const auto& [name, reason] : done.refused) {
-      record +=
-          (record.back() == '[' ? "" : ", ") + JsonObject({{"name", name}, {"reason", reason}});
-    }
-    record += "]";
-  }
+  if (!done.refused.empty()) record += ", \"refused\": " + JsonNamedReasons(done.refused);
   if (error != nullptr) {
     record += ", \"error\": {\"code\": " + std::to_string(error->code) +
               ", \"message\": " + JsonString(error->message) + "}";

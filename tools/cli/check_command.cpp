@@ -169,24 +169,14 @@ std::string PaletteFilesText(const mdlGlobal::CharacterPalettes& palettes) {
 // The same as the JSON fields "palette_files" (each {"name", "path", "roles", and "unreadable":
 // the reason, or null}) and "notes".
 std::string PaletteFilesJson(const mdlGlobal::CharacterPalettes& palettes) {
-  std::string json = "\"palette_files\": [";
+  std::vector<std::string> files;
   for (const FoundPaletteFile& file : FoundPaletteFiles(palettes)) {
-    std::string roles;
-    for (const std::string& role : file.roles) {
-      roles += (roles.empty() ? "" : ", ") + JsonString(role);
-    }
-    const std::string object =
-        "{\"name\": " + JsonString(file.entry->name) +
-        ", \"path\": " + JsonString(file.entry->path) + ", \"roles\": [" + roles +
-        "], \"unreadable\": " + (file.entry->palette ? "null" : JsonString(file.entry->failure)) +
-        "}";
-    json += (json.back() == '[' ? "" : ", ") + object;
+    files.push_back("{\"name\": " + JsonString(file.entry->name) +
+                    ", \"path\": " + JsonString(file.entry->path) +
+                    ", \"roles\": " + JsonStrings(file.roles) + ", \"unreadable\": " +
+                    (file.entry->palette ? "null" : JsonString(file.entry->failure)) + "}");
   }
-  json += "], \"notes\": [";
-  for (const std::string& note : palettes.notes) {
-    json += (json.back() == '[' ? "" : ", ") + JsonString(note);
-  }
-  return json + "]";
+  return "\"palette_files\": " + JsonArray(files) + ", \"notes\": " + JsonStrings(palettes.notes);
 }
 
 int RunCheck(Context& c) {

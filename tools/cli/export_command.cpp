@@ -166,30 +166,18 @@ std::string Summary(const ExportDone& done, bool png) {
   return said;
 }
 
-std::string JsonList(const std::vector<std::string>& values) {
-  std::string json = "[";
-  for (const std::string& value : values) {
-    json += (json.size() == 1 ? "" : ", ") + JsonString(value);
-  }
-  return json + "]";
-}
-
 std::string Record(const std::string& file, const ExportDone& done) {
-  std::string notPcx = "[";
-  for (const auto& [name, reason] : done.notExported) {
-    notPcx += (notPcx.size() == 1 ? "" : ", ") + JsonObject({{"name", name}, {"reason", reason}});
-  }
-  std::string failed = "[";
+  std::vector<std::string> failed;
   for (const platform::FileFailure& failure : done.failures) {
-    failed += (failed.size() == 1 ? "" : ", ") +
-              JsonObject({{"path", failure.path}, {"reason", failure.reason}});
+    failed.push_back(JsonObject({{"path", failure.path}, {"reason", failure.reason}}));
   }
   return "{\"file\": " + JsonString(file) + ", \"folder\": " + JsonString(done.folder) +
          ", \"pcx_files\": " + std::to_string(done.pcxFiles.size()) +
          ", \"png_files\": " + std::to_string(done.pngFiles.size()) +
-         ",\n    \"written\": " + JsonList(done.pcxFiles) +
-         ",\n    \"written_png\": " + JsonList(done.pngFiles) +
-         ",\n    \"not_exported\": " + notPcx + "],\n    \"failed\": " + failed + "]}";
+         ",\n    \"written\": " + JsonStrings(done.pcxFiles) +
+         ",\n    \"written_png\": " + JsonStrings(done.pngFiles) +
+         ",\n    \"not_exported\": " + JsonNamedReasons(done.notExported) +
+         ",\n    \"failed\": " + JsonArray(failed) + "}";
 }
 
 int RunExport(Context& c) {

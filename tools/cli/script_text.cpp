@@ -119,6 +119,26 @@ std::string JsonObject(const ScriptRecord& record) {
   return object + "}";
 }
 
+std::string JsonArray(const std::vector<std::string>& items) {
+  std::string array = "[";
+  for (const std::string& item : items) array += (array.size() == 1 ? "" : ", ") + item;
+  return array + "]";
+}
+
+std::string JsonStrings(const std::vector<std::string>& texts) {
+  std::vector<std::string> items;
+  for (const std::string& text : texts) items.push_back(JsonString(text));
+  return JsonArray(items);
+}
+
+std::string JsonNamedReasons(const std::vector<std::pair<std::string, std::string>>& named) {
+  std::vector<std::string> items;
+  for (const auto& [name, reason] : named) {
+    items.push_back(JsonObject({{"name", name}, {"reason", reason}}));
+  }
+  return JsonArray(items);
+}
+
 std::string TsvKeys(const ScriptRecord& record) {
   std::string line;
   for (const ScriptField& field : record) {

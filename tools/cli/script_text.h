@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,6 +35,15 @@ using ScriptRecord = std::vector<ScriptField>;
 
 // The record as one JSON object on one line.
 std::string JsonObject(const ScriptRecord& record);
+
+// items, each written as JSON already, as one JSON array on one line.
+std::string JsonArray(const std::vector<std::string>& items);
+
+// texts as one JSON array of strings.
+std::string JsonStrings(const std::vector<std::string>& texts);
+
+// Each (name, reason) as {"name": ..., "reason": ...}, as one JSON array.
+std::string JsonNamedReasons(const std::vector<std::pair<std::string, std::string>>& named);
 
 // The record's keys, or its values, as one TSV line without its line end; null is an empty
 // field, true and false are written as such.

@@ -1,0 +1,184 @@
+// Image files into the main window's rows: Change PCX with a PNG file, whose picture the viewer
+// shows and the export and the parameter file use, and Add images of the sprite list's menu.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <filesystem>
+
+#include "archive/image_file.h"
+#include "mainwin/frm_main.h"
+#include "mainwin/frm_path.h"
+#include "mainwin/program.h"
+#include "mainwin/qt_text.h"
+#include "mainwin/sprite_list_model.h"
+#include "mainwin/sprite_list_view.h"
+#include "platform/file_io.h"
+#include "support/pcx_writer.h"
+#include "support/png_writer.h"
+#include "support/scripted_prompts.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+#include "viewer/frm_pcx.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ImageSprite;
+using testing::MixedImage;
+
+class ImagesInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
+    program_.codePage = platform::CodePage::Utf8();
+    program_.programFolder = testing::BuiltProgramFolder();
+    window_ = std::make_unique<frmMain>(program_, prompts_);
+    // A portrait, the sprite that carries the shared palette (RampPalette), a shared-palette
+    // sprite and a link to it.
+    testing::SffDescription sff;
+    sff.sprites = {ImageSprite(9000, 0, MixedImage(4, 4, 3, 1), 0),
+                   ImageSprite(0, 0, MixedImage(6, 5, 1), 0),
+                   ImageSprite(0, 1, MixedImage(7, 3, 2), 1), testing::LinkedSprite(0, 2, 2)};
+    testing::WriteSff(folder_ / "hero.sff", sff);
+    prompts_.ChooseFile(Q(folder_ / "hero.sff"));
+    window_->OpenSff();
+  }
+  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
+
+  int RowOf(const char* group, const char* item) {
+    for (int row = 0; row < program_.rows.RowCount(); ++row) {
+      if (program_.rows.Text(row, Column::GroupNo) == group &&
+          program_.rows.Text(row, Column::ItemNo) == item) {
+        return row;
+      }
+    }
+    return -1;
+  }
+  // An RGBA PNG file of width x 1 pixels: n >= 0 the ramp's colour n, -1 transparent, -2 a
+  // colour the ramp lacks.
+  std::string Png(const std::string& name, const std::vector<int>& colors) {
+    std::vector<std::uint16_t> samples;
+    for (const int n : colors) {
+      const auto v = static_cast<std::uint16_t>(std::max(n, 0));
+      if (n == -2) {
+        samples.insert(samples.end(), {1, 1, 1, 255});
+      } else {
+        samples.insert(samples.end(), {v, std::uint16_t(255 - v), std::uint16_t(v / 2),
+                                       std::uint16_t(n == -1 ? 0 : 255)});
+      }
+    }
+    const std::string path = folder_ / name;
+    EXPECT_FALSE(platform::WriteWholeFile(
+        path, testing::PngFileOf({testing::PngColor::Rgba}, static_cast<int>(colors.size()), 1,
+                                 samples)));
+    return path;
+  }
+  QString LastMessage() {
+    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
+  }
+
+  testing::TempFolder folder_;
+  Program program_;
+  testing::ScriptedPrompts prompts_;
+  std::unique_ptr<frmMain> window_;
+};
+
+TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse) {
+  const int row = RowOf("0", "1");
+  window_->lstFiles->SelectRow(row);
+  prompts_.ChooseFile(Q(Png("new.png", {-1, 7, 9, 7, 200})));
+  window_->Viewer().cmdChangePCX->click();
+  EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "new.png");
+  EXPECT_EQ(program_.rows.Text(row, Column::PcxPath), folder_.Path());
+  EXPECT_EQ(program_.rows.Text(row, Column::PalType), "1");  // its colours are the ramp's
+  EXPECT_EQ(program_.viewer.Grid.GridWidth(), 5);
+  EXPECT_EQ(program_.viewer.Grid.GridHeight(), 1);
+  ASSERT_EQ(program_.viewer.ColorCells.size(), 20u);  // drawn in its own colours
+  EXPECT_EQ(program_.viewer.ColorCells[4], 7);
+
+  // Save All PCX writes it as a PCX file beside the others, in the shared palette's indices.
+  const std::string work = folder_ / "work/";
+  std::filesystem::create_directory(work);
+  QTimer::singleShot(0, window_.get(), [&] {
+    window_->PathDialog().txtPath->setText(Q(work));
+    window_->PathDialog().cmdOK->click();
+  });
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  SpritePicture converted;
+  ASSERT_FALSE(ReadImageFile(work + "new.png.pcx", converted));
+  EXPECT_EQ(converted.cells, (std::vector<std::uint8_t>{0, 7, 9, 7, 200}));
+
+  // Make Text names that file, and the link still names the sprite's exported one.
+  prompts_.ChooseFile(Q(work + "hero_SFF.txt"));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->MakeText();
+  std::vector<std::uint8_t> text;
+  ASSERT_FALSE(platform::ReadWholeFile(work + "hero_SFF.txt", text, platform::kMiB));
+  const std::string lines(text.begin(), text.end());
+  EXPECT_NE(lines.find("\r\nnew.png.pcx\r\n0\r\n1\r\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\r\nhero_00000_00001.pcx\r\n0\r\n2\r\n"), std::string::npos) << lines;
+
+  // Colours outside the shared palette: the row gets its own, and the user is told.
+  prompts_.ChooseFile(Q(Png("other.png", {7, -2})));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->Viewer().cmdChangePCX->click();
+  EXPECT_EQ(program_.rows.Text(row, Column::PalType), "0");
+  EXPECT_FALSE(window_->Viewer().chkPallet->isChecked());
+  EXPECT_TRUE(LastMessage().endsWith("\n0, 1")) << LastMessage().toStdString();
+
+  // Refused: named with its reason, the row keeps its file.
+  std::vector<int> many(257);
+  for (int k = 0; k < 257; ++k) many[k] = k < 256 ? k : -2;
+  prompts_.ChooseFile(Q(Png("many.png", many)));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->Viewer().cmdChangePCX->click();
+  EXPECT_TRUE(LastMessage().contains("many.png: the picture has 257 opaque colours"));
+  EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "other.png");
+}
+
+TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {
+  window_->lstFiles->SelectRow(RowOf("0", "1"));
+  const int count = program_.rows.RowCount();
+  const QString images = window_->lblImage->text();
+  prompts_.ChooseFiles({Q(Png("hero_00000_00001.png", {3})), Q(Png("new_00007_00003.png", {4})),
+                        Q(Png("sketch.png", {-2})), Q(Png("faint.png", {9, 9}))});
+  // faint.png: one pixel of partial alpha.
+  std::vector<std::uint16_t> faint{9, 246, 4, 255, 9, 246, 4, 90};
+  ASSERT_FALSE(platform::WriteWholeFile(
+      folder_ / "faint.png", testing::PngFileOf({testing::PngColor::Rgba}, 2, 1, faint)));
+  prompts_.Answer(MessageAnswer::Yes);  // replace hero_00000_00001.png's sprite
+  prompts_.Answer(MessageAnswer::Ok);   // faint.png refused
+  window_->listMenu->actions().at(0)->trigger();
+
+  ASSERT_EQ(prompts_.messages.size(), 2u);
+  const QString asked = prompts_.messages[prompts_.messages.size() - 2].text;
+  EXPECT_TRUE(asked.endsWith("\nhero_00000_00001.png")) << asked.toStdString();
+  EXPECT_TRUE(LastMessage().contains("faint.png: pixel (1, 0) has alpha 90"));
+  EXPECT_EQ(program_.rows.RowCount(), count + 2);
+  EXPECT_EQ(window_->lblImage->text().toInt(), images.toInt() + 2);
+  EXPECT_EQ(program_.rows.Text(RowOf("0", "1"), Column::PcxName), "hero_00000_00001.png");
+  const int added = RowOf("7", "3");
+  ASSERT_GE(added, 0);
+  EXPECT_EQ(program_.rows.Text(added, Column::PalType), "1");
+  EXPECT_EQ(program_.rows.Text(added, Column::AxisX), "0");
+  // Named otherwise: the selected row's group and its next free item, here after the link's 2.
+  const int sketch = RowOf("0", "3");
+  ASSERT_GE(sketch, 0);
+  EXPECT_EQ(program_.rows.Text(sketch, Column::PcxName), "sketch.png");
+  EXPECT_EQ(program_.rows.Text(sketch, Column::PalType), "0");
+  // Sorted as the list's key sorts: shared-palette sprites first, by group and item.
+  EXPECT_LT(RowOf("0", "2"), added);
+  EXPECT_GT(sketch, added);
+}
+
+}  // namespace
+}  // namespace tessaly
