@@ -58,7 +58,5 @@ int main(int argc, char** argv) {
   tessaly::frmMain main_window(program, prompts);
   main_window.show();
   main_window.OpenCommandLine(QApplication::arguments());
-  const int code = QApplication::exec();
-  app.ReportFailuresTo(nullptr, nullptr);
-  return code;
+  tessaly::GuardedApplication::ExecThenEnd();
 }

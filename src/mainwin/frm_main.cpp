@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -798,14 +799,29 @@ void frmMain::BuildSff() {
                                   program_.codePage,   1,        replaces_opened,
                                   EchoTexts()};
     mdlMain::ExportControl control;
-    ExportProgress progress(this, Text(Msg::MSG_040_003), progress_shown_after_);
+    std::optional<ExportProgress> progress(std::in_place, this, Text(Msg::MSG_040_003),
+                                           progress_shown_after_);
+    const QString title = windowTitle();
+    const auto restore = qScopeGuard([&] {
+      batch_running_ = false;
+      setWindowTitle(title);
+    });
     const mdlMain::BuildReport report = mdlMain::BuildSff(
         program_.archive, program_.rows, request, control,
         [&] {
-          progress.Update(control);
+          progress->Update(control);
           Yield();
         },
-        [this] { Yield(); });
+        [&] {
+          if (progress) {
+            // The export is over. Its dialog goes, which would keep the windows from Exit and
+            // the close box for as long as the batch runs, and the title says what runs.
+            progress.reset();
+            batch_running_ = true;
+            setWindowTitle(title + QStringLiteral(" - ") + Text(Msg::MSG_070_001));
+          }
+          Yield();
+        });
     if (report.stop == mdlMain::BuildStop::Stopped) {
       ShowExportStopped(Msg::MSG_040_001, control);
       return;
@@ -1041,8 +1057,11 @@ void frmMain::Initialize() {
 }
 
 void frmMain::Exit() {
-  if (Ask(Text(Msg::MSG_004_001), MessageIcon::Question, MessageButtons::YesNo,
-          MessageAnswer::Yes) != MessageAnswer::Yes) {
+  // A running batch is left to finish the new SFF file: the question says so.
+  const QString question = batch_running_ ? Lines({Text(Msg::MSG_070_002), Text(Msg::MSG_004_001)})
+                                          : Text(Msg::MSG_004_001);
+  if (Ask(question, MessageIcon::Question, MessageButtons::YesNo, MessageAnswer::Yes) !=
+      MessageAnswer::Yes) {
     return;
   }
   close();
@@ -1073,6 +1092,8 @@ void frmMain::showEvent(QShowEvent* event) {
 void frmMain::closeEvent(QCloseEvent* event) {
   ending_ = true;
   event->accept();
+  // The process ends as soon as the event loop has (GuardedApplication::ExecThenEnd).
+  places_.Sync();
   if (viewer_ != nullptr) viewer_->hide();
   if (path_dialog_ != nullptr) path_dialog_->hide();
   QApplication::quit();

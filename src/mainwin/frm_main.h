@@ -203,6 +203,8 @@ class frmMain : public QWidget {
   // Set while an export or a build lets the event loop run: the commands that replace or remove
   // rows, or start another export or build, then do nothing.
   bool long_step_running_ = false;
+  // Set while Build SFF waits for its batch, once the export is over.
+  bool batch_running_ = false;
   std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
   // Set while SelectList runs.
   bool selecting_ = false;

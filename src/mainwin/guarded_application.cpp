@@ -1,6 +1,7 @@
 #include "mainwin/guarded_application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <utility>
@@ -24,6 +25,12 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     Report(failure);
   }
   return false;
+}
+
+void GuardedApplication::ExecThenEnd() {
+  const int code = exec();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 void GuardedApplication::Report(const std::exception& failure) {

@@ -22,6 +22,13 @@ class GuardedApplication : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Runs the event loop, then ends the process at once with its code, standard output and error
+  // flushed. What the program holds for its run (the archive, its rows, the windows) goes with
+  // the process rather than being freed piece by piece, which for a large archive would take
+  // longer than all the rest of the end. Whatever must outlive the process (the user's settings)
+  // is written before the loop ends; every file Tessaly writes is complete by then.
+  [[noreturn]] static void ExecThenEnd();
+
  private:
   void Report(const std::exception& failure);
 

@@ -100,6 +100,9 @@ namespace tessaly::mdlGlobal {
   X(MSG_060_003, "MSG_060_003", "補間、拡大率、角度は反映せず、各フレームをそのまま表示しています。") \
   X(MSG_060_004, "MSG_060_004", "このフレームの画像は表示できません：") \
   X(MSG_060_005, "MSG_060_005", "このSFFファイルのアニメーションファイルが見つかりません。") \
+  /* After the main window's title while Build SFF's batch runs; before the Exit question then. */ \
+  X(MSG_070_001, "MSG_070_001", "SFFファイルを作成しています") \
+  X(MSG_070_002, "MSG_070_002", "作成中のSFFファイルは、終了しても最後まで作成されます。") \
   /* Image files in: the file dialog's filter of Change PCX and Add images; image files */ \
   /* refused, each followed by its name and the reason; the rows whose new picture has colours */ \
   /* outside the shared palette, followed by their group and item; Add images asking once */ \

@@ -42,6 +42,10 @@ void RememberedPlaces::WorkFolderChosen(const QString& folder) {
   settings_.setValue(kWorkFolderKey, folder);
 }
 
+void RememberedPlaces::Sync() {
+  settings_.sync();
+}
+
 void RememberedPlaces::Forget(const QString& path) {
   QStringList recent = RecentArchives();
   recent.removeAll(path);

@@ -28,6 +28,8 @@ class RememberedPlaces {
   void WorkFolderChosen(const QString& folder);
   // An archive that has gone leaves the recent list.
   void Forget(const QString& path);
+  // Writes what has changed now, rather than at the next pass of the event loop.
+  void Sync();
 
  private:
   void SetRecent(const QStringList& recent);

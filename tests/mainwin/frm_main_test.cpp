@@ -1065,6 +1065,37 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only the Open SFF dialog
 }
 
+TEST_F(MainWindowTest, OnceTheExportIsOverItsDialogGoesAndExitWorksWhileTheBatchRuns) {
+  window_->show();
+  const std::string started = folder_ / "maker-started";
+  ReadyBuildWithMaker("exit-build", "touch '" + started + "'\nsleep 2\n");
+  window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  bool dialog_seen = false;
+  QString title;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, window_.get(), [&] {
+    if (!std::filesystem::exists(started)) {
+      dialog_seen = dialog_seen || window_->findChild<QProgressDialog*>() != nullptr;
+      return;
+    }
+    poll.stop();
+    // Nothing holds the windows: the close box and the keys reach the main window.
+    EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    title = window_->windowTitle();
+    prompts_.Answer(MessageAnswer::Yes);
+    ASSERT_TRUE(testing::ShowActive(window_.get()));
+    testing::PressKey(Qt::Key_Q, Qt::ControlModifier);
+  });
+  poll.start(1);
+  window_->BuildSff();
+  EXPECT_TRUE(dialog_seen);
+  EXPECT_EQ(title, "Tessaly - SFFファイルを作成しています");
+  EXPECT_EQ(LastMessage(),
+            "作成中のSFFファイルは、終了しても最後まで作成されます。\n終了しますか？");
+  EXPECT_FALSE(window_->isVisible());
+}
+
 TEST_F(MainWindowTest, LabelsShowNamesAndTextsAsTheyStand) {
   Open(WriteHero("<u><i>x.sff"));
   EXPECT_EQ(window_->lblSffName->text(), "<u><i>x.sff");

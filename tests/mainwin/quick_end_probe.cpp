@@ -4,7 +4,8 @@
 // tell how long the process takes to end after it. The batch writes to the same output, so the
 // moment is the line that starts with "closed ".
 //   quick_end_probe open|build|running ARCHIVE WORK_FOLDER PROGRAM_FOLDER
-// running closes the window while the archive maker still runs.
+// running closes the window half a second into the build: while the archive maker still runs,
+// or while a large archive is still being exported.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -62,13 +63,13 @@ int main(int argc, char** argv) {
       QTimer::singleShot(0, &window, [&] {
         window.PathDialog().txtPath->setText(work_folder);
         window.PathDialog().cmdOK->click();
+        if (scenario == QStringLiteral("running")) {
+          QTimer::singleShot(500, &window, [&] { CloseAndStamp(window); });
+        }
       });
-      if (scenario == QStringLiteral("running")) {
-        QTimer::singleShot(500, &window, [&] { CloseAndStamp(window); });
-      }
       window.BuildSff();
     }
     if (window.isVisible()) CloseAndStamp(window);
   });
-  return tessaly::GuardedApplication::exec();
+  tessaly::GuardedApplication::ExecThenEnd();
 }

@@ -2,6 +2,7 @@
 // its own (quick_end_probe), from the moment it closes the window to the moment it is reaped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/user_archive.h"
 
 namespace tessaly {
 namespace {
@@ -41,15 +43,19 @@ class QuickEnd : public ::testing::Test {
 
   // How long the probe took to end after it closed its window, in milliseconds.
   double EndTime(const std::string& scenario, const std::string& tools) {
+    return EndTime(scenario, tools, archive_);
+  }
+  double EndTime(const std::string& scenario, const std::string& tools,
+                 const std::string& archive) {
     const std::string work = folder_ / (scenario + "-" + std::to_string(++runs_) + "/");
     std::filesystem::create_directory(work);
     const std::string output = folder_ / "output.txt";
     // The sanitizers' leak scan at exit is the test build's, not the program's.
-    const int code = testing::RunTool(
-        {testing::BuiltProgram("quick_end_probe"), scenario, archive_, work, tools}, folder_.Path(),
-        {}, output,
-        {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0",
-         "XDG_CONFIG_HOME=" + folder_.Path()});
+    const int code =
+        testing::RunTool({testing::BuiltProgram("quick_end_probe"), scenario, archive, work, tools},
+                         folder_.Path(), {}, output,
+                         {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=detect_leaks=0",
+                          "XDG_CONFIG_HOME=" + folder_.Path()});
     const std::chrono::nanoseconds reaped = Now();
     EXPECT_EQ(code, 0) << scenario;
     std::istringstream lines(testing::ReadText(output));
@@ -61,6 +67,17 @@ class QuickEnd : public ::testing::Test {
     }
     ADD_FAILURE() << scenario << ": the probe never closed its window";
     return 0;
+  }
+
+  // The quickest of up to three ends, the tries stopping at one within bound: a machine busy with
+  // other work can hold up any single end of a large process.
+  double QuickestEndTime(const std::string& scenario, const std::string& tools,
+                         const std::string& archive, double bound) {
+    double quickest = EndTime(scenario, tools, archive);
+    for (int tries = 1; tries < 3 && quickest >= bound; ++tries) {
+      quickest = std::min(quickest, EndTime(scenario, tools, archive));
+    }
+    return quickest;
   }
 
   // No terminal window: the batch runs unseen, as under a session without a display.
@@ -86,6 +103,25 @@ TEST_F(QuickEnd, ClosingTheWindowEndsTheProcessAtOnceAfterABuild) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(QuickEnd, ClosingTheWindowEndsTheProcessAtOnceWithALargeArchive) {
+  // What the program holds for a large archive goes with the process, not freed piece by piece:
+  // after opening 20,000 and 300,000 sprites, after a build of 20,000 and half a second into
+  // one, while it exports (a whole build of 300,000 takes minutes on a sanitizer build).
+  for (int sprites : {20000, 300000}) {
+    const std::string archive = folder_ / ("large-" + std::to_string(sprites) + ".sff");
+    testing::UserArchive user;
+    user.shared = sprites;
+    testing::WriteSff(archive, testing::LayOutUserArchive(user));
+    EXPECT_LT(QuickestEndTime("open", testing::BuiltProgramFolder(), archive, 100.0), 100.0)
+        << sprites;
+    if (sprites == 20000) {
+      EXPECT_LT(QuickestEndTime("build", testing::BuiltProgramFolder(), archive, 100.0), 100.0);
+      EXPECT_LT(QuickestEndTime("running", slow_tools_, archive, 100.0), 100.0);
+    }
+    std::filesystem::remove(archive);
+  }
 }
 
 }  // namespace
