@@ -2,7 +2,8 @@
 # Tessaly's commands on Debian 12:
 #   ./dev.sh run     build the program and start it
 #   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer, run
-#                    each fuzz target for 30 seconds, then run every test
+#                    each fuzz target for 30 seconds, then run the threaded export's tests under
+#                    ThreadSanitizer and every test
 #   ./dev.sh bench   build the benchmarks optimised and run them
 #   ./dev.sh windows cross-build the core and the command-line tools for Windows with mingw-w64,
 #                    run their tests and the same-results check under Wine, and pack
@@ -36,6 +37,9 @@ install_missing() {
 
 jobs=$(nproc)
 
+# The tests of the export's writers on several threads and of its progress and Cancel.
+threaded_tests='^(ParallelWrites|PcxExport|SaveAllPng)\.|^CliTest\.AProgressLine|^CliProgram\.AnExportEnded'
+
 configure_and_build() {  # folder, then cmake options
   local dir=$1
   shift
@@ -54,8 +58,14 @@ case "${1:-}" in
     install_missing
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
       -DTESSALY_WERROR=ON
+    # The files written from several threads, the progress they report and Cancel, once more
+    # under ThreadSanitizer: a small build of the core and the command line, without Qt.
+    cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALY_TSAN=ON \
+      -DTESSALY_WERROR=ON -DTESSALY_HEADLESS=ON
+    cmake --build build/tsan -j "$jobs" --target archive_tests cli_tests tessaly-cli
     # The short fuzz pass first, so the run ends with the test summary.
     fuzz/run 30 -j "$jobs"
+    ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R "$threaded_tests"
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
   windows)

@@ -1,5 +1,6 @@
 #include "archive/pcx_encoder.h"
 
+#include <algorithm>
 #include <new>
 
 namespace tessaly {
@@ -29,23 +30,32 @@ void PutHeader(std::vector<std::uint8_t>& out, std::int32_t width, std::int32_t 
   Put16(out, 68, 1);
 }
 
-// A run code carries at most 63 repeats. A single index below 0xC0 is its own code.
-void PutLine(std::vector<std::uint8_t>& out, const std::uint8_t* line, std::int32_t width,
-             std::int32_t bytesPerLine) {
-  auto pixel = [&](std::int32_t x) -> std::uint8_t { return x < width ? line[x] : 0; };
+// One scan line's codes from out on, padded with index 0 to bytesPerLine; returns the end of
+// what it wrote, at most two bytes a pixel. A run code carries at most 63 repeats. A single index
+// below 0xC0 is its own code.
+std::uint8_t* PutLine(std::uint8_t* out, const std::uint8_t* line, std::int32_t width,
+                      std::int32_t bytesPerLine) {
   std::int32_t x = 0;
   while (x < bytesPerLine) {
-    const std::uint8_t value = pixel(x);
-    std::int32_t count = 1;
-    while (x + count < bytesPerLine && count < 63 && pixel(x + count) == value) ++count;
-    if (count == 1 && value < 0xC0) {
-      out.push_back(value);
-    } else {
-      out.push_back(static_cast<std::uint8_t>(0xC0 | count));
-      out.push_back(value);
+    const std::uint8_t value = x < width ? line[x] : 0;
+    std::int32_t end = x + 1;
+    const std::int32_t most = std::min(bytesPerLine, x + 63);
+    if (x < width) {
+      const std::int32_t stored = std::min(width, most);
+      while (end < stored && line[end] == value) ++end;
     }
-    x += count;
+    // The padding after the stored pixels is index 0.
+    if (value == 0 && end >= width) end = most;
+    const std::int32_t count = end - x;
+    if (count == 1 && value < 0xC0) {
+      *out++ = value;
+    } else {
+      *out++ = static_cast<std::uint8_t>(0xC0 | count);
+      *out++ = value;
+    }
+    x = end;
   }
+  return out;
 }
 
 }  // namespace
@@ -72,17 +82,21 @@ std::optional<std::string> EncodePcxImage(std::int32_t width, std::int32_t heigh
   const std::int32_t bytesPerLine = (width + 1) / 2 * 2;
   std::vector<std::uint8_t> out;
   try {
-    // Room for a byte a pixel, which only single indices of 0xC0 and above exceed.
-    out.reserve(kHeaderSize +
-                static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height) + 1 +
-                kPaletteSize);
+    // Room for the most the codes can take, two bytes a pixel (single indices of 0xC0 and
+    // above); cut to what they took.
     PutHeader(out, width, height, bytesPerLine);
+    out.resize(kHeaderSize +
+               2 * static_cast<std::size_t>(bytesPerLine) * static_cast<std::size_t>(height) + 1 +
+               kPaletteSize);
+    std::uint8_t* end = out.data() + kHeaderSize;
     for (std::int32_t y = 0; y < height; ++y) {
-      PutLine(out, indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-              width, bytesPerLine);
+      end = PutLine(end,
+                    indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                    width, bytesPerLine);
     }
-    out.push_back(0x0C);
-    out.insert(out.end(), palette.begin(), palette.end());
+    *end++ = 0x0C;
+    end = std::copy(palette.begin(), palette.end(), end);
+    out.resize(static_cast<std::size_t>(end - out.data()));
   } catch (const std::bad_alloc&) {
     return "not enough memory for the PCX image of " + size + " pixels";
   }

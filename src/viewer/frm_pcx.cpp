@@ -518,16 +518,25 @@ void frmPCX::RefuseDropsWhile(std::function<bool()> refused) {
   dropsRefused_ = std::move(refused);
 }
 
+namespace {
+
+// The one PCX or PNG file a drag carries.
+std::optional<QString> DroppedImage(const QMimeData* data) {
+  if (std::optional<QString> path = DroppedFile(data, QStringLiteral(".pcx"))) return path;
+  return DroppedFile(data, QStringLiteral(".png"));
+}
+
+}  // namespace
+
 void frmPCX::dragEnterEvent(QDragEnterEvent* event) {
-  if (!(dropsRefused_ && dropsRefused_()) &&
-      DroppedFile(event->mimeData(), QStringLiteral(".pcx"))) {
+  if (!(dropsRefused_ && dropsRefused_()) && DroppedImage(event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void frmPCX::dropEvent(QDropEvent* event) {
   if (dropsRefused_ && dropsRefused_()) return;
-  if (std::optional<QString> path = DroppedFile(event->mimeData(), QStringLiteral(".pcx"))) {
+  if (std::optional<QString> path = DroppedImage(event->mimeData())) {
     event->acceptProposedAction();
     ChangePcxTo(*path);
   }

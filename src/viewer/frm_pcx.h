@@ -129,7 +129,7 @@ class frmPCX : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // One .pcx file dropped on the window does what Change PCX does after its dialog.
+  // One .pcx or .png file dropped on the window does what Change PCX does after its dialog.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 
 #include "archive/image_file.h"
@@ -143,6 +148,20 @@ TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse
   window_->Viewer().cmdChangePCX->click();
   EXPECT_TRUE(LastMessage().contains("many.png: the picture has 257 opaque colours"));
   EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "other.png");
+}
+
+TEST_F(ImagesInTest, APngFileDroppedOnTheViewerIsChangePcxWithIt) {
+  const int row = RowOf("0", "1");
+  window_->lstFiles->SelectRow(row);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Q(Png("dropped.png", {7, 8})))});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window_->Viewer(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window_->Viewer(), &drop);
+  EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "dropped.png");
+  EXPECT_EQ(program_.viewer.Grid.GridWidth(), 2);
 }
 
 TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "archive/pcx_export.h"
+#include "archive/png_image.h"
 #include "archive/sff_loader.h"
 #include "mainwin/program_version.h"
 #include "platform/file_io.h"
@@ -36,6 +37,7 @@
 #include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
+#include "support/sample_archives.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -773,6 +775,58 @@ TEST_F(CliTest, PngFilesHoldThePictureWhateverTheLineLayout) {
     EXPECT_EQ(png.height, 4u) << cases[k].name;
     EXPECT_EQ(png.indices, images[k].pixels) << cases[k].name;
   }
+}
+
+// The PNG files of folder in name order folded into one hash: their names, colour types and
+// sizes, indices with PLTE and tRNS or RGBA pixels; not how the zlib streams are coded.
+std::uint64_t PngFingerprint(const std::string& folder, std::size_t& files) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".png") names.insert(entry.path().filename().string());
+  }
+  files = names.size();
+  std::uint64_t hash = 0xcbf29ce484222325;
+  auto fold = [&hash](std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3;
+  };
+  for (const std::string& name : names) {
+    const std::vector<std::uint8_t> file = testing::ReadBytes(folder + "/" + name);
+    if (file.size() < 33) return 0;
+    fold(std::vector<std::uint8_t>(name.begin(), name.end()));
+    fold(std::span(file).subspan(16, 10));  // IHDR: width, height, depth and colour type
+    const auto side = [&file](std::size_t at) {
+      return static_cast<std::int32_t>(file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 |
+                                       file[at + 3]);
+    };
+    if (file[25] == PNG_COLOR_TYPE_PALETTE) {
+      const ReadPng png = Decode(folder + "/" + name);
+      fold(png.indices);
+      fold(png.palette);
+      fold(png.alphas);
+    } else {
+      std::vector<std::uint8_t> data(4, 0);  // the length field of a sprite's PNG data
+      data.insert(data.end(), file.begin(), file.end());
+      DecodedSprite rgba;
+      if (DecodePng(data, side(16), side(20), true, rgba)) return 0;
+      fold(rgba.cells);
+    }
+  }
+  return hash;
+}
+
+// The sample character's PNG files have the pixels, palettes and transparency that the export
+// wrote before the pixel level was shared (the zlib streams may differ).
+TEST_F(CliTest, TheSampleCharactersPngFilesKeepTheirPixelsAndColours) {
+  const std::filesystem::path sample = testing::SamplesFolder() / "jen.sff";
+  if (!std::filesystem::exists(sample)) {
+    GTEST_SKIP() << "jen.sff not found in shared/samples: its PNG files are not checked";
+  }
+  testing::TempFolder out;
+  const Result exported = Run({"export", sample, out.Path(), "--png", "--quiet"});
+  ASSERT_EQ(exported.code, kOk) << exported.err;
+  std::size_t files = 0;
+  EXPECT_EQ(PngFingerprint(out.Path(), files), 1077019172852729049u);
+  EXPECT_EQ(files, 278u);
 }
 
 // The hero's sprites of group 0, once built into path, show palette.
