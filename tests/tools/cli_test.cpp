@@ -822,7 +822,7 @@ TEST_F(CliTest, TheSampleCharactersPngFilesKeepTheirPixelsAndColours) {
     GTEST_SKIP() << "jen.sff not found in shared/samples: its PNG files are not checked";
   }
   testing::TempFolder out;
-  const Result exported = Run({"export", sample, out.Path(), "--png", "--quiet"});
+  const Result exported = Run({"export", sample.string(), out.Path(), "--png", "--quiet"});
   ASSERT_EQ(exported.code, kOk) << exported.err;
   std::size_t files = 0;
   EXPECT_EQ(PngFingerprint(out.Path(), files), 1077019172852729049u);
