@@ -20,6 +20,8 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -201,7 +203,7 @@ void frmMain::LayOut() {
   setWindowIcon(ProgramIcon());
 
   cmdSffOpen = Button(this, TwipsRect(120, 120, 1335, 255));
-  lblSffName = new QLabel(this);
+  lblSffName = new ElidedLabel(this);
   lblSffName->setGeometry(TwipsRect(1560, 120, 3375, 255));
   lblImgCnt = new QLabel(this);
   lblImgCnt->setGeometry(TwipsRect(5040, 120, 885, 210));
@@ -577,11 +579,30 @@ void frmMain::OfferCharacterPalettes(const QString& path) {
                            .arg(palette.ItemNo),
                        mdlMain::Sff2PaletteColors(archive, p));
   }
-  for (const mdlGlobal::PaletteFileEntry* entry : program_.palettes.Readable()) {
-    files.emplace_back(Q(entry->Caption()), *entry->palette);
+  // The palette in force: the archive's own, the file that stands in for it, or none.
+  int in_force = archive.SharedPaletteFrom == SharedPaletteSource::File ? 0 : -1;
+  const mdlGlobal::CharacterPalettes& found = program_.palettes;
+  const mdlGlobal::PaletteFileEntry* stand_in =
+      found.standIn >= 0 ? &found.files[static_cast<std::size_t>(found.standIn)] : nullptr;
+  const std::size_t first_file = files.size();
+  std::vector<const mdlGlobal::PaletteFileEntry*> listed;
+  for (const mdlGlobal::PaletteFileEntry* entry : found.Readable()) {
+    // A file named twice (as a palN and as NAME.act) is offered once, under its first name.
+    auto same = std::find_if(listed.begin(), listed.end(), [&](const auto* earlier) {
+      std::error_code error;
+      return earlier->path == entry->path ||
+             std::filesystem::equivalent(earlier->path, entry->path, error);
+    });
+    if (same == listed.end()) {
+      files.emplace_back(Q(entry->Caption()), *entry->palette);
+      same = listed.insert(listed.end(), entry);
+    }
+    if (entry == stand_in) {
+      in_force = static_cast<int>(first_file + static_cast<std::size_t>(same - listed.begin())) + 1;
+    }
   }
   Viewer().SetPaletteChoices(std::move(files),
-                             program_.archive.SharedPaletteFrom != SharedPaletteSource::Missing);
+                             archive.SharedPaletteFrom == SharedPaletteSource::File, in_force);
 }
 
 void frmMain::ForgetCharacterPalettes() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "build/build_sff.h"
+#include "mainwin/elided_label.h"
 #include "mainwin/export_progress.h"
 #include "mainwin/message_catalog.h"
 #include "mainwin/prompts.h"
@@ -86,7 +87,7 @@ class frmMain : public QWidget {
   int SelItem = 0;
 
   QPushButton* cmdSffOpen;
-  QLabel* lblSffName;
+  ElidedLabel* lblSffName;
   QLabel* lblImgCnt;
   QLabel* lblImage;
   QPushButton* cmdAbout;

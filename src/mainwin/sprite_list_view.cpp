@@ -1,6 +1,8 @@
 #include "mainwin/sprite_list_view.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace tessaly {
 
@@ -13,6 +15,8 @@ SpriteListView::SpriteListView(QWidget* parent) : QTreeView(parent) {
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSortingEnabled(false);
   setAllColumnsShowFocus(true);
+  // A long name keeps both ends in sight: the archive's name and the group and item numbers.
+  setTextElideMode(Qt::ElideMiddle);
 }
 
 int SpriteListView::SelectedRow() const {
@@ -73,6 +77,22 @@ void SpriteListView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && press_on_selected_row_) emit ClickOnSelectedRow();
   press_on_row_ = false;
   press_on_selected_row_ = false;
+}
+
+bool SpriteListView::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTreeView::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  if (index.isValid() &&
+      itemDelegateForIndex(index)->sizeHint(option, index).width() > visualRect(index).width()) {
+    QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
 }
 
 void SpriteListView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -449,10 +449,11 @@ void frmPCX::ChangePcxTo(const QString& path) {
   ViewPCX();
 }
 
-void frmPCX::SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette) {
+void frmPCX::SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette,
+                               int inForce) {
   paletteFiles_ = std::move(files);
   ownPalette_ = ownPalette;
-  paletteChosen_ = 0;
+  paletteChosen_ = inForce;
 }
 
 void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen) {

@@ -70,8 +70,10 @@ class frmPCX : public QWidget {
 
   // The palette chooser, the picture's context menu: the archive's own palette (offered when
   // ownPalette, that is when the archive has one), each palette file found, given by its
-  // caption, and "Other palette file…" with a file dialog. The archive's own palette is chosen.
-  void SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette);
+  // caption, and "Other palette file…" with a file dialog. The choice ticked is the palette in
+  // force: inForce 0 the archive's own, k > 0 files[k - 1], -1 none.
+  void SetPaletteChoices(std::vector<std::pair<QString, Palette>> files, bool ownPalette,
+                         int inForce = 0);
   // chosen runs with the palette the user chooses, nothing for the archive's own, and tells
   // whether it was taken.
   void OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> chosen);

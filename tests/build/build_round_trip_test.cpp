@@ -5,6 +5,7 @@
 // give back every PCX file byte for byte, and show every sprite with the same palette whether
 // flag 1 is read as our loader reads it or as "the palette of the subfile before".
 #include <gtest/gtest.h>
+#include <png.h>
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
@@ -14,6 +15,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,7 @@
 #include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_picture.h"
+#include "archive/sprite_rows.h"
 #include "build/build_batch.h"
 #include "build/build_environment.h"
 #include "build/build_sff.h"
@@ -700,11 +703,47 @@ std::uint64_t Fnv1a(std::span<const std::uint8_t> bytes, std::uint64_t hash = 0x
   return hash;
 }
 
+// An 8-bit indexed PNG file as libpng reads it, without transformations: its indices and its
+// palette (black past its colours); nothing when it is not one.
+std::optional<Picture> PngIndices(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rbe");
+  if (file == nullptr) return std::nullopt;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::optional<Picture> picture;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_colorp colors = nullptr;
+    int count = 0;
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_bit_depth(png, info) == 8 && png_get_PLTE(png, info, &colors, &count) != 0) {
+      Picture read;
+      read.width = static_cast<int>(png_get_image_width(png, info));
+      read.height = static_cast<int>(png_get_image_height(png, info));
+      png_bytepp lines = png_get_rows(png, info);
+      for (int y = 0; y < read.height; ++y) {
+        read.pixels.insert(read.pixels.end(), lines[y], lines[y] + read.width);
+      }
+      for (int k = 0; k < count && k < 256; ++k) {
+        read.palette[3 * static_cast<std::size_t>(k)] = colors[k].red;
+        read.palette[3 * static_cast<std::size_t>(k) + 1] = colors[k].green;
+        read.palette[3 * static_cast<std::size_t>(k) + 2] = colors[k].blue;
+      }
+      picture = std::move(read);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return picture;
+}
+
 // The real character beside the repository (never copied into it). What it holds was taken once
 // by a decoder written apart from ours, from the format's description: the pixels of known
 // sprites (an LZ5 portrait, a link, one of the second palette, an indexed PNG, the last) and of
 // all of them together, and the colours of its three palettes of 32. Every sprite decodes to
-// those pixels, and is shown, exported and rebuilt with every pixel and colour as decoded.
+// those pixels, its PNG file read back by libpng holds them, and it is shown, exported and
+// rebuilt with every pixel and colour as decoded.
 TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
   const std::string path = (testing::SamplesFolder() / "jen.sff").string();
   if (!std::filesystem::exists(path)) {
@@ -761,6 +800,24 @@ TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
     EXPECT_TRUE(
         std::all_of(palette.begin() + 3 * 32, palette.end(), [](std::uint8_t c) { return c == 0; }))
         << "palette " << p;
+  }
+  // The PNG export, read back by libpng: the known pixels and colours again.
+  testing::TempFolder pngs;
+  mdlMain::ExportControl control;
+  ASSERT_TRUE(mdlMain::SaveAllPng(
+                  archive, rows, pngs.Path(), [] {}, control)
+                  .empty());
+  for (const Known& known : kKnown) {
+    SCOPED_TRACE("sprite " + std::to_string(known.index));
+    const std::string name = mdlMain::PcxNameOf(archive, known.index);
+    const std::optional<Picture> png =
+        PngIndices(pngs / (name.substr(0, name.size() - 4) + ".png"));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::tie(png->width, png->height), std::tie(known.width, known.height));
+    EXPECT_EQ(Fnv1a(png->pixels), known.pixels);
+    const std::size_t palette = archive.Sff2Sprites[known.index].Palette;
+    EXPECT_TRUE(std::equal(kColourOne[palette].begin(), kColourOne[palette].end(),
+                           png->palette.begin() + 3));
   }
   testing::TempFolder work;
   RoundTripVersion2(path, work.Path(), [&decoded](std::size_t index) { return decoded[index]; });

@@ -885,8 +885,9 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Information);
 
   frmPCX& viewer = window_->Viewer();
+  // The archive has no palette of its own: the one in force is the file that stands in.
   EXPECT_EQ(ChooserEntries(viewer),
-            QStringList({"*The archive's own palette", "pal1: hero1.act", "pal2: Blue.act",
+            QStringList({"-The archive's own palette", "*pal1: hero1.act", "pal2: Blue.act",
                          "pal4: green.act", "|", "Other palette file…"}));
   EXPECT_EQ(viewer.picDraw->contextMenuPolicy(), Qt::CustomContextMenu);
 
@@ -915,7 +916,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
                                        testing::CharacterPalette(2)));
   EXPECT_TRUE(testing::EndsWithPalette(testing::ReadBytes(out + "hero_00000_00001.pcx"),
                                        testing::CharacterPalette(2)));
-  Choose(viewer, "The archive's own palette");
+  Choose(viewer, "pal1: hero1.act");
   EXPECT_TRUE(shows(1));
 
   // Another palette file: one of the wrong size is refused with the reason, a good one is
@@ -923,7 +924,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   prompts_.ChooseFile(std::nullopt);  // cancelled: nothing changes
   Choose(viewer, "Other palette file…");
   EXPECT_TRUE(shows(1));
-  EXPECT_EQ(ChooserEntries(viewer).front(), "*The archive's own palette");
+  EXPECT_EQ(ChooserEntries(viewer)[1], "*pal1: hero1.act");
   const std::string wrong = folder_ / "wrong.act";
   ASSERT_FALSE(platform::WriteWholeFile(wrong, std::vector<std::uint8_t>(1024)));
   prompts_.ChooseFile(Q(wrong));
@@ -946,6 +947,22 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   ShowSprite(*window_, 9000, 0);
   const testing::PcxImage portrait = testing::HeroImage(5);
   EXPECT_EQ(program_.viewer.Colors[200], ScreenColor(portrait.palette, 200));
+}
+
+TEST_F(MainWindowTest, AFileThatIsBothPal1AndNameDotActIsOfferedOnceAndTickedInForce) {
+  std::filesystem::create_directory(folder_ / "hero");
+  const std::string hero = testing::WriteCharacterFolder(folder_ / "hero/");
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero/hero.def",
+                                        std::string_view("[Files]\nsprite = hero.sff\n"
+                                                         "pal1 = ./hero.act\npal2 = Blue.act\n")));
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero/hero.act",
+                                        testing::PaletteFileBytes(testing::CharacterPalette(1))));
+  prompts_.Answer(MessageAnswer::Ok);
+  Open(hero);
+  EXPECT_EQ(LastMessage().section('\n', 1), "pal1 of hero.def: hero.act");
+  EXPECT_EQ(ChooserEntries(window_->Viewer()),
+            QStringList({"-The archive's own palette", "*pal1: hero.act", "pal2: Blue.act", "|",
+                         "Other palette file…"}));
 }
 
 TEST_F(MainWindowTest, APaletteChosenForAnArchiveWithItsOwnRecoloursOnlyTheViewer) {
@@ -990,7 +1007,7 @@ TEST_F(MainWindowTest, SaveAllPcxWarnsWhenTheSharedPaletteIsMissingAndNoFileStan
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
   ASSERT_EQ(program_.archive.SharedPaletteFrom, SharedPaletteSource::Missing);
-  EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "*-The archive's own palette");
+  EXPECT_EQ(ChooserEntries(window_->Viewer()).front(), "-The archive's own palette");
   prompts_.Answer(MessageAnswer::No);
   window_->SaveAllPcxCommand();  // no folder dialog after No
   ASSERT_EQ(prompts_.messages.size(), 1u);
