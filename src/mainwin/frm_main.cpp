@@ -57,12 +57,6 @@ namespace {
 using mdlGlobal::Caption;
 using mdlGlobal::Msg;
 
-// A field that already shows the text is left as it is: the same text set again changes nothing
-// and runs no change handler, but costs the field a new layout.
-void ShowInField(QLineEdit* field, const QString& text) {
-  if (field->text() != text) field->setText(text);
-}
-
 // Design widths of the list's ten columns, in twips; a width of 0 hides a column that still
 // holds data.
 constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 0, 0};
@@ -367,27 +361,7 @@ void frmMain::ShowSelectedRow() {
   if (row + 1 != SelItem && SelItem > 0) program_.viewer.KeepOnionSkin();
   // Before the fields are filled: their change handlers write into row SelItem.
   SelItem = row + 1;
-  QString folder = model_->Text(row, Column::PcxPath);
-  bool taken;
-  if (folder.isEmpty() || mdlMain::IsConvertedImage(program_.rows, row)) {
-    taken = Viewer().TakeSprite(program_.archive, program_.rows, row);
-    if (taken && folder.isEmpty() && program_.shownSharedPalette &&
-        mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
-      viewer::ViewerState& state = program_.viewer;
-      state.PcxPalette = *program_.shownSharedPalette;
-      state.PalletSet();
-    }
-  } else {
-    taken = Viewer().OpenPcx(folder + model_->Text(row, Column::PcxName));
-  }
-  if (taken) Viewer().PcxRle();
-  ShowInField(Viewer().txtGroup, model_->Text(row, Column::GroupNo));
-  ShowInField(Viewer().txtItem, model_->Text(row, Column::ItemNo));
-  ShowInField(Viewer().txtX, model_->Text(row, Column::AxisX));
-  ShowInField(Viewer().txtY, model_->Text(row, Column::AxisY));
-  Viewer().chkPallet->setChecked(model_->Text(row, Column::PalType) == QStringLiteral("1"));
-  Viewer().intScr();
-  Viewer().ViewPCX();
+  Viewer().ShowRow(program_.archive, program_.rows, row, program_.shownSharedPalette);
 }
 
 void frmMain::ShowScreen(bool shown) {

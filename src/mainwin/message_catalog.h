@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 #include "mainwin/message_file_location.h"
 
 namespace tessaly::mdlGlobal {

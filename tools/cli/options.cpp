@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/help.h"
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 namespace tessaly::cli {
 namespace {

@@ -1,14 +1,14 @@
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <variant>
 
+#include "archive/message_file.h"
 #include "archive/palette_file.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
-#include "mainwin/message_file.h"
 #include "platform/drives.h"
 #include "platform/file_io.h"
 

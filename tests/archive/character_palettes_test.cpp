@@ -1,4 +1,4 @@
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
