@@ -33,12 +33,17 @@ bool IsShared(const SpriteList& rows, int row) {
 
 // The picture of the file at path as the indices a row takes, and whether they are the shared
 // palette's. A PCX file goes to the archive maker as it lies, so it is the shared palette's only
-// when its own indices already are.
+// when its own indices already are. A version-2 archive also takes a picture of colours that
+// cannot be indices, as colours of its own (indexed then holds them).
 std::optional<std::string> FittedPicture(const SffArchive& archive, const std::string& path,
                                          bool shared, SpritePicture& indexed, bool& sharedOut) {
   SpritePicture picture;
   if (auto why = ReadImageFile(path, picture)) return why;
-  if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) return why;
+  if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) {
+    if (archive.Version != 2 || !picture.rgba) return why;
+    indexed = std::move(picture);
+    return std::nullopt;
+  }
   if (sharedOut && IsPcxName(mdlGlobal::FileNameOf(path)) && indexed.cells != picture.cells) {
     sharedOut = false;
     return IndexColors(picture, indexed);
@@ -109,6 +114,18 @@ std::optional<std::string> ConvertedPcxImage(const SffArchive& archive, const st
   bool sharedOut = false;
   if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) return why;
   return EncodePcxImage(indexed.width, indexed.height, indexed.cells, indexed.palette, file);
+}
+
+std::optional<std::string> ConvertedPcxRefusal(const SffArchive& archive, const SpriteList& rows,
+                                               int row) {
+  if (!IsConvertedImage(rows, row)) return std::nullopt;
+  SpritePicture picture, indexed;
+  if (auto why = ReadImageFile(rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
+                               picture)) {
+    return why;
+  }
+  bool shared = false;
+  return IndicesForRow(archive, picture, IsShared(rows, row), indexed, shared);
 }
 
 std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, SpriteList& rows,
