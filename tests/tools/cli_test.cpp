@@ -1262,8 +1262,8 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
 
 // A version-2 character of every format: check names its version and formats, export writes a
 // PCX file for every indexed sprite and a PNG file for every sprite it can decode, and names the
-// others once; make-text and build write nothing.
-TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
+// others once; make-text and build as version 1 write nothing.
+TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1) {
   const std::string path = folder_ / "jen.sff";
   testing::WriteSff2(path, testing::Sff2Character());
   Result check = Run({"check", path});
@@ -1323,7 +1323,10 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
   testing::TempFolder work;
   for (const auto& [command, code] :
        {std::pair{"make-text", kWriteFailed}, {"build", kNoSffMade}}) {
-    Result refused = Run({command, path, work.Path()});
+    std::vector<std::string> arguments{command, path, work.Path()};
+    if (std::string_view(command) == "build")
+      arguments.insert(arguments.end(), {"--sff-version", "1"});
+    Result refused = Run(arguments);
     EXPECT_EQ(refused.code, code) << command;
     EXPECT_NE(refused.err.find("RGB, RGBA and RLE5 sprites cannot be PCX files"), std::string::npos)
         << refused.err;
