@@ -73,18 +73,7 @@ struct Case {
 TEST(AnimationFile, ReadsEachRuleAndEachOddity) {
   const std::vector<Case> cases = {
       {"the example of the layout: default and single-frame boxes, loop start, flip, blend",
-       "; walking\n"
-       "[Begin Action 20]\n"
-       "Clsn2Default: 1\n"
-       " Clsn2[0] = -15, -80, 15, 0\n"
-       "20,0, 0,0, 6\n"
-       "20,1, 0,0, 6\n"
-       "Loopstart\n"
-       "20,2, 2,0, 5, H\n"
-       "Clsn1: 1\n"
-       " Clsn1[0] = 10, -60, 40, -40\n"
-       "20,3, 0,0, 5, , A\n"
-       "-1,0, 0,0, 3\n",
+       testing::WalkingAnimationText(),
        "20@2: 20,0 0,0 6 c2=-15,-80,15,0 | 20,1 0,0 6 c2=-15,-80,15,0 | "
        "20,2 2,0 5 H c2=-15,-80,15,0 | 20,3 0,0 5 A c1=10,-60,40,-40 c2=-15,-80,15,0 | "
        "-1,0 0,0 3 c2=-15,-80,15,0\n",

@@ -1,8 +1,8 @@
 #include "archive/replaced_images.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -133,7 +133,7 @@ TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   ASSERT_TRUE(std::holds_alternative<ImageTaken>(
       ReplaceImage(hero.archive, hero.rows, row, hero.Png("hero_00000_00001.png", {-1, 9, 9}))));
   const std::string work = hero.folder / "work/";
-  ASSERT_EQ(mkdir(work.c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(work));
   EXPECT_TRUE(SaveAllPcx(hero.archive, hero.rows, work, [] {}).empty());
 
   SpritePicture converted;
@@ -182,7 +182,7 @@ TEST(ReplaceImage, AVersion2ArchiveTakesColoursOfItsOwnThatTheVersion1RoadNames)
 #ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   Hero hero;
-  ASSERT_EQ(mkdir((hero.folder / "other").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(hero.folder / "other"));
   const std::string first = hero.Png("x.png", {5});
   const std::string second = hero.Png("other/x.png", {-2});
   auto added = AddImage(hero.archive, hero.rows, {0, 3}, first);
