@@ -300,7 +300,10 @@ std::optional<FileFailure> ReplacementFile::Commit() {
 // Gives the unnamed file the target's name when that is free, else a hidden one, listed only
 // once the file has it.
 std::optional<FileFailure> ReplacementFile::LinkIn() {
+  // Made before the file takes a name: an allocation that fails later would leave it in place
+  // and reported as not written.
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const std::string folder = temp_files::FolderOf(target_);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
     const int closed = ::close(fd_);
     fd_ = -1;
@@ -309,11 +312,10 @@ std::optional<FileFailure> ReplacementFile::LinkIn() {
       ::unlink(target_.c_str());  // nothing lay there, and what does now may be incomplete
       return Fail(error);
     }
-    if (how_ == Replace::Durably) SyncFolder(temp_files::FolderOf(target_));
+    if (how_ == Replace::Durably) SyncFolder(folder);
     return std::nullopt;
   }
   if (errno != EEXIST) return Fail(errno);
-  const std::string folder = temp_files::FolderOf(target_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = temp_files::NameIn(folder);
     int error = 0;
@@ -331,6 +333,8 @@ std::optional<FileFailure> ReplacementFile::LinkIn() {
 }
 
 std::optional<FileFailure> ReplacementFile::PutInPlace() {
+  // Before the file takes its place, as in LinkIn.
+  const std::string folder = temp_files::FolderOf(target_);
   if (how_ == Replace::BySwap) {
     const NamingStep step;
     if (Swap(temp_, target_)) {
@@ -357,7 +361,7 @@ std::optional<FileFailure> ReplacementFile::PutInPlace() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(errno);
     Unname();
   }
-  if (how_ == Replace::Durably) SyncFolder(temp_files::FolderOf(target_));
+  if (how_ == Replace::Durably) SyncFolder(folder);
   return std::nullopt;
 }
 

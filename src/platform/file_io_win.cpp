@@ -321,8 +321,12 @@ std::optional<FileFailure> ReplacementFile::LinkIn() {
 // is on the disk (write-through), whichever way is asked for: Windows has no swap, and no call
 // that flushes a whole file system for an ordinary user.
 std::optional<FileFailure> ReplacementFile::PutInPlace() {
+  // Made before the file takes its place: an allocation that fails later would leave it there
+  // and reported as not written.
+  const std::wstring from = Widen(temp_);
+  const std::wstring to = Widen(target_);
   const NamingStep step;
-  if (!::MoveFileExW(Widen(temp_).c_str(), Widen(target_).c_str(),
+  if (!::MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return Fail(static_cast<int>(::GetLastError()));
   }

@@ -14,6 +14,7 @@
 #include "archive/sff_loader.h"
 #include "archive/sprite_picture.h"
 #include "platform/file_io.h"
+#include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
 #include "support/sample_archives.h"
@@ -431,6 +432,38 @@ TEST(WriteSff2, ReportsAFolderItCannotWriteInto) {
   ASSERT_TRUE(result.failed);
   EXPECT_FALSE(result.refused);
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// Running out of memory anywhere, a replaced image's picture and its encoding included, is a
+// refusal, and the file of that name stays as it was.
+TEST(WriteSff2, RunningOutOfMemoryAnywhereWritesNothing) {
+  testing::TempFolder folder;
+  testing::WriteSff2(folder / "hero.sff", testing::Sff2Character());
+  Opened opened;
+  Open(folder / "hero.sff", opened);
+  WritePcx(folder / "new.pcx", 9, 4, testing::MixedPixels(9, 4, 2), testing::RampPalette());
+  opened.rows.SetText(0, Column::PcxPath, folder.Path());
+  opened.rows.SetText(0, Column::PcxName, "new.pcx");
+  const Bytes before = {'o', 'l', 'd'};
+  const std::string path = folder / "out.sff";
+  bool failed = true;
+  for (std::size_t nth = 0; failed; ++nth) {
+    ASSERT_FALSE(platform::WriteWholeFile(path, before));
+    mdlMain::Sff2WriteResult result;
+    {
+      testing::FailingAllocation failing(nth);
+      result = mdlMain::WriteSff2(path, opened.archive, opened.rows);
+      failed = failing.Failed();
+    }
+    if (!failed) {
+      EXPECT_TRUE(result.Written());
+      break;
+    }
+    EXPECT_FALSE(result.Written()) << "allocation " << nth;
+    Bytes there;
+    ASSERT_FALSE(platform::ReadWholeFile(path, there, 1 << 20));
+    EXPECT_EQ(there, before) << "allocation " << nth;
+  }
 }
 
 }  // namespace
