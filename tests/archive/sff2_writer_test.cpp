@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/little_endian.h"
+#include "archive/replaced_images.h"
 #include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_picture.h"
@@ -276,6 +277,12 @@ TEST(WriteSff2, TakesEveryEditOfTheRows) {
   const int glowRow = rowOf(6);
   rows.SetText(glowRow, Column::PcxPath, folder.Path());
   rows.SetText(glowRow, Column::PcxName, "glow.png");
+  // A palette type changed on a row whose image stays: its colours stay as they are.
+  rows.SetText(rowOf(4), Column::PalType, "1");
+  // A row added from an image file: after the archive's sprites.
+  WritePcx(folder / "added.pcx", 2, 2, {0, 7, 7, 0}, own);
+  ASSERT_TRUE(std::holds_alternative<mdlMain::ImageTaken>(
+      mdlMain::AddImage(opened.archive, rows, {40, 2}, folder / "added.pcx")));
   // The target of two links deleted: the first link stores the data and the other links to it.
   const int target = rowOf(1);
   const std::string linkGroup = rows.Text(rowOf(2), Column::GroupNo);
@@ -285,7 +292,11 @@ TEST(WriteSff2, TakesEveryEditOfTheRows) {
   WriteAndOpen(opened, folder / "new.sff", written);
   ExpectSameSprites(opened, written);
   const SffArchive& out = written.archive;
-  ASSERT_EQ(out.SpriteTable.size(), 8u);
+  ASSERT_EQ(out.SpriteTable.size(), 9u);
+  EXPECT_EQ(std::tie(out.SpriteTable[8].GroupNo, out.SpriteTable[8].ItemNo),
+            std::make_tuple(40, 2));
+  EXPECT_EQ(out.Sff2Sprites[8].Palette, 4) << "the palette of own.pcx, found again";
+  EXPECT_EQ(out.Sff2Sprites[3].Palette, 0);
   // Sprite 1 is now the first link, which stores the data; sprite 2 links to it.
   EXPECT_NE(out.SpriteTable[1].DataLength, 0);
   EXPECT_EQ(out.SpriteTable[2].DataLength, 0);
