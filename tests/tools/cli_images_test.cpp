@@ -184,6 +184,7 @@ TEST_F(CliImagesTest, ExportEditBuildGivesExactlyTheEditedPicturesAndEveryOtherS
   }
 }
 
+#ifndef _WIN32  // POSIX only: resource measurements and permissions
 TEST_F(CliImagesTest, ARefusedFileWritesNothingAndEveryRefusalIsNamed) {
   const std::string files = folder_ / "F/";
   ASSERT_TRUE(std::filesystem::create_directory(files));
@@ -200,6 +201,7 @@ TEST_F(CliImagesTest, ARefusedFileWritesNothingAndEveryRefusalIsNamed) {
   EXPECT_NE(err_.find("b_00000_00003.png: pixel (0, 0) has alpha 4"), std::string::npos) << err_;
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
+#endif
 
 TEST_F(CliImagesTest, AxesFromATableAndOneSpriteExported) {
   const std::string table = folder_ / "axes.tsv";
