@@ -152,4 +152,34 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
   return report;
 }
 
+BuildReport BuildSff2(const SffArchive& archive, const SpriteList& rows,
+                      const BuildRequest& request) {
+  BuildReport report;
+  const std::string sffPath = request.workFolder + request.sffName;
+  if (!request.replaceOpened && IsOpenedArchive(archive, sffPath)) {
+    report.stop = BuildStop::WouldReplaceOpened;
+    return report;
+  }
+  if (std::optional<int> row = RowWithoutSharedPalette(archive, rows)) {
+    report.stop = BuildStop::SharedPaletteOutside;
+    report.rowWithoutPalette = *row;
+    return report;
+  }
+  Sff2WriteResult written = WriteSff2(sffPath, archive, rows);
+  if (written.refused) {
+    report.stop = BuildStop::Sff2Refused;
+    report.refusal = std::move(*written.refused);
+    return report;
+  }
+  if (written.failed) {
+    report.stop = BuildStop::SffFile;
+    report.failures.push_back(std::move(*written.failed));
+    return report;
+  }
+  report.outcome.made = true;
+  report.outcome.sffPath = sffPath;
+  report.outcome.imageCount = written.sprites;
+  return report;
+}
+
 }  // namespace tessaly::mdlMain
