@@ -11,7 +11,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 namespace tessaly::mdlMain {
@@ -243,6 +242,8 @@ class Reader {
   bool Frame(std::string_view line, std::int32_t number);
   bool Clsn(std::string_view line, std::int32_t number);
   bool Box(std::string_view line, std::string_view rest, int kind, std::int32_t number);
+  bool Corners(std::string_view line, std::string_view corners, std::int32_t (&values)[4],
+               std::int32_t number);
   void Keyword(std::string_view line, std::int32_t number);
   void EndCount();
   // The action being read, if any, ends before line.
@@ -596,8 +597,32 @@ bool Reader::Clsn(std::string_view line, std::int32_t number) {
   return true;
 }
 
+// The four corners of a box line in any form, corners what follows its "="; false, with a note,
+// when they are not four numbers.
+bool Reader::Corners(std::string_view line, std::string_view corners, std::int32_t (&values)[4],
+                     std::int32_t number) {
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t comma = corners.find(',');
+    if ((k < 3) == (comma == std::string_view::npos)) {
+      Note(number, [&] { return Excerpt(line) + " does not hold four corners"; });
+      return false;
+    }
+    const std::optional<std::int32_t> value = IntegerField(corners.substr(0, comma));
+    if (!value) {
+      Note(number, [&] {
+        return Excerpt(line) + ": corner " + std::to_string(k + 1) + " is not a number";
+      });
+      return false;
+    }
+    values[k] = *value;
+    corners.remove_prefix(k < 3 ? comma + 1 : corners.size());
+  }
+  return true;
+}
+
 // A box line "Clsn2[i] = x1, y1, x2, y2" of the kind, rest from its "[" on.
 bool Reader::Box(std::string_view line, std::string_view rest, int kind, std::int32_t number) {
+  // The plain form is read in one pass, any other by the general reading, with its notes.
   std::int32_t values[4] = {};
   const bool plain = PlainBox(rest, values);
   const std::size_t equals = plain ? 0 : rest.find('=');
@@ -617,23 +642,7 @@ bool Reader::Box(std::string_view line, std::string_view rest, int kind, std::in
     });
     return true;
   }
-  std::string_view corners = rest.substr(equals + 1);
-  for (int k = 0; k < 4 && !plain; ++k) {
-    const std::size_t comma = corners.find(',');
-    if ((k < 3) == (comma == std::string_view::npos)) {
-      Note(number, [&] { return Excerpt(line) + " does not hold four corners"; });
-      return true;
-    }
-    const std::optional<std::int32_t> value = IntegerField(corners.substr(0, comma));
-    if (!value) {
-      Note(number, [&] {
-        return Excerpt(line) + ": corner " + std::to_string(k + 1) + " is not a number";
-      });
-      return true;
-    }
-    values[k] = *value;
-    corners.remove_prefix(k < 3 ? comma + 1 : corners.size());
-  }
+  if (!plain && !Corners(line, rest.substr(equals + 1), values, number)) return true;
   if (static_cast<std::int64_t>(countRange_.count) >= countExpected_) {
     Note(number, [&] {
       return Excerpt(line) + " is beyond its count of " + std::to_string(countExpected_) +
@@ -929,10 +938,12 @@ std::optional<AnimationFile> ReadInParts(std::string_view text,
     for (std::size_t k; (k = nextPlace++) < n;) merger.Place(k);
   };
   std::vector<std::thread> threads;
+  threads.reserve(n - 1);
   try {
     while (threads.size() + 1 < n) threads.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those running, and this one, do the work of the others.
+  } catch (const std::exception&) {
+    // No more threads to be had (std::system_error, or std::bad_alloc for a thread's state):
+    // those running, and this one, do the work of the others.
     for (std::size_t k = threads.size() + 1; k < n; ++k) read.arrive_and_drop();
   }
   work();
