@@ -22,7 +22,11 @@
 namespace tessaly::mdlMain {
 
 // The companions that lie beside the program, and the log the batch makes the archive maker write.
+#ifdef _WIN32
+inline constexpr std::string_view kInterpreterName = "tessaly-cmd.exe";
+#else
 inline constexpr std::string_view kInterpreterName = "tessaly-cmd";
+#endif
 inline constexpr std::string_view kArchiveMakerName = "sprmaker.exe";
 inline constexpr std::string_view kBuildLogName = "CreateLog.txt";
 // The most lines of the log that a failed build reports.

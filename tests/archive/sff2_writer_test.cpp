@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "archive/little_endian.h"
+#include "archive/replaced_images.h"
 #include "archive/sff2_reader.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_picture.h"
 #include "platform/file_io.h"
+#include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
 #include "support/sample_archives.h"
@@ -275,6 +277,12 @@ TEST(WriteSff2, TakesEveryEditOfTheRows) {
   const int glowRow = rowOf(6);
   rows.SetText(glowRow, Column::PcxPath, folder.Path());
   rows.SetText(glowRow, Column::PcxName, "glow.png");
+  // A palette type changed on a row whose image stays: its colours stay as they are.
+  rows.SetText(rowOf(4), Column::PalType, "1");
+  // A row added from an image file: after the archive's sprites.
+  WritePcx(folder / "added.pcx", 2, 2, {0, 7, 7, 0}, own);
+  ASSERT_TRUE(std::holds_alternative<mdlMain::ImageTaken>(
+      mdlMain::AddImage(opened.archive, rows, {40, 2}, folder / "added.pcx")));
   // The target of two links deleted: the first link stores the data and the other links to it.
   const int target = rowOf(1);
   const std::string linkGroup = rows.Text(rowOf(2), Column::GroupNo);
@@ -284,7 +292,11 @@ TEST(WriteSff2, TakesEveryEditOfTheRows) {
   WriteAndOpen(opened, folder / "new.sff", written);
   ExpectSameSprites(opened, written);
   const SffArchive& out = written.archive;
-  ASSERT_EQ(out.SpriteTable.size(), 8u);
+  ASSERT_EQ(out.SpriteTable.size(), 9u);
+  EXPECT_EQ(std::tie(out.SpriteTable[8].GroupNo, out.SpriteTable[8].ItemNo),
+            std::make_tuple(40, 2));
+  EXPECT_EQ(out.Sff2Sprites[8].Palette, 4) << "the palette of own.pcx, found again";
+  EXPECT_EQ(out.Sff2Sprites[3].Palette, 0);
   // Sprite 1 is now the first link, which stores the data; sprite 2 links to it.
   EXPECT_NE(out.SpriteTable[1].DataLength, 0);
   EXPECT_EQ(out.SpriteTable[2].DataLength, 0);
@@ -431,6 +443,38 @@ TEST(WriteSff2, ReportsAFolderItCannotWriteInto) {
   ASSERT_TRUE(result.failed);
   EXPECT_FALSE(result.refused);
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// Running out of memory anywhere, a replaced image's picture and its encoding included, is a
+// refusal, and the file of that name stays as it was.
+TEST(WriteSff2, RunningOutOfMemoryAnywhereWritesNothing) {
+  testing::TempFolder folder;
+  testing::WriteSff2(folder / "hero.sff", testing::Sff2Character());
+  Opened opened;
+  Open(folder / "hero.sff", opened);
+  WritePcx(folder / "new.pcx", 9, 4, testing::MixedPixels(9, 4, 2), testing::RampPalette());
+  opened.rows.SetText(0, Column::PcxPath, folder.Path());
+  opened.rows.SetText(0, Column::PcxName, "new.pcx");
+  const Bytes before = {'o', 'l', 'd'};
+  const std::string path = folder / "out.sff";
+  bool failed = true;
+  for (std::size_t nth = 0; failed; ++nth) {
+    ASSERT_FALSE(platform::WriteWholeFile(path, before));
+    mdlMain::Sff2WriteResult result;
+    {
+      testing::FailingAllocation failing(nth);
+      result = mdlMain::WriteSff2(path, opened.archive, opened.rows);
+      failed = failing.Failed();
+    }
+    if (!failed) {
+      EXPECT_TRUE(result.Written());
+      break;
+    }
+    EXPECT_FALSE(result.Written()) << "allocation " << nth;
+    Bytes there;
+    ASSERT_FALSE(platform::ReadWholeFile(path, there, 1 << 20));
+    EXPECT_EQ(there, before) << "allocation " << nth;
+  }
 }
 
 }  // namespace

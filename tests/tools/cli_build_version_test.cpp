@@ -60,6 +60,7 @@ class CliBuildVersionTest : public ::testing::Test {
   std::string version2_;
 };
 
+#ifndef _WIN32  // expects POSIX paths; not yet ported
 TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
   struct Case {
     std::string file;
@@ -99,6 +100,7 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
                           "json/\", \"sff\": \"" + folder_.Path() +
                           "json/jen.sff\", \"images\": 9}\n]\n");
 }
+#endif
 
 TEST_F(CliBuildVersionTest, RefusesWhatVersion2CannotWrite) {
   const Result usage = Run({"build", version2_, folder_ / "out", "--sff-version", "3"});
