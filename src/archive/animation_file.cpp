@@ -507,7 +507,7 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     }
   }
   if (count > 6) {
-    frame.blendText.assign(fields[6]);
+    frame.blendText.append(fields[6]);  // to the empty text: no overlap to look for
     for (char& c : frame.blendText) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     if (!TakeBlend(frame.blendText, frame)) {
       Note(number, [&] {
