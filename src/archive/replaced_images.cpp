@@ -13,6 +13,7 @@
 #include "archive/sff2_reader.h"
 #include "archive/sprite_picture.h"
 #include "archive/text_helpers.h"
+#include "platform/paths.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -228,9 +229,9 @@ FolderTaken TakeImageFolder(const SffArchive& archive, SpriteList& rows,
   FolderTaken result;
   std::vector<std::string> names;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = it->path().filename().string();
+  for (std::filesystem::directory_iterator it(platform::PathOf(folder), error), end;
+       !error && it != end; it.increment(error)) {
+    std::string name = platform::Utf8Of(it->path().filename());
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     if (IsImageName(name)) {

@@ -78,7 +78,7 @@ std::optional<std::string> MissingCompanion(std::string_view programFolder) {
   // and need not be executable here.
   std::string maker = CompanionPath(programFolder, kArchiveMakerName);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(maker, error)) return maker;
+  if (!std::filesystem::is_regular_file(platform::PathOf(maker), error)) return maker;
   return std::nullopt;
 }
 

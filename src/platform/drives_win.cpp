@@ -3,14 +3,11 @@
 #include <cwctype>
 
 #include "platform/drives.h"
+#include "platform/paths.h"
 #include "platform/wide_text.h"
 
 namespace tessaly::platform {
 namespace {
-
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
 
 // The root of a path: "C:\" for a drive letter's, "\\server\share\" for a network path's; empty
 // for a relative path.
@@ -18,11 +15,11 @@ std::string RootOf(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
     return std::string(path.substr(0, 2)) + '\\';
   }
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
     std::size_t server_end = 2;
-    while (server_end < path.size() && !IsSeparator(path[server_end])) ++server_end;
+    while (server_end < path.size() && !IsPathSeparator(path[server_end])) ++server_end;
     std::size_t share_end = server_end + 1;
-    while (share_end < path.size() && !IsSeparator(path[share_end])) ++share_end;
+    while (share_end < path.size() && !IsPathSeparator(path[share_end])) ++share_end;
     if (share_end > path.size()) return {};
     std::string root(path.substr(0, share_end));
     for (char& c : root) {
@@ -74,7 +71,7 @@ std::string CurrentFolderOfDrive(const std::string& drive, const std::vector<std
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
   std::string pattern = folder;
-  if (pattern.empty() || !IsSeparator(pattern.back())) pattern += '\\';
+  if (pattern.empty() || !IsPathSeparator(pattern.back())) pattern += '\\';
   pattern += '*';
   WIN32_FIND_DATAW found{};
   const HANDLE search = ::FindFirstFileW(Widen(pattern).c_str(), &found);

@@ -137,6 +137,11 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& byt
   return ReadWholeInto(path, bytes, most_bytes);
 }
 
+// Without drive letters no name is a device's.
+std::optional<FileFailure> RefuseDeviceName(const std::string&) {
+  return std::nullopt;
+}
+
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path) {
   // lstat: a symbolic link under the name is replaced like a file, never followed.
   struct stat info {};

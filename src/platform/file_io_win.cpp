@@ -31,16 +31,8 @@ FileFailure TooLarge(const std::string& path, std::uint64_t size, std::uint64_t 
   return failure;
 }
 
-// The name of the path's last part, the one Windows looks at for a device name.
-std::string_view LastPart(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/:");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-// Windows takes CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 for its devices in every
-// folder, whatever the extension ("nul.txt" is the null device too) and with blanks after them.
-std::optional<std::string> DeviceName(std::string_view path) {
-  std::string_view name = LastPart(path);
+// The device that a part of a path names (see RefuseDeviceName), blanks after it ignored.
+std::optional<std::string> DeviceName(std::string_view name) {
   name = name.substr(0, name.find('.'));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   std::string upper;
@@ -56,11 +48,6 @@ std::optional<std::string> DeviceName(std::string_view path) {
   return std::nullopt;
 }
 
-FileFailure DeviceRefusal(const std::string& path, const std::string& device) {
-  FileFailure failure{path, device + " is the name of a device on Windows, not of a file"};
-  failure.refused = true;
-  return failure;
-}
 
 // A handle, closed with its scope unless released.
 class Handle {
@@ -82,7 +69,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 // The handle of a regular file opened for reading, or why there is none.
 std::variant<HANDLE, FileFailure> OpenRegularHandle(const std::string& path) {
-  if (auto device = DeviceName(path)) return NotRegular(path);
+  if (RefuseDeviceName(path)) return NotRegular(path);
   const std::wstring wide = Widen(path);
   // Looked at before the open, so that a folder or a device is never opened.
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -215,8 +202,27 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& byt
   return ReadWholeInto(path, bytes, most_bytes);
 }
 
+std::optional<FileFailure> RefuseDeviceName(const std::string& path) {
+  std::string_view rest(path);
+  // A drive's or share's root is no device: "C:", "\\server".
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("\\/");
+    const std::string_view part = rest.substr(0, end);
+    if (!part.ends_with(':')) {
+      if (std::optional<std::string> device = DeviceName(part)) {
+        FileFailure failure{path, *device + " is the name of a device on Windows, not of a file"};
+        failure.refused = true;
+        return failure;
+      }
+    }
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return std::nullopt;
+}
+
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path) {
-  if (auto device = DeviceName(path)) return DeviceRefusal(path, *device);
+  if (auto device = RefuseDeviceName(path)) return device;
   // A symbolic link under the name is replaced like a file, never followed.
   const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
@@ -361,7 +367,7 @@ bool HoldsExactly(const std::string& path, std::span<const std::uint8_t> bytes) 
   if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
                      FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) ||
-      DeviceName(path)) {
+      RefuseDeviceName(path)) {
     return false;
   }
   Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,

@@ -363,7 +363,7 @@ std::optional<std::string> FindOnPath(const std::string& name) {
     const std::string_view folder = folders.substr(0, end);
     for (const std::string& candidate_name : names) {
       std::string candidate(folder.empty() ? std::string_view(".") : folder);
-      if (candidate.back() != '\\' && candidate.back() != '/') candidate += kPathSeparator;
+      if (!IsPathSeparator(candidate.back())) candidate += kPathSeparator;
       candidate += candidate_name;
       if (IsExecutableFile(candidate)) return candidate;
     }
@@ -383,7 +383,7 @@ StartResult ShellOpen(const std::string& file, const std::string& folder, int sh
   std::string path = file;
   if (!IsAbsolute(path)) {
     path = folder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += kPathSeparator;
+    if (!path.empty() && !IsPathSeparator(path.back())) path += kPathSeparator;
     path += file;
   }
   const DWORD attributes = ::GetFileAttributesW(Widen(path).c_str());

@@ -33,14 +33,6 @@ constexpr std::string_view kTempPrefix = ".tessaly-";
 constexpr std::size_t kTempDigits = 12;
 constexpr char kDigits[] = "0123456789abcdef";
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
-
 }  // namespace
 
 int temp_files::List(const std::string& path) {
@@ -85,7 +77,7 @@ bool temp_files::IsName(std::string_view name) {
 
 std::string temp_files::FolderOf(const std::string& path) {
   std::size_t cut = path.size();
-  while (cut > 0 && !IsSeparator(path[cut - 1])) --cut;
+  while (cut > 0 && !IsPathSeparator(path[cut - 1])) --cut;
   if (cut == 0) return ".";
   // A root keeps its separator ("/", "C:\"): without it a drive letter names a working folder.
   if (cut == 1 || (cut >= 2 && path[cut - 2] == ':')) return path.substr(0, cut);
@@ -94,7 +86,7 @@ std::string temp_files::FolderOf(const std::string& path) {
 
 std::string temp_files::InFolder(const std::string& folder, std::string_view name) {
   std::string path = folder;
-  if (path.empty() || !IsSeparator(path.back())) path += kPathSeparator;
+  if (path.empty() || !IsPathSeparator(path.back())) path += kPathSeparator;
   path += name;
   return path;
 }

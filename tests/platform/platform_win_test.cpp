@@ -144,6 +144,9 @@ TEST(WindowsFiles, DeviceNamesAreRefusedWithAReason) {
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(ReadWholeFile(folder / device, bytes, kMiB));
   }
+  // A device in the middle of the path is refused too; a drive or share root is none.
+  EXPECT_TRUE(WriteWholeFile(folder / "NUL\\hero.pcx", std::string_view("x")));
+  EXPECT_FALSE(RefuseDeviceName("\\\\server\\share\\hero.pcx"));
   for (const char* file : {"CONSOLE.pcx", "com0.pcx", "nul_00000_00000.pcx", "LPT10"}) {
     EXPECT_FALSE(WriteWholeFile(folder / file, std::string_view("x"))) << file;
   }

@@ -116,7 +116,7 @@ void WaitEndingOnSignal(tessaly::platform::Process& process) {
 // Runs the program of a line and waits for it; the reason when it could not be run.
 std::optional<std::string> Run(const BatchLine& line) {
   std::string program = line.program;
-  if (program.find(tessaly::platform::kPathSeparator) == std::string::npos) {
+  if (program.find_first_of(tessaly::platform::kPathSeparators) == std::string::npos) {
     // A bare name is looked for in the working folder first, then on PATH.
     if (OpenToRead(program).fd >= 0) {
       program = std::string(".") + tessaly::platform::kPathSeparator + program;
