@@ -244,10 +244,10 @@ TEST_F(RenderTest, AnActionTooLargeToHoldIsRefusedBeforeAnythingIsWritten) {
   text += "[Begin Action 2]\n0,0, 1000,1000, 2\n0,1, -1000,-1000, 2\n";
   for (int f = 0; f < 15; ++f) text += "0,0, 0,0, 2\n";
   ASSERT_FALSE(platform::WriteWholeFile(air, text));
-  const Result wide = RunCli({"render", sff_, "1", folder_ / "wide", "--air", air});
+  const CliResult wide = RunCli({"render", sff_, "1", folder_ / "wide", "--air", air});
   EXPECT_EQ(wide.code, kDamaged);
   EXPECT_NE(wide.err.find("64 MiB a canvas may have"), std::string::npos) << wide.err;
-  const Result loop =
+  const CliResult loop =
       RunCli({"render", sff_, "2", folder_ / "loop", "--air", air, "--apng", folder_ / "loop.png"});
   EXPECT_EQ(loop.code, kDamaged);
   EXPECT_NE(loop.err.find("17 frames of the loop of action 2"), std::string::npos) << loop.err;
