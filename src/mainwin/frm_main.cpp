@@ -675,6 +675,7 @@ void frmMain::SaveAllCommand(const ExportTexts& texts,
   TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
+  control.threads = export_writers_;
   {
     ExportProgress progress(this, Text(texts.writing), progress_shown_after_);
     Busy([&] {
@@ -820,6 +821,7 @@ void frmMain::BuildSff() {
                                   program_.codePage,   1,        replaces_opened,
                                   EchoTexts()};
     mdlMain::ExportControl control;
+    control.threads = export_writers_;
     std::optional<ExportProgress> progress(std::in_place, this, Text(Msg::MSG_040_003),
                                            progress_shown_after_);
     const QString title = windowTitle();
