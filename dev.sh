@@ -5,6 +5,9 @@
 #                    each fuzz target for 30 seconds, then run the threaded export's tests under
 #                    ThreadSanitizer and every test
 #   ./dev.sh bench   build the benchmarks optimised and run them
+#   ./dev.sh windows cross-build the core and the command-line tools for Windows with mingw-w64,
+#                    run their tests and the same-results check under Wine, and pack
+#                    dist/tessaly-windows-x86_64.zip (the tests run it too, as one test)
 # Each installs the Debian packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,7 +15,7 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-ipaexfont-gothic fonts-horai-umefont clang
   libclang-rt-14-dev libpng-dev desktop-file-utils libxml2-utils locales nlohmann-json3-dev
-  help2man man-db)
+  help2man man-db g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 dpkg-dev zip)
 
 install_missing() {
   local missing=() p
@@ -65,13 +68,17 @@ case "${1:-}" in
     ctest --test-dir build/tsan --output-on-failure -j "$jobs" -R "$threaded_tests"
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
+  windows)
+    install_missing
+    tools/windows/run.sh
+    ;;
   bench)
     install_missing
     configure_and_build build/bench -DCMAKE_BUILD_TYPE=Release -DTESSALY_TESTS=OFF
     build/bench/bin/tessaly_bench "${@:2}"
     ;;
   *)
-    echo "usage: ./dev.sh run | test | bench [benchmark options]" >&2
+    echo "usage: ./dev.sh run | test | windows | bench [benchmark options]" >&2
     exit 2
     ;;
 esac

@@ -1,9 +1,17 @@
 #include "bench_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <numeric>
+#include <vector>
 
+#include "platform/file_io.h"
 #include "scratch_folder.h"
+#include "support/animation_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/sprite_writer.h"
@@ -79,6 +87,39 @@ const std::string& Sff2Path(int sprites) {
   }
   testing::WriteSff2(it->second, sff);
   return it->second;
+}
+
+const std::string& AirPath() {
+  static const std::string path = [] {
+    std::string text;
+    for (unsigned seed = 1; text.size() < 5'000'000; ++seed) {
+      text += testing::VariedAnimationText(1000, seed, false, static_cast<int>(seed) * 10'000);
+    }
+    const std::string at = ScratchFolder::Path() + "bench.air";
+    if (auto failure = platform::WriteWholeFile(at, text)) std::abort();
+    return at;
+  }();
+  return path;
+}
+
+void ReadFloor(benchmark::State& state, const std::string& path) {
+  std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0) ::close(fd);
+    if (done != bytes.size()) {
+      state.SkipWithError("the file was not read whole");
+      break;
+    }
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
 }
 
 }  // namespace tessaly::bench

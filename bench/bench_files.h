@@ -1,6 +1,8 @@
 // The synthetic SFF files the benchmarks share.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 namespace tessaly::bench {
@@ -15,5 +17,13 @@ const std::string& SffPath(int sprites);
 // 700 bytes each), made once per count: one palette of 32 colours; every fiftieth sprite is linked
 // to the one before; no two sprites have the same group and item.
 const std::string& Sff2Path(int sprites);
+
+// An animation file of about 5 MB, 17,000 actions of VariedAnimationText without its damaged
+// lines, made once.
+const std::string& AirPath();
+
+// The floor of reading a file: the file at path read into a buffer of its size allocated once,
+// before the timing, with one read call after another.
+void ReadFloor(benchmark::State& state, const std::string& path);
 
 }  // namespace tessaly::bench

@@ -104,29 +104,8 @@ void BM_BareRead(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRead)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// The floor of a load: the file read into a buffer of its size allocated once, before the timing.
-void ReadFloor(benchmark::State& state, const std::string& path) {
-  std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-  for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (fd >= 0) ::close(fd);
-    if (done != bytes.size()) {
-      state.SkipWithError("the file was not read whole");
-      break;
-    }
-    benchmark::DoNotOptimize(bytes.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 void BM_ReadFloor(benchmark::State& state) {
-  ReadFloor(state, bench::SffPath(static_cast<int>(state.range(0))));
+  bench::ReadFloor(state, bench::SffPath(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ReadFloor)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +122,7 @@ void BM_LoadSff2(benchmark::State& state) {
 BENCHMARK(BM_LoadSff2)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFloor2(benchmark::State& state) {
-  ReadFloor(state, bench::Sff2Path(static_cast<int>(state.range(0))));
+  bench::ReadFloor(state, bench::Sff2Path(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ReadFloor2)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,9 @@
 #   docs/viewer.png       the viewer with the demo's figure at 200 %
 #   docs/viewer-palette.png  the viewer at 200 % drawing a sprite in the demo's pal2, with the
 #                         palette chooser open
+#   docs/animation.png    the Animation window (Ctrl+A) over the main window, the demo's walk
+#                         (examples/demo.air, action 20) at 200 % on its fourth frame, with its
+#                         boxes and the onion skin
 set -eu
 build=${1:-build/asan}
 tessaly=$build/bin/tessaly
@@ -38,4 +41,14 @@ xvfb-run -a -s "-screen 0 1024x480x24" sh -c "$with_demo
   xdotool mousemove 486 8 click 3; sleep 1
   import -window root -crop 344x240+480+0 +repage docs/viewer-palette.png
   kill \$app"
-echo "wrote docs/main-window.png, docs/viewer.png and docs/viewer-palette.png"
+# Then the Animation window, which opens at the top left: the walk chosen, the onion skin ticked,
+# three steps on.
+xvfb-run -a -s "-screen 0 1024x480x24" sh -c "$with_demo
+  $at_200
+  xdotool key ctrl+a; sleep 2
+  xdotool mousemove 300 27 click 1; sleep 1
+  xdotool mousemove 294 229 click 1; sleep 1
+  xdotool mousemove 151 229 click 1 click 1 click 1; sleep 1
+  import -window root -crop 640x330+0+0 +repage docs/animation.png
+  kill \$app"
+echo "wrote docs/main-window.png, docs/viewer.png, docs/viewer-palette.png and docs/animation.png"

@@ -17,7 +17,7 @@
 
 #include "archive/animation_file.h"
 #include "archive/sff_loader.h"
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 #include "platform/file_io.h"
 #include "sprmaker/sprite_pcx.h"
 #include "viewer/viewer_state.h"

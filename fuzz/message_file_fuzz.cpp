@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "mainwin/message_catalog.h"
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 
 using namespace tessaly::mdlGlobal;
 

@@ -48,9 +48,10 @@ def main():
     swapped[0::3], swapped[2::3] = palette[2::3], palette[0::3]
     write_palette("demo_blue.act", bytes(swapped))
     with open(os.path.join(EXAMPLES, "demo.def"), "w", newline="\r\n") as out:
-        out.write("; The demo character: its archive and its two colour sets.\n"
+        out.write("; The demo character: its archive, its two colour sets and its animations.\n"
                   "[Files]\n"
                   "sprite = demo.sff\n"
+                  "anim = demo.air\n"
                   "pal1 = demo_orange.act  ; the archive's own colours\n"
                   "pal2 = demo_blue.act    ; red and blue swapped\n")
 

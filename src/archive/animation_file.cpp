@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tessaly::mdlMain {
 
@@ -63,6 +69,16 @@ std::optional<std::int32_t> WholeNumber(std::string_view text) {
 // "5."), truncated toward zero. Nothing unless the trimmed field is that.
 std::optional<std::int32_t> IntegerField(std::string_view field) {
   field = Trimmed(field);
+  // Most fields are a few digits with or without a minus.
+  if (!field.empty() && field.size() < 10) {
+    const bool negative = field.front() == '-';
+    std::int32_t value = 0;
+    std::size_t i = negative ? 1 : 0;
+    if (i < field.size()) {
+      for (; i < field.size() && IsDigit(field[i]); ++i) value = value * 10 + (field[i] - '0');
+      if (i == field.size()) return negative ? -value : value;
+    }
+  }
   const std::size_t point = field.find('.');
   if (point == std::string_view::npos) return WholeNumber(field);
   std::string_view fraction = field.substr(point + 1);
@@ -89,11 +105,10 @@ std::optional<double> DecimalField(std::string_view field) {
       !std::all_of(fraction.begin(), fraction.end(), IsDigit)) {
     return std::nullopt;
   }
-  std::string text(field.front() == '-' ? "-" : "");
-  text.append(whole.empty() ? "0" : whole);
-  if (!fraction.empty()) text.append(".").append(fraction);
+  // from_chars takes the same form but for a leading "+".
+  if (field.front() == '+') field.remove_prefix(1);
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  std::from_chars(field.data(), field.data() + field.size(), value);
   return value;
 }
 
@@ -110,13 +125,37 @@ struct BoxRange {
   std::uint32_t first = 0, count = 0;
 };
 
+// The bounds of one reading: the whole file's, or a part's share of them.
+struct Limits {
+  std::size_t actions = kMostAnimationActions;
+  std::size_t frames = kMostAnimationFrames;
+  std::size_t boxes = kMostAnimationBoxes;
+};
+
+// What a reading of some lines gives besides the animation: the second [Begin Action] of a number
+// (noted once all parts are read, naming the first wherever it is), and where each action's lines
+// end, so that an action found to repeat one of an earlier part can be dropped with its notes.
+struct Repeat {
+  std::int32_t line = 0;
+  std::int32_t number = 0;
+};
+struct Part {
+  AnimationFile file;
+  std::vector<Repeat> repeats;
+  std::vector<std::int32_t> actionEnds;  // the line after each action's last one
+};
+
 class Reader {
  public:
-  explicit Reader(AnimationFile& out) : out_(out) {}
+  Reader(Part& part, const Limits& limits) : part_(part), out_(part.file), limits_(limits) {}
 
-  // Reads one line without its end; false once a bound is reached and nothing more may be read.
+  // Reads one line without its end and its comment; false once a bound is reached and nothing
+  // more may be read.
   bool Line(std::string_view line, std::int32_t number);
-  void End() { EndCount(); }
+  void End() {
+    EndCount();
+    EndAction(out_.lines + 1);
+  }
 
  private:
   enum class Place { BeforeActions, InAction, Passed };
@@ -130,10 +169,14 @@ class Reader {
   bool Clsn(std::string_view line, std::int32_t number);
   void Keyword(std::string_view line, std::int32_t number);
   void EndCount();
+  // The action being read, if any, ends before line.
+  void EndAction(std::int32_t line);
 
+  Part& part_;
   AnimationFile& out_;
+  Limits limits_;
   Place place_ = Place::BeforeActions;
-  std::unordered_map<std::int32_t, std::int32_t> firstLine_;  // action number: its line
+  std::unordered_set<std::int32_t> numbers_;  // of the actions read
   BoxRange default_[2];
   BoxRange next_[2];
   bool nextSet_[2] = {false, false};
@@ -182,9 +225,6 @@ void Reader::EndCount() {
 }
 
 bool Reader::Line(std::string_view line, std::int32_t number) {
-  if (const std::size_t comment = line.find(';'); comment != std::string_view::npos) {
-    line = line.substr(0, comment);
-  }
   line = Trimmed(line);
   if (line.empty()) return true;
   const char first = line.front();
@@ -204,8 +244,13 @@ bool Reader::Line(std::string_view line, std::int32_t number) {
   return true;
 }
 
+void Reader::EndAction(std::int32_t line) {
+  if (part_.actionEnds.size() < out_.actions.size()) part_.actionEnds.push_back(line);
+}
+
 bool Reader::Header(std::string_view line, std::int32_t number) {
   EndCount();
+  EndAction(number);
   std::string_view rest = line.substr(1);
   SkipBlanks(rest);
   const bool begin = TakeKeyword(rest, "begin");
@@ -223,16 +268,12 @@ bool Reader::Header(std::string_view line, std::int32_t number) {
     place_ = Place::Passed;
     return true;
   }
-  if (const auto added = firstLine_.try_emplace(*action, number); !added.second) {
-    const std::int32_t first = added.first->second;
-    Note(number, [&] {
-      return "action " + std::to_string(*action) + " is already defined at line " +
-             std::to_string(first) + "; the first one counts";
-    });
+  if (!numbers_.insert(*action).second) {
+    part_.repeats.push_back({number, *action});
     place_ = Place::Passed;
     return true;
   }
-  if (out_.actions.size() == kMostAnimationActions) {
+  if (out_.actions.size() == limits_.actions) {
     return Stop(std::to_string(kMostAnimationActions) + " actions");
   }
   AirAction& added = out_.actions.emplace_back();
@@ -245,12 +286,12 @@ bool Reader::Header(std::string_view line, std::int32_t number) {
 }
 
 std::optional<AirFlip> FlipOf(std::string_view text) {
-  std::string lower;
-  for (char c : text) lower += Lower(c);
-  if (lower.empty()) return AirFlip::None;
-  if (lower == "h") return AirFlip::H;
-  if (lower == "v") return AirFlip::V;
-  if (lower == "hv" || lower == "vh") return AirFlip::HV;
+  if (text.empty()) return AirFlip::None;
+  const char a = Lower(text[0]);
+  if (text.size() == 1 && a == 'h') return AirFlip::H;
+  if (text.size() == 1 && a == 'v') return AirFlip::V;
+  const char b = text.size() == 2 ? Lower(text[1]) : '\0';
+  if ((a == 'h' && b == 'v') || (a == 'v' && b == 'h')) return AirFlip::HV;
   return std::nullopt;
 }
 
@@ -284,30 +325,64 @@ bool TakeBlend(std::string_view text, AirFrame& frame) {
   return true;
 }
 
+// The five whole numbers a frame line starts with, in their plain form (digits with or without a
+// minus, blanks around them); rest then holds what follows the fifth, after its comma. False for
+// any other form, which the general reading of the fields takes.
+bool PlainFive(std::string_view line, std::int32_t* const (&whole)[5], std::string_view& rest,
+               bool& more) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  for (int k = 0; k < 5; ++k) {
+    while (p < end && IsBlank(*p)) ++p;
+    const bool negative = p < end && *p == '-';
+    if (negative) ++p;
+    const char* const digits = p;
+    std::int32_t value = 0;
+    while (p < end && IsDigit(*p) && p - digits < 9) value = value * 10 + (*p++ - '0');
+    if (p == digits) return false;
+    while (p < end && IsBlank(*p)) ++p;
+    *whole[k] = negative ? -value : value;
+    if (p == end) {
+      if (k < 4) return false;
+      more = false;
+      return true;
+    }
+    if (*p != ',') return false;
+    ++p;
+  }
+  more = true;
+  rest = std::string_view(p, static_cast<std::size_t>(end - p));
+  return true;
+}
+
 bool Reader::Frame(std::string_view line, std::int32_t number) {
   constexpr int kMostFields = 10;
+  AirFrame frame;
+  frame.line = number;
+  std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
   std::string_view fields[kMostFields];
   int count = 0;
   std::string_view rest = line;
+  bool more = true;
+  const bool plain = PlainFive(line, whole, rest, more);
+  if (plain) count = 5;
   bool beyond = false;
-  for (;;) {
-    const std::size_t comma = rest.find(',');
+  std::size_t start = 0;
+  for (std::size_t i = 0; more; ++i) {
+    if (i < rest.size() && rest[i] != ',') continue;
     if (count == kMostFields) {
       beyond = true;
       break;
     }
-    fields[count++] = Trimmed(rest.substr(0, comma));
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
+    fields[count++] = Trimmed(rest.substr(start, i - start));
+    if (i == rest.size()) break;
+    start = i + 1;
   }
   if (count < 5) {
     Note(number, [&] { return Excerpt(line) + " has fewer than five fields"; });
     return true;
   }
-  AirFrame frame;
-  frame.line = number;
-  std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
-  for (int field = 0; field < 5; ++field) {
+  for (int field = 0; field < 5 && !plain; ++field) {
     if (fields[field].empty()) continue;
     const std::optional<std::int32_t> value = IntegerField(fields[field]);
     if (!value) {
@@ -328,8 +403,8 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     }
   }
   if (count > 6) {
-    for (char c : fields[6])
-      frame.blendText += c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    frame.blendText.assign(fields[6]);
+    for (char& c : frame.blendText) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     if (!TakeBlend(frame.blendText, frame)) {
       Note(number, [&] {
         return "blend " + Excerpt(frame.blendText) + " names no blend; the frame is drawn normally";
@@ -352,7 +427,7 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
       return "time " + std::to_string(frame.time) + " holds the frame for ever, as -1 does";
     });
   }
-  if (frames_ == kMostAnimationFrames) {
+  if (frames_ == limits_.frames) {
     return Stop(std::to_string(kMostAnimationFrames) + " frames");
   }
   ++frames_;
@@ -420,7 +495,7 @@ bool Reader::Clsn(std::string_view line, std::int32_t number) {
       });
       return true;
     }
-    if (out_.boxes.size() == kMostAnimationBoxes) {
+    if (out_.boxes.size() == limits_.boxes) {
       return Stop(std::to_string(kMostAnimationBoxes) + " boxes");
     }
     out_.boxes.push_back({values[0], values[1], values[2], values[3]});
@@ -507,31 +582,168 @@ const char* FlipText(AirFlip flip) {
   return "";
 }
 
-AnimationFile AnimationFromBytes(std::span<const std::uint8_t> bytes) {
-  AnimationFile file;
-  Reader reader(file);
-  const char* at = reinterpret_cast<const char*>(bytes.data());
-  const char* const end = at + bytes.size();
+namespace {
+
+// Reads the lines of text (whole lines; the first of a part after the first is a section
+// header) within limits.
+Part ReadPart(std::string_view text, const Limits& limits) {
+  Part part;
+  AnimationFile& file = part.file;
+  Reader reader(part, limits);
+  if (text.empty()) return part;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  // The next ";" of the text, looked for once for all the lines up to it.
+  const char* semicolon = static_cast<const char*>(std::memchr(at, ';', text.size()));
+  if (semicolon == nullptr) semicolon = end;
   while (at < end) {
     const char* eol = static_cast<const char*>(std::memchr(at, '\n', end - at));
     if (eol == nullptr) eol = end;
-    std::string_view line(at, eol - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (semicolon < at) {
+      semicolon = static_cast<const char*>(std::memchr(at, ';', end - at));
+      if (semicolon == nullptr) semicolon = end;
+    }
+    std::string_view line(at, (semicolon < eol ? semicolon : eol) - at);
+    if (semicolon >= eol && !line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++file.lines;
     if (!reader.Line(line, file.lines)) break;
     at = eol + 1;
   }
   if (file.readToEnd) reader.End();
+  return part;
+}
+
+// A file of this many bytes or more is read in parts at once, each from a section header on.
+constexpr std::size_t kPartBytes = 256 * 1024;
+constexpr std::size_t kMostParts = 16;
+
+// Where the parts of text begin: 0, then the start of the first line beginning with "[" from
+// each share of the text on.
+std::vector<std::size_t> PartStarts(std::string_view text) {
+  std::vector<std::size_t> starts = {0};
+  const std::size_t parts = std::min(kMostParts, text.size() / kPartBytes);
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t from = std::max(starts.back() + 1, text.size() / parts * k);
+    const std::size_t header = text.find("\n[", from - 1);
+    if (header == std::string_view::npos) break;
+    if (header + 1 > starts.back()) starts.push_back(header + 1);
+  }
+  return starts;
+}
+
+// The parts as one file, as one reading of the whole text would give it: line numbers counted on
+// through the parts, box ranges moved behind the boxes before, an action that repeats the number
+// of one of an earlier part dropped with the notes of its lines, and the repeats noted.
+AnimationFile Merge(std::vector<Part>& parts) {
+  AnimationFile file;
+  std::unordered_map<std::int32_t, std::int32_t> firstLine;
+  std::vector<AirNote> notes;
+  std::int32_t lineBase = 0;
+  for (Part& part : parts) {
+    AnimationFile& piece = part.file;
+    const auto boxBase = static_cast<std::uint32_t>(file.boxes.size());
+    file.boxes.insert(file.boxes.end(), piece.boxes.begin(), piece.boxes.end());
+    // The lines of the actions dropped: their notes go with them.
+    std::vector<std::pair<std::int32_t, std::int32_t>> dropped;
+    for (std::size_t a = 0; a < piece.actions.size(); ++a) {
+      AirAction& action = piece.actions[a];
+      const std::int32_t line = action.line + lineBase;
+      if (!firstLine.try_emplace(action.number, line).second) {
+        part.repeats.push_back({action.line, action.number});
+        dropped.emplace_back(action.line, a < part.actionEnds.size()
+                                              ? part.actionEnds[a]
+                                              : std::numeric_limits<std::int32_t>::max());
+        continue;
+      }
+      action.line = line;
+      for (AirFrame& frame : action.frames) {
+        frame.line += lineBase;
+        frame.clsn1First += boxBase;
+        frame.clsn2First += boxBase;
+      }
+      file.actions.push_back(std::move(action));
+    }
+    for (AirNote& note : piece.notes) {
+      // The ranges are in the order of the lines: the last one starting before the note.
+      const auto after = std::upper_bound(
+          dropped.begin(), dropped.end(), note.line,
+          [](std::int32_t line, const auto& range) { return line <= range.first; });
+      if (after != dropped.begin() && note.line < std::prev(after)->second) continue;
+      note.line += lineBase;
+      notes.push_back(std::move(note));
+    }
+    for (const Repeat& repeat : part.repeats) {
+      const std::int32_t first = firstLine.at(repeat.number);
+      notes.push_back({repeat.line + lineBase,
+                       "action " + std::to_string(repeat.number) + " is already defined at line " +
+                           std::to_string(first) + "; the first one counts"});
+    }
+    file.notesBeyond += piece.notesBeyond;
+    lineBase += piece.lines;
+  }
+  file.lines = lineBase;
+  file.readToEnd = parts.back().file.readToEnd;
   // A count's note is made when its boxes end, after the notes of the lines among them.
-  std::stable_sort(file.notes.begin(), file.notes.end(),
+  std::stable_sort(notes.begin(), notes.end(),
                    [](const AirNote& a, const AirNote& b) { return a.line < b.line; });
+  if (notes.size() > kMostAnimationNotes) {
+    file.notesBeyond += notes.size() - kMostAnimationNotes;
+    notes.resize(kMostAnimationNotes);
+  }
+  file.notes = std::move(notes);
   return file;
+}
+
+}  // namespace
+
+AnimationFile AnimationFromBytes(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::vector<std::size_t> starts = PartStarts(text);
+  std::vector<Part> parts(starts.size());
+  if (starts.size() > 1) {
+    // Each part within its share of the bounds; one that reaches them has the whole file read
+    // again at once, within the whole bounds.
+    const std::size_t n = starts.size();
+    const Limits share{(kMostAnimationActions + n - 1) / n, (kMostAnimationFrames + n - 1) / n,
+                       (kMostAnimationBoxes + n - 1) / n};
+    std::vector<std::exception_ptr> failures(n);
+    auto read = [&](std::size_t k) {
+      try {
+        const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
+        parts[k] = ReadPart(text.substr(starts[k], to - starts[k]), share);
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> threads;
+    try {
+      for (std::size_t k = 1; k < n; ++k) threads.emplace_back(read, k);
+    } catch (const std::system_error&) {
+      // No thread to be had: the parts left are read here.
+      for (std::size_t k = threads.size() + 1; k < n; ++k) read(k);
+    }
+    read(0);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& failure : failures) {
+      if (failure) std::rethrow_exception(failure);
+    }
+    const bool whole = std::all_of(parts.begin(), parts.end(),
+                                   [](const Part& part) { return part.file.readToEnd; });
+    if (whole) return Merge(parts);
+    parts.assign(1, Part());
+  }
+  parts[0] = ReadPart(text, Limits());
+  return Merge(parts);
 }
 
 std::variant<AnimationFile, platform::FileFailure> ReadAnimationFile(const std::string& path) {
   platform::FileBytes bytes;
   if (auto failure = platform::ReadWholeFile(path, bytes, kLargestAnimationFile)) return *failure;
-  return AnimationFromBytes(bytes);
+  try {
+    return AnimationFromBytes(bytes);
+  } catch (const std::bad_alloc&) {
+    return platform::FileFailure{path, "not enough memory to read the animation file"};
+  }
 }
 
 }  // namespace tessaly::mdlMain

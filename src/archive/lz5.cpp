@@ -186,6 +186,15 @@ constexpr int kPixelWorth = 4;
 
 enum class Packet : std::uint8_t { ShortRun, LongRun, ShortCopy, LongCopy };
 
+// Which of eight pixels loaded at once is the first where two loads differ: the lowest byte of a
+// little-endian load holds the first pixel, the highest of a big-endian one.
+std::size_t FirstDifference(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t differ = a ^ b;
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                             : std::countl_zero(differ);
+  return static_cast<std::size_t>(bit / 8);
+}
+
 struct Choice {
   Packet packet = Packet::ShortRun;
   std::size_t length = 1;
@@ -281,8 +290,7 @@ class PacketFinder {
     while (length + 8 <= most) {
       std::uint64_t next;
       std::memcpy(&next, px_.data() + i + length, 8);
-      if (next != eight)
-        return length + static_cast<std::size_t>(std::countr_zero(next ^ eight) / 8);
+      if (next != eight) return length + FirstDifference(next, eight);
       length += 8;
     }
     while (length < most && px_[i + length] == px_[i]) ++length;
@@ -292,15 +300,14 @@ class PacketFinder {
     return static_cast<std::uint32_t>(px_[i]) << 10 | static_cast<std::uint32_t>(px_[i + 1]) << 5 |
            px_[i + 2];
   }
-  // Compared eight pixels at a time; the first that differs is found from the lowest set bit,
-  // the first pixel being the lowest byte of a little-endian load.
+  // Compared eight pixels at a time.
   std::size_t MatchLength(std::size_t from, std::size_t to, std::size_t most) const {
     std::size_t length = 0;
     while (length + 8 <= most) {
       std::uint64_t a, b;
       std::memcpy(&a, px_.data() + from + length, 8);
       std::memcpy(&b, px_.data() + to + length, 8);
-      if (a != b) return length + static_cast<std::size_t>(std::countr_zero(a ^ b) / 8);
+      if (a != b) return length + FirstDifference(a, b);
       length += 8;
     }
     while (length < most && px_[from + length] == px_[to + length]) ++length;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace tessaly::mdlMain {
 
 std::optional<Palette> PaletteFromFileBytes(std::span<const std::uint8_t> bytes) {
@@ -24,7 +26,7 @@ std::variant<Palette, platform::FileFailure> ReadPaletteFile(const std::string& 
     if (!failure->too_large) return *failure;
     // Refused from its size before anything was read.
     std::error_code error;
-    size = std::filesystem::file_size(path, error);
+    size = std::filesystem::file_size(platform::PathOf(path), error);
   } else {
     size = bytes.size();
   }

@@ -234,6 +234,7 @@ std::optional<std::string> ExportPath(const SpriteList& rows, const std::string&
 }
 
 std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row) {
+  if (IsConvertedImage(rows, row)) return ConvertedPcxRefusal(archive, rows, row);
   if (archive.Version != 2 || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
   const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row);
   if (!index) return std::nullopt;
@@ -304,6 +305,8 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
+      // A version-2 archive's picture of colours is named by RowsNotPcx, not written.
+      if (archive.Version == 2 && NotPcx(archive, rows, row)) continue;
       planned.paths.push_back(folder + name);
       planned.rowOf.push_back(row);
       planned.sprites.push_back(

@@ -10,7 +10,8 @@
 //
 // A sprite of a version-2 archive has no PCX data: its image is its picture (sprite_picture.h)
 // encoded as a PCX file image with its own palette. An RGB or RGBA sprite has none, and is not
-// exported as a PCX file (NotPcx).
+// exported as a PCX file (NotPcx); nor is a row's PNG file whose picture cannot be palette
+// indices (replaced_images.h).
 #pragma once
 
 #include <cstdint>

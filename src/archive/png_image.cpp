@@ -348,6 +348,8 @@ bool Encode(const Picture& picture, Sink& sink) {
     }
   }
   png_write_info(png, info);
+  // Rows of red, green, blue and alpha written as RGB: the alpha bytes are left out.
+  if (picture.colorType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
   for (std::int32_t y = 0; y < picture.height; ++y) {
     png_write_row(png, picture.cells + static_cast<std::size_t>(y) * picture.stride);
   }
@@ -386,9 +388,9 @@ std::size_t RgbaRowBytes(std::int32_t width) {
   return 4 * static_cast<std::size_t>(std::max(width, 0));
 }
 
-Picture RgbaPicture(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> rgba) {
-  return {width,   height, RgbaRowBytes(width), rgba.data(), PNG_COLOR_TYPE_RGB_ALPHA,
-          nullptr, false};
+Picture RgbaPicture(std::int32_t width, std::int32_t height, std::span<const std::uint8_t> rgba,
+                    int colorType = PNG_COLOR_TYPE_RGB_ALPHA) {
+  return {width, height, RgbaRowBytes(width), rgba.data(), colorType, nullptr, false};
 }
 
 std::optional<std::string> Reason(std::optional<Unencoded> unencoded) {
@@ -418,6 +420,13 @@ std::optional<std::string> EncodeRgbaPng(std::int32_t width, std::int32_t height
                                          std::vector<std::uint8_t>& file) {
   return Reason(
       EncodePicture(RgbaPicture(width, height, rgba), rgba.size(), RgbaRowBytes(width), file));
+}
+
+std::optional<std::string> EncodeRgbPng(std::int32_t width, std::int32_t height,
+                                        std::span<const std::uint8_t> rgba,
+                                        std::vector<std::uint8_t>& file) {
+  return Reason(EncodePicture(RgbaPicture(width, height, rgba, PNG_COLOR_TYPE_RGB), rgba.size(),
+                              RgbaRowBytes(width), file));
 }
 
 std::optional<platform::FileFailure> WriteIndexedPng(const std::string& path,

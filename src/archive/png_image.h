@@ -63,6 +63,10 @@ std::optional<std::string> EncodeIndexedPng(const IndexedPng& image,
 std::optional<std::string> EncodeRgbaPng(std::int32_t width, std::int32_t height,
                                          std::span<const std::uint8_t> rgba,
                                          std::vector<std::uint8_t>& file);
+// The same pixels as an 8-bit RGB PNG file, their alpha left out.
+std::optional<std::string> EncodeRgbPng(std::int32_t width, std::int32_t height,
+                                        std::span<const std::uint8_t> rgba,
+                                        std::vector<std::uint8_t>& file);
 
 // The encoders above, written to path, replacing a file of that name.
 std::optional<platform::FileFailure> WriteIndexedPng(const std::string& path,

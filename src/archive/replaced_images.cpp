@@ -11,7 +11,9 @@
 #include "archive/palette_mapping.h"
 #include "archive/pcx_encoder.h"
 #include "archive/sff2_reader.h"
+#include "archive/sprite_picture.h"
 #include "archive/text_helpers.h"
+#include "platform/paths.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -33,12 +35,17 @@ bool IsShared(const SpriteList& rows, int row) {
 
 // The picture of the file at path as the indices a row takes, and whether they are the shared
 // palette's. A PCX file goes to the archive maker as it lies, so it is the shared palette's only
-// when its own indices already are.
+// when its own indices already are. A version-2 archive also takes a picture of colours that
+// cannot be indices, as colours of its own (indexed then holds them).
 std::optional<std::string> FittedPicture(const SffArchive& archive, const std::string& path,
                                          bool shared, SpritePicture& indexed, bool& sharedOut) {
   SpritePicture picture;
   if (auto why = ReadImageFile(path, picture)) return why;
-  if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) return why;
+  if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) {
+    if (archive.Version != 2 || !picture.rgba) return why;
+    indexed = std::move(picture);
+    return std::nullopt;
+  }
   if (sharedOut && IsPcxName(mdlGlobal::FileNameOf(path)) && indexed.cells != picture.cells) {
     sharedOut = false;
     return IndexColors(picture, indexed);
@@ -48,12 +55,8 @@ std::optional<std::string> FittedPicture(const SffArchive& archive, const std::s
 
 // The row of rows that shows the image of its own sprite, not a link's target's.
 bool ShowsItsOwnImage(const SffArchive& archive, const SpriteList& rows, int row) {
-  const std::string pos = rows.Text(row, Column::PPos);
-  std::size_t index = 0;
-  const auto [end, error] = std::from_chars(pos.data(), pos.data() + pos.size(), index);
-  return error == std::errc() && end == pos.data() + pos.size() &&
-         index < archive.SpriteTable.size() &&
-         archive.SpriteTable[index].ImageOf == static_cast<std::int32_t>(index);
+  const std::optional<std::size_t> index = SpriteOfRow(archive, rows, row);
+  return index && archive.SpriteTable[*index].ImageOf == static_cast<std::int32_t>(*index);
 }
 
 }  // namespace
@@ -111,6 +114,18 @@ std::optional<std::string> ConvertedPcxImage(const SffArchive& archive, const st
   return EncodePcxImage(indexed.width, indexed.height, indexed.cells, indexed.palette, file);
 }
 
+std::optional<std::string> ConvertedPcxRefusal(const SffArchive& archive, const SpriteList& rows,
+                                               int row) {
+  if (!IsConvertedImage(rows, row)) return std::nullopt;
+  SpritePicture picture, indexed;
+  if (auto why = ReadImageFile(rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
+                               picture)) {
+    return why;
+  }
+  bool shared = false;
+  return IndicesForRow(archive, picture, IsShared(rows, row), indexed, shared);
+}
+
 std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, SpriteList& rows,
                                                    int row, const std::string& path) {
   const bool shared = IsShared(rows, row);
@@ -135,22 +150,20 @@ std::variant<ImageTaken, std::string> AddImage(const SffArchive& archive, Sprite
   const auto palType = static_cast<std::uint8_t>(shared ? 1 : 0);
   const std::string key = SortKeyOf(palType, numbers.group, numbers.item);
   int at = rows.RowCount();
-  std::size_t sortNoWidth = 1;
-  long long lastSortNo = 0;
+  int sortNoWidth = 1;
+  int lastSortNo = 0;
   for (int row = rows.RowCount() - 1; row >= 0; --row) {
     if (rows.Text(row, Column::SortKey) > key) at = row;
     const std::string sortNo = rows.Text(row, Column::SortNo);
-    long long value = 0;
+    int value = 0;
     std::from_chars(sortNo.data(), sortNo.data() + sortNo.size(), value);
     lastSortNo = std::max(lastSortNo, value);
-    sortNoWidth = std::max(sortNoWidth, sortNo.size());
+    sortNoWidth = std::max(sortNoWidth, static_cast<int>(sortNo.size()));
   }
-  std::string sortNo = std::to_string(lastSortNo + 1);
-  if (sortNo.size() < sortNoWidth) sortNo.insert(0, sortNoWidth - sortNo.size(), '0');
   rows.InsertRow(at, SpriteRow(std::array<std::string, kColumnCount>{
-                         sortNo, std::to_string(numbers.group), std::to_string(numbers.item),
-                         std::to_string(palType), key, std::string(), mdlGlobal::FileNameOf(path),
-                         "0", "0", mdlGlobal::FolderOf(path)}));
+                         SortNoOf(lastSortNo + 1, sortNoWidth), std::to_string(numbers.group),
+                         std::to_string(numbers.item), std::to_string(palType), key, std::string(),
+                         mdlGlobal::FileNameOf(path), "0", "0", mdlGlobal::FolderOf(path)}));
   return ImageTaken{at, true, false};
 }
 
@@ -216,9 +229,9 @@ FolderTaken TakeImageFolder(const SffArchive& archive, SpriteList& rows,
   FolderTaken result;
   std::vector<std::string> names;
   std::error_code error;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = it->path().filename().string();
+  for (std::filesystem::directory_iterator it(platform::PathOf(folder), error), end;
+       !error && it != end; it.increment(error)) {
+    std::string name = platform::Utf8Of(it->path().filename());
     std::error_code typeError;
     if (!it->is_regular_file(typeError)) continue;
     if (IsImageName(name)) {

@@ -45,6 +45,12 @@ std::optional<std::string> IndicesForRow(const SffArchive& archive, const Sprite
 std::optional<std::string> ConvertedPcxImage(const SffArchive& archive, const std::string& path,
                                              bool shared, std::vector<std::uint8_t>& file);
 
+// Why the converted image of row can be no PCX file (its file cannot be read, or its picture
+// cannot be palette indices, which a version-2 archive takes for its own writer); nothing for a
+// row that converts none, or whose image can.
+std::optional<std::string> ConvertedPcxRefusal(const SffArchive& archive, const SpriteList& rows,
+                                               int row);
+
 // What taking an image file into the rows did.
 struct ImageTaken {
   int row = -1;  // the row that now names the file
@@ -57,7 +63,7 @@ struct ImageTaken {
 // Makes the image file at path row's image: PcxPath and PCX Name name it, the group, item and
 // axis stay; a row of PalType 1 whose picture does not map onto the palette of those rows gets
 // PalType 0. Returns why the file is refused (it cannot be read, or its picture cannot be palette
-// indices), the row then unchanged.
+// indices, which a version-2 archive takes as colours of its own), the row then unchanged.
 std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, SpriteList& rows,
                                                    int row, const std::string& path);
 

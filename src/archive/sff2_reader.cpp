@@ -85,10 +85,13 @@ Fault ReadPalettes(Bytes file, const Block& table, const Block& ldata, SffArchiv
     Sff2Palette& palette = fresh.Sff2Palettes[p];
     palette.GroupNo = ReadU16(file, at);
     palette.ItemNo = ReadU16(file, at + 2);
+    palette.CountField = ReadU16(file, at + 4);
+    palette.Link = ReadU16(file, at + 6);
     const std::uint64_t offset = ReadU32(file, at + 8);
     const std::uint64_t length = ReadU32(file, at + 12);
+    palette.Length = static_cast<std::uint32_t>(length);
     if (length == 0) {
-      links[p] = ReadU16(file, at + 6);
+      links[p] = palette.Link;
       continue;
     }
     if (offset + length > ldata.length) {
@@ -143,6 +146,7 @@ Fault ReadSprites(Bytes file, const Block& table, const Block& ldata, const Bloc
     record.AxisX = static_cast<std::int16_t>(ReadU16(file, at + 8));
     record.AxisY = static_cast<std::int16_t>(ReadU16(file, at + 10));
     sprite.Format = file[at + 14];
+    sprite.Depth = file[at + 15];
     const std::uint64_t offset = ReadU32(file, at + 16);
     const std::uint64_t length = ReadU32(file, at + 20);
     sprite.Palette = ReadU16(file, at + 24);
@@ -185,6 +189,7 @@ Fault ResolveSprites(const std::vector<std::int32_t>& target, SffArchive& fresh)
     sprite.Width = pixels.Width;
     sprite.Height = pixels.Height;
     sprite.Format = pixels.Format;
+    sprite.Depth = pixels.Depth;
     record.ImageOf = static_cast<std::int32_t>(end);
     record.PalType = 0;
     if (!IsIndexedFormat(sprite.Format)) continue;  // its palette index means nothing

@@ -68,8 +68,9 @@ enum class SharedPaletteSource : std::uint8_t {
 struct Sff2Sprite {
   std::uint16_t Width = 0;
   std::uint16_t Height = 0;
-  std::uint16_t Palette = 0;  // index into Sff2Palettes, after palette links
+  std::uint16_t Palette = 0;  // the node's own index into Sff2Palettes (which may be a link)
   std::uint8_t Format = 0;    // SpriteFormat (sprite_decoder.h)
+  std::uint8_t Depth = 0;     // the colour depth byte as stored
 };
 
 // Version 2: a palette node with its own numbers and, after links, the palette whose colours it
@@ -81,6 +82,11 @@ struct Sff2Palette {
   std::uint16_t Colors = 0;
   std::uint16_t Target = 0;     // the palette its links end at; its own index when it has data
   std::uint32_t DataStart = 0;  // offset in SffBuffer
+  // The node as stored, for a writer that keeps it: its colour count field, the index it links to
+  // (read when it has no data) and the length of its own data (0: a link).
+  std::uint16_t CountField = 0;
+  std::uint16_t Link = 0;
+  std::uint32_t Length = 0;
 };
 
 struct SffArchive {

@@ -7,12 +7,12 @@
 namespace tessaly::mdlGlobal {
 
 std::string FileNameOf(std::string_view path) {
-  std::size_t cut = path.rfind(platform::kPathSeparator);
+  std::size_t cut = path.find_last_of(platform::kPathSeparators);
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
 std::string FolderOf(std::string_view path) {
-  std::size_t cut = path.rfind(platform::kPathSeparator);
+  std::size_t cut = path.find_last_of(platform::kPathSeparators);
   return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
 }
 

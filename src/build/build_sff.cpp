@@ -78,7 +78,7 @@ std::optional<std::string> MissingCompanion(std::string_view programFolder) {
   // and need not be executable here.
   std::string maker = CompanionPath(programFolder, kArchiveMakerName);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(maker, error)) return maker;
+  if (!std::filesystem::is_regular_file(platform::PathOf(maker), error)) return maker;
   return std::nullopt;
 }
 
@@ -149,6 +149,36 @@ BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const Bu
   const std::optional<platform::FileStamp> after = platform::StampOf(sffPath);
   report.outcome =
       ReadBuildOutcome(request.workFolder, sffPath, after && after != before, request.page);
+  return report;
+}
+
+BuildReport BuildSff2(const SffArchive& archive, const SpriteList& rows,
+                      const BuildRequest& request) {
+  BuildReport report;
+  const std::string sffPath = request.workFolder + request.sffName;
+  if (!request.replaceOpened && IsOpenedArchive(archive, sffPath)) {
+    report.stop = BuildStop::WouldReplaceOpened;
+    return report;
+  }
+  if (std::optional<int> row = RowWithoutSharedPalette(archive, rows)) {
+    report.stop = BuildStop::SharedPaletteOutside;
+    report.rowWithoutPalette = *row;
+    return report;
+  }
+  Sff2WriteResult written = WriteSff2(sffPath, archive, rows);
+  if (written.refused) {
+    report.stop = BuildStop::Sff2Refused;
+    report.refusal = std::move(*written.refused);
+    return report;
+  }
+  if (written.failed) {
+    report.stop = BuildStop::SffFile;
+    report.failures.push_back(std::move(*written.failed));
+    return report;
+  }
+  report.outcome.made = true;
+  report.outcome.sffPath = sffPath;
+  report.outcome.imageCount = written.sprites;
   return report;
 }
 

@@ -12,6 +12,7 @@
 
 #include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
+#include "archive/sff2_writer.h"
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
 #include "build/build_batch.h"
@@ -21,7 +22,11 @@
 namespace tessaly::mdlMain {
 
 // The companions that lie beside the program, and the log the batch makes the archive maker write.
+#ifdef _WIN32
+inline constexpr std::string_view kInterpreterName = "tessaly-cmd.exe";
+#else
 inline constexpr std::string_view kInterpreterName = "tessaly-cmd";
+#endif
 inline constexpr std::string_view kArchiveMakerName = "sprmaker.exe";
 inline constexpr std::string_view kBuildLogName = "CreateLog.txt";
 // The most lines of the log that a failed build reports.
@@ -74,6 +79,9 @@ enum class BuildStop {
   Stopped,     // the export was stopped (ExportControl::stop); the batch was not run
   BuildFiles,  // the parameter file or the batch could not be written
   RunFailed,   // the batch could not be started
+  // Version 2 (BuildSff2): a row that cannot be stored (refusal); nothing written.
+  Sff2Refused,
+  SffFile,  // version 2: the SFF file could not be written (failures); nothing left of it
 };
 
 struct BuildReport {
@@ -82,6 +90,7 @@ struct BuildReport {
   int rowWithoutPalette = -1;                   // SharedPaletteOutside: the row (0-based)
   std::vector<RowNotPcx> notPcx;                // NotPcxSprites: RowsNotPcx
   std::vector<platform::FileFailure> failures;  // Export and BuildFiles
+  Sff2Refusal refusal;                          // Sff2Refused
   bool inTerminal = false;                      // Ended: the batch ran in a terminal window
   BuildOutcome outcome;                         // Ended
 };
@@ -97,5 +106,13 @@ struct BuildReport {
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,
                      ExportControl& exportControl, const std::function<void()>& whileExporting,
                      const std::function<void()>& whileWaiting);
+
+// Build SFF of a version-2 archive after its folder dialog: the new archive written straight into
+// the work folder as version 2.01 (WriteSff2) from an archive of either version, with no PCX
+// files, batch or archive maker. Stops as BuildSff does when the new file would replace the
+// opened archive unasked and, for a version-1 archive, when its shared palette lies outside the
+// file. Ended: outcome made, with the file and its count of images.
+BuildReport BuildSff2(const SffArchive& archive, const SpriteList& rows,
+                      const BuildRequest& request);
 
 }  // namespace tessaly::mdlMain

@@ -57,12 +57,6 @@ namespace {
 using mdlGlobal::Caption;
 using mdlGlobal::Msg;
 
-// A field that already shows the text is left as it is: the same text set again changes nothing
-// and runs no change handler, but costs the field a new layout.
-void ShowInField(QLineEdit* field, const QString& text) {
-  if (field->text() != text) field->setText(text);
-}
-
 // Design widths of the list's ten columns, in twips; a width of 0 hides a column that still
 // holds data.
 constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 0, 0};
@@ -296,6 +290,14 @@ void frmMain::Connect() {
           [this, exportMenu](const QPoint& at) { exportMenu->popup(cmdPCX->mapToGlobal(at)); });
   connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
   connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
+  buildMenu = new QMenu(this);
+  connect(buildMenu->addAction(Text(Msg::MSG_080_001)), &QAction::triggered, this,
+          [this] { BuildSffAs(1); });
+  connect(buildMenu->addAction(Text(Msg::MSG_080_002)), &QAction::triggered, this,
+          [this] { BuildSffAs(2); });
+  cmdBuildSFF->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(cmdBuildSFF, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { buildMenu->popup(cmdBuildSFF->mapToGlobal(at)); });
   connect(cmdDel, &QPushButton::clicked, this, &frmMain::Delete);
   connect(cmdInit, &QPushButton::clicked, this, &frmMain::Initialize);
   connect(cmdEnd, &QPushButton::clicked, this, &frmMain::Exit);
@@ -367,27 +369,7 @@ void frmMain::ShowSelectedRow() {
   if (row + 1 != SelItem && SelItem > 0) program_.viewer.KeepOnionSkin();
   // Before the fields are filled: their change handlers write into row SelItem.
   SelItem = row + 1;
-  QString folder = model_->Text(row, Column::PcxPath);
-  bool taken;
-  if (folder.isEmpty() || mdlMain::IsConvertedImage(program_.rows, row)) {
-    taken = Viewer().TakeSprite(program_.archive, program_.rows, row);
-    if (taken && folder.isEmpty() && program_.shownSharedPalette &&
-        mdlMain::TakesSharedPalette(program_.archive, program_.rows, row)) {
-      viewer::ViewerState& state = program_.viewer;
-      state.PcxPalette = *program_.shownSharedPalette;
-      state.PalletSet();
-    }
-  } else {
-    taken = Viewer().OpenPcx(folder + model_->Text(row, Column::PcxName));
-  }
-  if (taken) Viewer().PcxRle();
-  ShowInField(Viewer().txtGroup, model_->Text(row, Column::GroupNo));
-  ShowInField(Viewer().txtItem, model_->Text(row, Column::ItemNo));
-  ShowInField(Viewer().txtX, model_->Text(row, Column::AxisX));
-  ShowInField(Viewer().txtY, model_->Text(row, Column::AxisY));
-  Viewer().chkPallet->setChecked(model_->Text(row, Column::PalType) == QStringLiteral("1"));
-  Viewer().intScr();
-  Viewer().ViewPCX();
+  Viewer().ShowRow(program_.archive, program_.rows, row, program_.shownSharedPalette);
 }
 
 void frmMain::ShowScreen(bool shown) {
@@ -791,10 +773,14 @@ void frmMain::MakeText() {
 }
 
 void frmMain::BuildSff() {
+  BuildSffAs(program_.archive.Version == 2 ? 2 : 1);
+}
+
+void frmMain::BuildSffAs(int version) {
   if (!RowCommandMayRun()) return;
   // The archive maker would refuse such a sprite's PCX file, or lack it: say so before the user
-  // is asked anything (the build itself checks again).
-  if (RefusedForSpritesWithoutPcx()) return;
+  // is asked anything (the build itself checks again). Version 2 is written without PCX files.
+  if (version == 1 && RefusedForSpritesWithoutPcx()) return;
   if (std::optional<int> row = mdlMain::RowWithoutSharedPalette(program_.archive, program_.rows)) {
     ShowSharedPaletteOutside(*row);
     return;
@@ -820,6 +806,11 @@ void frmMain::BuildSff() {
     mdlMain::BuildRequest request{program_.WorkFolder, sff_name, program_.programFolder,
                                   program_.codePage,   1,        replaces_opened,
                                   EchoTexts()};
+    if (version == 2) {
+      // Written straight into the work folder: no PCX files, no batch, no terminal.
+      ShowBuildReport(mdlMain::BuildSff2(program_.archive, program_.rows, request));
+      return;
+    }
     mdlMain::ExportControl control;
     control.threads = export_writers_;
     std::optional<ExportProgress> progress(std::in_place, this, Text(Msg::MSG_040_003),
@@ -881,6 +872,18 @@ void frmMain::ShowBuildReport(const mdlMain::BuildReport& report) {
       return;
     case mdlMain::BuildStop::BuildFiles:
       ShowBuildFilesFailure(report.failures.front());
+      return;
+    case mdlMain::BuildStop::Sff2Refused: {
+      const mdlMain::Sff2Refusal& refusal = report.refusal;
+      const QString what = refusal.row < 0 ? lblSffName->text()
+                                           : Q(program_.rows.Text(refusal.row, Column::PcxName));
+      Ask(Lines({Text(Msg::MSG_081_001), what + QStringLiteral(": ") + Q(refusal.reason)}),
+          MessageIcon::Critical, MessageButtons::Ok);
+      return;
+    }
+    case mdlMain::BuildStop::SffFile:
+      Ask(Lines({Text(Msg::MSG_081_002), FailureText(report.failures.front())}),
+          MessageIcon::Critical, MessageButtons::Ok);
       return;
     case mdlMain::BuildStop::RunFailed:
       Ask(Lines({Text(Msg::MSG_003_001), Text(Msg::MSG_003_002)}), MessageIcon::Critical,

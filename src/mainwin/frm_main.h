@@ -56,7 +56,9 @@ class frmMain : public QWidget {
   // their own), beside where the PCX files go.
   void SaveAllPngCommand();
   void MakeText();
+  // Build SFF writes the opened archive's version; its context menu offers either.
   void BuildSff();
+  void BuildSffAs(int version);
   void Delete();
   // The sprite list's context menu, "Add images…": the image files chosen become rows. A file
   // named as export names sprites is for that sprite (the row exported under its name, or of its
@@ -109,6 +111,8 @@ class frmMain : public QWidget {
   QPushButton* cmdEnd;
   // The recent archives, filled as it opens.
   QMenu* recentMenu;
+  // Build SFF's context menu: "Build as version 1" and "Build as version 2".
+  QMenu* buildMenu;
   // The sprite list's context menu.
   QMenu* listMenu;
 

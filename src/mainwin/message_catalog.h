@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 #include "mainwin/message_file_location.h"
 
 namespace tessaly::mdlGlobal {
@@ -110,7 +110,14 @@ namespace tessaly::mdlGlobal {
   X(MSG_065_001, "MSG_065_001", "画像ファイル (*.pcx *.png)") \
   X(MSG_065_002, "MSG_065_002", "次の画像ファイルは使えませんでした：") \
   X(MSG_065_003, "MSG_065_003", "次の画像は共有パレットにない色を使うため、独自のパレットを持つ画像になりました（PalType 0）：") \
-  X(MSG_065_004, "MSG_065_004", "次の画像ファイルは、リストにある画像を置き換えます。置き換えますか？")
+  X(MSG_065_004, "MSG_065_004", "次の画像ファイルは、リストにある画像を置き換えます。置き換えますか？") \
+  /* Build SFF's context menu: the version of the SFF file it builds. A version-2 build that */ \
+  /* cannot store a sprite, followed by its name and why; one whose file cannot be written, */ \
+  /* followed by the path and the reason. */ \
+  X(MSG_080_001, "MSG_080_001", "バージョン1で作成") \
+  X(MSG_080_002, "MSG_080_002", "バージョン2で作成") \
+  X(MSG_081_001, "MSG_081_001", "次の画像をSFFファイルに書き込めないため、SFF ファイルを作成出来ません：") \
+  X(MSG_081_002, "MSG_081_002", "SFF ファイルを書き込めませんでした。")
 
 #define TESSALY_CAPTION_TEXTS(X) \
   X(PATH, "PATH", "ディレクトリの指定") \

@@ -8,7 +8,7 @@
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 #include "mainwin/message_catalog.h"
 #include "platform/code_page.h"
 #include "viewer/animation_state.h"

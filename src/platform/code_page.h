@@ -14,14 +14,16 @@ namespace tessaly::platform {
 
 class CodePage {
  public:
-  // name is the converter's name for it, for example "CP932" or "UTF-8".
+  // name is the converter's name for it, for example "CP932" or "UTF-8". On Windows a name is
+  // "CP" and a Windows code page number, or one of the few other names that name one there.
   explicit CodePage(std::string name);
 
   static CodePage Utf8();
   // Shift-JIS as Windows has it: 0x5C stays a backslash, half-width katakana are one byte.
   static CodePage Cp932();
-  // The charset of the user's locale; a plain C or POSIX locale (ASCII) counts as UTF-8.
-  // The program calls setlocale(LC_ALL, "") once at start, before this is read.
+  // The system's: on Windows its ANSI code page ("CP" and the number); elsewhere the charset of
+  // the user's locale, where a plain C or POSIX locale (ASCII) counts as UTF-8. The program
+  // calls setlocale(LC_ALL, "") once at start, before this is read.
   static CodePage System();
 
   const std::string& Name() const { return name_; }
@@ -39,6 +41,9 @@ std::string ToCodePage(std::string_view utf8, const CodePage& page);
 std::string FromCodePage(std::string_view bytes, const CodePage& page);
 
 bool IsValidUtf8(std::string_view bytes);
+
+// The length of the UTF-8 sequence that starts with lead; 1 for a byte that starts none.
+std::size_t Utf8SequenceLength(unsigned char lead);
 
 // Why text written in the code page would not read back as the same text, or nothing when it
 // would: a character the code page lacks (it would become "?"), or one that it turns into

@@ -1,25 +1,31 @@
-// Drives on a platform without drive letters: the roots of the mounted file systems.
+// Drives, and the folders on them.
 //
-// The folder dialog lists drives and keeps a current folder per drive. Here a drive is a mount
-// point ("/" first, then the others in the order the system lists them), the drive of a folder
-// is the mount point that is its longest prefix, and a drive's current folder is the process's
-// working folder when that lies on the drive, else the drive's root.
+// The folder dialog lists drives and keeps a current folder per drive. On Windows a drive is
+// the root of a drive letter ("C:\"), and the drive of a folder is its root: its drive letter's,
+// or for a network path its share's ("\\server\share\"). Without drive letters, a drive is a
+// mount point ("/" first, then the others in the order the system lists them), and the drive of
+// a folder is the mount point that is its longest prefix. Either way a drive's current folder is
+// the process's working folder when that lies on the drive, else the drive's root.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessaly::platform {
 
-// The mount points of real file systems (pseudo file systems such as proc and sysfs left out).
+// The drive letters' roots; or the mount points of real file systems (pseudo file systems such
+// as proc and sysfs left out).
 std::vector<std::string> ListDrives();
 
+#ifndef _WIN32
 // The mount points listed in the text of a mounts table (/proc/self/mounts format).
 std::vector<std::string> DrivesFromMountTable(std::string_view table);
+#endif
 
-// The drive of folder: the entry of drives that is its longest prefix at a separator; "/" when
-// none is.
+// The drive of folder. On Windows its root, written as drives has it when drives holds it. Else
+// the entry of drives that is its longest prefix at a separator; "/" when none is.
 std::string DriveOf(std::string_view folder, const std::vector<std::string>& drives);
 
 // The process's working folder when DriveOf gives drive for it, otherwise drive itself.
@@ -35,5 +41,8 @@ std::vector<std::string> FolderNames(const std::string& folder);
 std::vector<std::string> ListSubfolders(const std::string& folder);
 
 bool IsFolder(const std::string& path);
+
+// Makes folder the process's working folder; the reason when it cannot.
+std::optional<std::string> ChangeWorkingFolder(const std::string& folder);
 
 }  // namespace tessaly::platform

@@ -1,5 +1,7 @@
 // The signals that ask a program to end: SIGINT (Ctrl+C in its terminal), SIGTERM, and SIGHUP
-// (its terminal window closed).
+// (its terminal window closed). On Windows, the console's events stand for them: Ctrl+C and
+// Ctrl+Break for SIGINT; the console window closed, the user logging off and the system shutting
+// down for SIGTERM. There a process group is a job object (see process.h).
 #pragma once
 
 #include <signal.h>
@@ -40,8 +42,10 @@ class EndSignalsPassedTo {
 // grace, the whole group is killed (SIGKILL). Safe to call from a signal handler.
 void EndProcessGroup(pid_t leader, int signal, std::chrono::milliseconds grace) noexcept;
 
+#ifndef _WIN32
 // SIGINT, SIGTERM and SIGHUP as a set, for a step that their handler must not cut in two.
 sigset_t EndSignalSet() noexcept;
+#endif
 
 // Ends the process as the signal's default action would, so that whoever waits for it sees
 // the signal. Safe to call from a signal handler, on any thread.

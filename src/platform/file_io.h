@@ -42,7 +42,12 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<st
 std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
                                          std::uint64_t most_bytes);
 
-// Why nothing may be written under path: a FIFO, a device, a folder or a socket lies there
+// Why path names no file on this system: on Windows, when a part of it is the name of a device
+// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, whatever the extension: "nul.txt" is the
+// null device too), refused with a reason; elsewhere never.
+std::optional<FileFailure> RefuseDeviceName(const std::string& path);
+
+// Why nothing may be written under path: a device name (RefuseDeviceName), a FIFO, a device, a folder or a socket lies there
 // (a writer refuses them rather than replace them). Nothing when the name is free or holds a
 // regular file or a symbolic link, which a ReplacementFile replaces.
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path);

@@ -2,13 +2,16 @@
 //
 // Programs are started from an argument vector, never through a shell, so no name or path can
 // add a command. A started program is a Process; once it has ended it is reaped, so no zombie
-// is left behind.
+// is left behind. On Windows the vector becomes one command line, each argument quoted by the
+// rules by which the C runtime splits it again, and a process group is a job object: once the
+// leader has ended, or the program that started it, whatever is left in it is ended too.
 #pragma once
 
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +20,10 @@ namespace tessaly::platform {
 class Process {
  public:
   explicit Process(pid_t pid) : pid_(pid) {}
+#ifdef _WIN32
+  // The process and its job object (null without one), both of which it then owns.
+  Process(pid_t pid, void* handle, void* job) : pid_(pid), handle_(handle), job_(job) {}
+#endif
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
   Process(const Process&) = delete;
@@ -26,19 +33,27 @@ class Process {
   ~Process();
 
   // The process id; also the id of its process group when it was started in one of its own.
-  pid_t Id() const { return pid_; }
+  pid_t Id() const {
+    return pid_;
+  }
   // Asks without blocking; false once the process has ended (or cannot be waited for).
   bool IsRunning();
   // Blocks until the process has ended.
   void Wait();
   // The exit code once ended: the program's own, or 128 + the signal that ended it.
-  std::optional<int> ExitCode() const { return exit_code_; }
+  std::optional<int> ExitCode() const {
+    return exit_code_;
+  }
 
  private:
   void Release();
 
   pid_t pid_ = -1;
   std::optional<int> exit_code_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+  void* job_ = nullptr;
+#endif
 };
 
 struct StartFailure {
@@ -66,14 +81,19 @@ struct ProgramStart {
 // process group) cannot be set up, rather than start it without that part.
 StartResult StartProgram(const ProgramStart& start);
 
-// True for a regular file that this process may execute.
+// Whether the name ends with ".bat", in any case: a batch for the command interpreter.
+bool IsBatchFile(std::string_view name);
+
+// True for a regular file that this process may execute (on Windows: one named .exe or .com).
 bool IsExecutableFile(const std::string& path);
 
-// The full path of an executable file of that name in a folder of PATH, or nothing.
+// The full path of an executable file of that name in a folder of PATH, or nothing. On Windows,
+// PATH is split at ";" and a name without an extension is tried with those of PATHEXT.
 std::optional<std::string> FindOnPath(const std::string& name);
 
 // The terminal emulator that a batch shown in a window runs in: x-terminal-emulator, then xterm,
 // found on PATH, and only where a window can be shown at all (DISPLAY or WAYLAND_DISPLAY is set).
+// None on Windows, where the batch gets a console window of its own instead.
 std::optional<std::string> TerminalEmulator();
 
 // Starts file (a name in folder, or a full path) the way the desktop's "open" action would.
@@ -83,7 +103,8 @@ std::optional<std::string> TerminalEmulator();
 // input from /dev/null; with another show mode (hidden) its standard output goes to /dev/null
 // too. In either case it runs in a process group of its own. environment is added to the
 // interpreter's (see ProgramStart). inTerminal, when given, tells whether it runs in a terminal.
-// Any other kind of file, a missing file, a path or folder that cannot be made absolute (the
+// On Windows, show mode 1 gives it a console window of its own, and any other mode runs it in
+// ours. Any other kind of file, a missing file, a path or folder that cannot be made absolute (the
 // working folder is gone) or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
                       const std::string& interpreterPath, bool* inTerminal = nullptr,

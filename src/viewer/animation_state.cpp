@@ -37,34 +37,47 @@ int AnimationState::RowOf(const SpriteList& rows, const mdlMain::AirFrame& frame
 
 std::string AnimationState::DrawOne(const SffArchive& archive, const SpriteList& rows,
                                     const mdlMain::AirFrame& frame, const AnimationLook& look,
-                                    int strength, int& row) {
+                                    int strength, bool first, int& row) {
+  const FramePlace place{kDefaultAxisPointX, kDefaultAxisPointY, look.zoom};
   row = RowOf(rows, frame);
-  if (frame.group == -1) return {};
-  if (row < 0) {
-    return "the archive has no sprite " + std::to_string(frame.group) + "," +
-           std::to_string(frame.item);
-  }
   std::string why;
-  const std::optional<FrameSprite> sprite = sprites_.Sprite(archive, rows, row, why);
-  if (!sprite) return why;
-  DrawFrame(Surface, *sprite, frame, {kDefaultAxisPointX, kDefaultAxisPointY, look.zoom}, strength);
+  std::optional<FrameSprite> sprite;
+  if (row >= 0) {
+    sprite = sprites_.Sprite(archive, rows, row, why);
+  } else if (frame.group != -1) {
+    why = "the archive has no sprite " + std::to_string(frame.group) + "," +
+          std::to_string(frame.item);
+  }
+  if (!sprite) {
+    if (first) ClearFrameSurface(Surface, look.background);
+    return why;
+  }
+  if (first) {
+    ClearAndDrawFrame(Surface, look.background, *sprite, frame, place, strength);
+  } else {
+    DrawFrame(Surface, *sprite, frame, place, strength);
+  }
   return {};
 }
 
 ShownFrame AnimationState::Draw(const SffArchive& archive, const SpriteList& rows,
                                 const AnimationLook& look) {
-  ClearFrameSurface(Surface, look.background);
   ShownFrame shown;
   const mdlMain::AirAction* action = player_.Action();
-  if (action != nullptr && !action->frames.empty() && look.zoom > 0) {
+  if (action == nullptr || action->frames.empty() || look.zoom <= 0) {
+    ClearFrameSurface(Surface, look.background);
+  } else {
     shown.any = true;
     shown.frame = player_.Frame();
     shown.air = &action->frames[shown.frame];
+    // The first frame drawn clears the surface as it goes.
+    bool first = true;
     if (look.onion && player_.Previous() != shown.frame) {
       int row = -1;
-      DrawOne(archive, rows, action->frames[player_.Previous()], look, kOnionStrength, row);
+      DrawOne(archive, rows, action->frames[player_.Previous()], look, kOnionStrength, true, row);
+      first = false;
     }
-    shown.missing = DrawOne(archive, rows, *shown.air, look, 256, shown.row);
+    shown.missing = DrawOne(archive, rows, *shown.air, look, 256, first, shown.row);
     if (look.boxes) {
       const FramePlace place{kDefaultAxisPointX, kDefaultAxisPointY, look.zoom};
       DrawBoxes(Surface, file_.Clsn2(*shown.air), kHurtBoxColor, *shown.air, place);

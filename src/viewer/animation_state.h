@@ -17,6 +17,7 @@
 #include "archive/sprite_list.h"
 #include "viewer/animation_player.h"
 #include "viewer/animation_sprites.h"
+#include "viewer/frame_drawing.h"
 #include "viewer/palette.h"
 #include "viewer/pixel_surface.h"
 
@@ -66,10 +67,11 @@ class AnimationState {
   PixelSurface Surface;
 
  private:
-  // The frame's sprite drawn at strength; why it is not, when it is not.
+  // The frame's sprite drawn at strength, clearing the surface first when it is the first frame
+  // drawn; why it is not drawn, when it is not.
   std::string DrawOne(const SffArchive& archive, const SpriteList& rows,
                       const mdlMain::AirFrame& frame, const AnimationLook& look, int strength,
-                      int& row);
+                      bool first, int& row);
 
   mdlMain::AnimationFile file_;
   std::string path_;

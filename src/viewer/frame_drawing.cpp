@@ -90,26 +90,39 @@ std::int64_t TopOf(const FrameSprite& sprite, const AirFrame& frame) {
                             : std::int64_t{frame.y} - sprite.axisY;
 }
 
-}  // namespace
+// The surface pixels x0..x1 - 1, y0..y1 - 1 that a frame covers within the drawing area.
+struct Covered {
+  std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
 
-void ClearFrameSurface(PixelSurface& surface, ScreenColor background) {
+// The background of the surface but for covered: the drawing area in background, unset beyond.
+void Clear(PixelSurface& surface, ScreenColor background, const Covered& covered) {
   for (std::int64_t y = 0; y < PixelSurface::kHeight; ++y) {
     std::uint32_t* row = surface.Row(y);
     const std::int64_t inside = y < kAreaHeight ? kAreaWidth : 0;
-    std::fill(row, row + inside, background);
+    if (y >= covered.y0 && y < covered.y1) {
+      std::fill(row, row + covered.x0, background);
+      std::fill(row + covered.x1, row + inside, background);
+    } else {
+      std::fill(row, row + inside, background);
+    }
     std::fill(row + inside, row + PixelSurface::kWidth, kUnsetPixel);
   }
 }
 
-void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame& frame,
-               const FramePlace& place, int strength) {
-  if (sprite.width <= 0 || sprite.height <= 0 || place.zoom <= 0 || strength <= 0) return;
-  if (!sprite.rgba && sprite.colors == nullptr) return;
+bool Drawable(const FrameSprite& sprite, const FramePlace& place, int strength) {
+  if (sprite.width <= 0 || sprite.height <= 0 || place.zoom <= 0 || strength <= 0) return false;
+  if (!sprite.rgba && sprite.colors == nullptr) return false;
   const std::size_t cellBytes = sprite.rgba ? 4 : 1;
-  if (sprite.cells.size() < static_cast<std::size_t>(sprite.width) *
-                                static_cast<std::size_t>(sprite.height) * cellBytes) {
-    return;
-  }
+  return sprite.cells.size() >= static_cast<std::size_t>(sprite.width) *
+                                    static_cast<std::size_t>(sprite.height) * cellBytes;
+}
+
+// DrawFrame's work. With fresh, nothing lies behind yet: the covered pixels take that colour
+// before the frame is drawn over them, and the rows a sprite row covers come out alike.
+void Draw(PixelSurface& surface, const FrameSprite& sprite, const AirFrame& frame,
+          const FramePlace& place, int strength, const ScreenColor* fresh) {
+  const std::size_t cellBytes = sprite.rgba ? 4 : 1;
   const std::int64_t z = place.zoom;
   const std::int64_t left = place.pointX + LeftOf(sprite, frame) * z;
   const std::int64_t top = place.pointY + TopOf(sprite, frame) * z;
@@ -117,6 +130,7 @@ void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame&
   const std::int64_t x1 = std::clamp<std::int64_t>(left + sprite.width * z, x0, kAreaWidth);
   const std::int64_t y0 = std::clamp<std::int64_t>(top, 0, kAreaHeight);
   const std::int64_t y1 = std::clamp<std::int64_t>(top + sprite.height * z, y0, kAreaHeight);
+  if (fresh != nullptr) Clear(surface, *fresh, {x0, x1, y0, y1});
   if (x0 == x1 || y0 == y1) return;
   // The sprite column of each surface column drawn.
   std::array<std::int32_t, kAreaWidth> column{};
@@ -127,18 +141,58 @@ void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame&
   const std::size_t rowBytes = static_cast<std::size_t>(sprite.width) * cellBytes;
   const bool plain = frame.blend == AirBlend::Normal && strength >= 256;
   const auto power = static_cast<std::uint32_t>(strength);
+  // A plain frame's sprite row as the surface row takes it, kept for the zoom's rows alike: the
+  // colours, and all ones where the pixel is drawn (index 0 lets what is behind show).
+  std::array<std::uint32_t, kAreaWidth> colors{};
+  std::array<std::uint32_t, kAreaWidth> drawn{};
+  // The same for the sprite's columns drawn, firstColumn to lastColumn.
+  const std::int32_t firstColumn = std::min(column[0], column[x1 - x0 - 1]);
+  const std::int32_t lastColumn = std::max(column[0], column[x1 - x0 - 1]);
+  std::array<std::uint32_t, kAreaWidth> spriteColors{};
+  std::array<std::uint32_t, kAreaWidth> spriteDrawn{};
+  std::int64_t looked = -1;
+  std::int64_t drawnRow = -1;  // the sprite row of the surface row above
   for (std::int64_t y = y0; y < y1; ++y) {
     const std::int64_t k = (y - top) / z;
     const std::int64_t row = FlipsV(frame.flip) ? sprite.height - 1 - k : k;
     const std::uint8_t* cells = sprite.cells.data() + static_cast<std::size_t>(row) * rowBytes;
     std::uint32_t* out = surface.Row(y) + x0;
     const std::int64_t count = x1 - x0;
+    if (fresh != nullptr) {
+      if (row == drawnRow) {
+        std::copy(out - PixelSurface::kWidth, out - PixelSurface::kWidth + count, out);
+        continue;
+      }
+      // A plain frame writes every pixel itself.
+      if (!plain || sprite.rgba) std::fill(out, out + count, *fresh);
+    }
+    drawnRow = row;
     if (!sprite.rgba) {
       const ColorTable& lut = *sprite.colors;
       if (plain) {
-        for (std::int64_t i = 0; i < count; ++i) {
-          const std::uint8_t index = cells[column[i]];
-          if (index != 0) out[i] = lut[index];
+        if (row != looked) {
+          // Each sprite pixel of the columns drawn looked up once, then spread over the zoom's
+          // columns it covers; neither loop waits on the one before.
+          for (std::int32_t c = firstColumn; c <= lastColumn; ++c) {
+            const std::uint8_t index = cells[c];
+            spriteColors[c - firstColumn] = lut[index];
+            spriteDrawn[c - firstColumn] = index != 0 ? ~0u : 0u;
+          }
+          for (std::int64_t i = 0; i < count; ++i) {
+            colors[i] = spriteColors[column[i] - firstColumn];
+            drawn[i] = spriteDrawn[column[i] - firstColumn];
+          }
+          looked = row;
+        }
+        if (fresh != nullptr) {
+          const std::uint32_t background = *fresh;
+          for (std::int64_t i = 0; i < count; ++i) {
+            out[i] = (colors[i] & drawn[i]) | (background & ~drawn[i]);
+          }
+        } else {
+          for (std::int64_t i = 0; i < count; ++i) {
+            out[i] = (colors[i] & drawn[i]) | (out[i] & ~drawn[i]);
+          }
         }
         continue;
       }
@@ -154,6 +208,26 @@ void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame&
       const ScreenColor color = WithAlpha(frame, out[i], ColorOfRgba(rgba), rgba[3]);
       out[i] = AtStrength(out[i], Blended(frame, out[i], color), power);
     }
+  }
+}
+
+}  // namespace
+
+void ClearFrameSurface(PixelSurface& surface, ScreenColor background) {
+  Clear(surface, background, {});
+}
+
+void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const AirFrame& frame,
+               const FramePlace& place, int strength) {
+  if (Drawable(sprite, place, strength)) Draw(surface, sprite, frame, place, strength, nullptr);
+}
+
+void ClearAndDrawFrame(PixelSurface& surface, ScreenColor background, const FrameSprite& sprite,
+                       const AirFrame& frame, const FramePlace& place, int strength) {
+  if (Drawable(sprite, place, strength)) {
+    Draw(surface, sprite, frame, place, strength, &background);
+  } else {
+    ClearFrameSurface(surface, background);
   }
 }
 

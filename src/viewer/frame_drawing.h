@@ -46,6 +46,10 @@ void ClearFrameSurface(PixelSurface& surface, ScreenColor background);
 void DrawFrame(PixelSurface& surface, const FrameSprite& sprite, const mdlMain::AirFrame& frame,
                const FramePlace& place, int strength = 256);
 
+// ClearFrameSurface and then DrawFrame, in one pass over the pixels the frame covers.
+void ClearAndDrawFrame(PixelSurface& surface, ScreenColor background, const FrameSprite& sprite,
+                       const mdlMain::AirFrame& frame, const FramePlace& place, int strength = 256);
+
 // The image the viewer shows, for drawing under it: width x height cells (indices, or with rgba
 // red, green, blue and alpha bytes) whose cell (0, 0) lands on surface pixel (originX, originY),
 // each cell a zoom x zoom square. Where indexZeroIsBackground, index 0 shows the background.

@@ -42,9 +42,9 @@ frmAnimation::frmAnimation(viewer::AnimationState& state, const SffArchive& arch
   picDraw->move(8, 8);
   picDraw->installEventFilter(this);
   lstActions = new QListWidget(this);
-  lstActions->setGeometry(248, 8, 190, 200);
+  lstActions->setGeometry(248, 8, 236, 200);
   lstFrames = new QListWidget(this);
-  lstFrames->setGeometry(446, 8, 186, 200);
+  lstFrames->setGeometry(492, 8, 140, 200);
   cmdBack = new QPushButton(this);
   cmdBack->setGeometry(8, 216, 40, 26);
   cmdPlay = new QPushButton(this);

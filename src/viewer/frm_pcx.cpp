@@ -22,6 +22,8 @@
 
 #include "archive/number_helpers.h"
 #include "archive/palette_file.h"
+#include "archive/pcx_export.h"
+#include "archive/replaced_images.h"
 #include "archive/text_helpers.h"
 #include "mainwin/catalog_fonts.h"
 #include "mainwin/dropped_file.h"
@@ -274,6 +276,36 @@ bool frmPCX::SetPcx() {
 
 bool frmPCX::TakeSprite(const SffArchive& archive, const SpriteList& rows, int row) {
   return Accepted(state_.TakeSprite(archive, rows, row));
+}
+
+void frmPCX::ShowRow(const SffArchive& archive, const SpriteList& rows, int row,
+                     const std::optional<Palette>& sharedPalette) {
+  const std::string folder = rows.Text(row, Column::PcxPath);
+  bool taken;
+  if (folder.empty() || mdlMain::IsConvertedImage(rows, row)) {
+    taken = TakeSprite(archive, rows, row);
+    if (taken && folder.empty() && sharedPalette &&
+        mdlMain::TakesSharedPalette(archive, rows, row)) {
+      state_.PcxPalette = *sharedPalette;
+      state_.PalletSet();
+    }
+  } else {
+    taken = OpenPcx(Q(folder + rows.Text(row, Column::PcxName)));
+  }
+  if (taken) PcxRle();
+  // A field that already shows the text is left as it is: the same text set again changes
+  // nothing and runs no change handler, but costs the field a new layout.
+  const std::pair<QLineEdit*, Column> fields[] = {{txtGroup, Column::GroupNo},
+                                                  {txtItem, Column::ItemNo},
+                                                  {txtX, Column::AxisX},
+                                                  {txtY, Column::AxisY}};
+  for (const auto& [field, column] : fields) {
+    const QString text = Q(rows.Text(row, column));
+    if (field->text() != text) field->setText(text);
+  }
+  chkPallet->setChecked(rows.Text(row, Column::PalType) == "1");
+  intScr();
+  ViewPCX();
 }
 
 bool frmPCX::OpenPcx(const QString& nam) {

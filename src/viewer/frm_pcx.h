@@ -68,6 +68,13 @@ class frmPCX : public QWidget {
   void drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc);
   void ClearDrawing();
 
+  // Shows row (0-based) of rows, the one call of a selection: its image by the steps above (its
+  // replacement PCX file by OpenPcx, else TakeSprite; then PcxRle), with sharedPalette, when
+  // given, in place of the palette of a sprite that takes the shared one; its group, item, axis
+  // and palette type in the fields; then intScr and ViewPCX.
+  void ShowRow(const SffArchive& archive, const SpriteList& rows, int row,
+               const std::optional<Palette>& sharedPalette);
+
   // The palette chooser, the picture's context menu: the archive's own palette (offered when
   // ownPalette, that is when the archive has one), each palette file found, given by its
   // caption, and "Other palette file…" with a file dialog. The choice ticked is the palette in

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "support/animation_writer.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::mdlMain {
@@ -72,18 +73,7 @@ struct Case {
 TEST(AnimationFile, ReadsEachRuleAndEachOddity) {
   const std::vector<Case> cases = {
       {"the example of the layout: default and single-frame boxes, loop start, flip, blend",
-       "; walking\n"
-       "[Begin Action 20]\n"
-       "Clsn2Default: 1\n"
-       " Clsn2[0] = -15, -80, 15, 0\n"
-       "20,0, 0,0, 6\n"
-       "20,1, 0,0, 6\n"
-       "Loopstart\n"
-       "20,2, 2,0, 5, H\n"
-       "Clsn1: 1\n"
-       " Clsn1[0] = 10, -60, 40, -40\n"
-       "20,3, 0,0, 5, , A\n"
-       "-1,0, 0,0, 3\n",
+       testing::WalkingAnimationText(),
        "20@2: 20,0 0,0 6 c2=-15,-80,15,0 | 20,1 0,0 6 c2=-15,-80,15,0 | "
        "20,2 2,0 5 H c2=-15,-80,15,0 | 20,3 0,0 5 A c1=10,-60,40,-40 c2=-15,-80,15,0 | "
        "-1,0 0,0 3 c2=-15,-80,15,0\n",
@@ -209,6 +199,13 @@ TEST(AnimationFile, ReadsEachRuleAndEachOddity) {
   }
 }
 
+TEST(AnimationFile, AnEmptyFileHasNoActions) {
+  const AnimationFile file = AnimationFromBytes({});
+  EXPECT_TRUE(file.actions.empty());
+  EXPECT_EQ(file.lines, 0);
+  EXPECT_TRUE(file.readToEnd);
+}
+
 TEST(AnimationFile, TotalTicksAndLookup) {
   const AnimationFile file =
       Read("[Begin Action 0]\n0,0,0,0,3\n0,1,0,0,4\n[Begin Action 1]\n1,0,0,0,3\n1,1,0,0,-1\n");
@@ -255,6 +252,32 @@ TEST(AnimationFile, GarbageAndHugeCountsStayBounded) {
   EXPECT_EQ(many.actions[0].frames.size(), kMostAnimationFrames);
   ASSERT_FALSE(many.notes.empty());
   EXPECT_NE(many.notes.back().text.find("the rest of the file is not read"), std::string::npos);
+}
+
+// A large file is read in parts at once, each from a section header on; it gives what one reading
+// from the start gives: the same file with a blank before each "[" has no place to part at.
+TEST(AnimationFile, AFileReadInPartsIsReadAsAWhole) {
+  std::string text;
+  // Odd seeds number their actions anew, even ones repeat the first seed's, which the first part
+  // holds: later parts drop them with their notes.
+  for (unsigned seed = 1; text.size() < 3'000'000; ++seed) {
+    text += testing::VariedAnimationText(400, seed, true, seed % 2 == 1 ? 10'000 * seed : 0);
+  }
+  std::string whole;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    whole += text[i];
+    if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '[') whole += ' ';
+  }
+  const AnimationFile parts = Read(text);
+  const AnimationFile one = Read(whole);
+  ASSERT_GT(parts.actions.size(), 2000u);
+  EXPECT_EQ(Summary(parts), Summary(one));
+  EXPECT_EQ(NoteLines(parts), NoteLines(one));
+  EXPECT_EQ(parts.notesBeyond, one.notesBeyond);
+  EXPECT_EQ(parts.lines, one.lines);
+  for (std::size_t n = 0; n < parts.notes.size(); ++n) {
+    EXPECT_EQ(parts.notes[n].text, one.notes[n].text) << parts.notes[n].line;
+  }
 }
 
 TEST(AnimationFile, TheFileIsReadThroughTheBoundedReader) {

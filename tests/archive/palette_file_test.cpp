@@ -5,7 +5,9 @@
 #include <variant>
 
 #include "support/temp_folder.h"
+#ifndef _WIN32
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly::mdlMain {
 namespace {
@@ -28,6 +30,7 @@ TEST(PaletteFile, ColourKIsTheFilesTripleFromTheEnd) {
             (std::array<std::uint8_t, 3>{9, 8, 7}));
 }
 
+#ifndef _WIN32  // FIFOs, devices and resource limits
 TEST(PaletteFile, OnlyARegularFileOfExactly768BytesIsRead) {
   testing::TempFolder folder;
   auto write = [&](const std::string& name, std::size_t size) {
@@ -65,6 +68,7 @@ TEST(PaletteFile, OnlyARegularFileOfExactly768BytesIsRead) {
     }));
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlMain

@@ -12,7 +12,9 @@
 #include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
 #include "support/temp_folder.h"
+#ifndef _WIN32
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly {
 namespace {
@@ -437,6 +439,7 @@ TEST(SetPcx, RefusesAGridLargerThanItsDataCanFillOrASpriteMayTake) {
   }
 }
 
+#ifndef _WIN32  // FIFOs, devices and resource limits
 TEST(OpenPcx, AnythingButARegularFileOfAtMost64MiBIsRefusedAtOnce) {
   testing::TempFolder folder;
   Bytes buffer = testing::EncodePcx(Image(3, 3));
@@ -457,7 +460,9 @@ TEST(OpenPcx, AnythingButARegularFileOfAtMost64MiBIsRefusedAtOnce) {
     }));
   }
 }
+#endif
 
+#ifndef _WIN32  // the failing allocator is not yet ported
 TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
   testing::TempFolder folder;
   const std::string path = folder / "a.pcx";
@@ -491,6 +496,7 @@ TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
   EXPECT_EQ(grid.GridHeight(), 1);
   EXPECT_EQ(grid.Cells(), (Bytes{7, 8, 9}));
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly

@@ -1,7 +1,9 @@
 #include "archive/pcx_export.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 #include <csignal>
@@ -224,6 +226,7 @@ TEST(PcxExport, AMissingFolderListsEveryFile) {
   EXPECT_EQ(failures[2].path, missing + "h_00000_00002.pcx");
 }
 
+#ifndef _WIN32  // FIFOs, resource limits and permissions
 TEST(PcxExport, AFifoUnderAnExportsNameIsReportedAndTheOthersWritten) {
   ThreeKinds sff;
   testing::TempFolder folder;
@@ -239,8 +242,10 @@ TEST(PcxExport, AFifoUnderAnExportsNameIsReportedAndTheOthersWritten) {
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00000.pcx"));
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00002.pcx"));
 }
+#endif
 
 // Files that stop growing part way (a full disk, here a file size limit): each one is removed.
+#ifndef _WIN32  // FIFOs, resource limits and permissions
 TEST(PcxExport, FilesThatCannotBeWrittenCompletelyAreRemoved) {
   ThreeKinds sff;
   testing::TempFolder folder;
@@ -259,6 +264,7 @@ TEST(PcxExport, FilesThatCannotBeWrittenCompletelyAreRemoved) {
   EXPECT_FALSE(failures[1].reason.empty());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
+#endif
 
 TEST(PcxExport, OneWriterYieldsBetweenFilesAndStopsWhenTheRowsAreReplaced) {
   ThreeKinds sff;
@@ -291,7 +297,8 @@ TEST(PcxExport, OneWriterYieldsBetweenFilesAndStopsWhenTheRowsAreReplaced) {
 std::map<std::string, Bytes> FilesIn(const std::string& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[entry.path().filename()] = ReadBytes(entry.path());
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = ReadBytes(entry.path().string());
   }
   return files;
 }
@@ -299,6 +306,7 @@ std::map<std::string, Bytes> FilesIn(const std::string& folder) {
 // Many writers give the files and the failures that one writer gives, in the same order: a name
 // of several rows is written once, with the later row's image, and counted once; targets that
 // cannot be written are listed.
+#ifndef _WIN32  // FIFOs, resource limits and permissions
 TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
   Opened sff;
   for (int i = 0; i < 300; ++i) {
@@ -336,6 +344,7 @@ TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
     EXPECT_EQ(failures[0][k].reason, failures[1][k].reason);
   }
 }
+#endif
 
 // A stop during a yield, the first after a file was written: the files being written are
 // finished whole, the others never begun. There are so many files that the writers are far from
@@ -363,6 +372,7 @@ TEST(PcxExport, AStopLeavesWholeFilesAndTheCountOfThem) {
 
 // Exporting again into the same folder keeps a file that already is what would be written, and
 // replaces any other: other bytes, a link, a name with other links, other permissions.
+#ifndef _WIN32  // FIFOs, resource limits and permissions
 TEST(PcxExport, AnExportAgainKeepsOnlyTheFilesItWouldWrite) {
   struct Case {
     const char* name;
@@ -420,6 +430,7 @@ TEST(PcxExport, AnExportAgainKeepsOnlyTheFilesItWouldWrite) {
     EXPECT_EQ(ReadBytes(path), image);
   }
 }
+#endif
 
 TEST(PcxExport, LoadSpriteImageFillsBothBuffersThenSetsThePalette) {
   ThreeKinds sff;

@@ -41,7 +41,7 @@ Bytes ReadBytes(const std::string& path) {
 std::map<std::string, Bytes> FilesIn(const std::string& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    files[entry.path().filename()] = ReadBytes(entry.path());
+    files[entry.path().filename().string()] = ReadBytes(entry.path().string());
   }
   return files;
 }

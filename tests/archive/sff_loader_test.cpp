@@ -12,7 +12,9 @@
 #include "support/row_texts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#ifndef _WIN32
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly::mdlMain {
 namespace {
@@ -550,6 +552,7 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
   EXPECT_EQ(questions_, 0);
 }
 
+#ifndef _WIN32  // FIFOs, devices and resource limits
 TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
   ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
   const auto buffer = archive_.SffBuffer;
@@ -568,7 +571,9 @@ TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
     }));
   }
 }
+#endif
 
+#ifndef _WIN32  // the failing allocator is not yet ported
 TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore) {
   ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
   rows_.SetText(1, Column::AxisX, "77");
@@ -606,6 +611,7 @@ TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore
     EXPECT_EQ(rows_.Selected(), 2);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlMain

@@ -7,6 +7,7 @@ namespace {
 
 using platform::CodePage;
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(TextHelpers, FileNameOfAndFolderOf) {
   EXPECT_EQ(FileNameOf("/a/b.sff"), "b.sff");
   EXPECT_EQ(FileNameOf("/a/b/"), "");
@@ -15,6 +16,7 @@ TEST(TextHelpers, FileNameOfAndFolderOf) {
   EXPECT_EQ(FolderOf("/a/b.sff"), "/a/");
   EXPECT_EQ(FolderOf("b.sff"), "");
 }
+#endif
 
 TEST(TextHelpers, ByteLengthCountsCodePageBytes) {
   const CodePage sjis = CodePage::Cp932();

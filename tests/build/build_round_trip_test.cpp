@@ -6,7 +6,9 @@
 // flag 1 is read as our loader reads it or as "the palette of the subfile before".
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -39,7 +41,9 @@
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
+#ifndef _WIN32
 #include "support/file_size_limit.h"
+#endif
 #include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
 #include "support/sample_archives.h"
@@ -59,8 +63,8 @@ Files FilesIn(const std::string& folder) {
   Files files;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".pcx") continue;
-    EXPECT_FALSE(platform::ReadWholeFile(entry.path().string(), files[entry.path().filename()],
-                                         platform::kMiB * 64));
+    EXPECT_FALSE(platform::ReadWholeFile(
+        entry.path().string(), files[entry.path().filename().string()], platform::kMiB * 64));
   }
   return files;
 }
@@ -323,6 +327,7 @@ testing::SffDescription SmallArchive() {
 // Tessaly's writers killed in the middle of a write (files may grow to 10 bytes): the old file
 // stays as it was, and no temporary file is left. The archive maker and the log have tests of
 // their own, as they are written by the companions.
+#ifndef _WIN32  // resource limits and signals
 TEST(BuildRoundTrip, EveryWriterKilledHalfWayLeavesTheOldFile) {
   testing::TempFolder source;
   testing::WriteSff(source / "hero.sff", SmallArchive());
@@ -364,6 +369,7 @@ TEST(BuildRoundTrip, EveryWriterKilledHalfWayLeavesTheOldFile) {
     EXPECT_EQ(names, std::vector<std::string>{c.name});
   }
 }
+#endif
 
 // The Japanese locales of the build test, made with localedef from the sources of Debian's
 // locales package into a folder of their own (LOCPATH), so that the machine is left as it was.
@@ -389,6 +395,7 @@ const std::string& GeneratedLocales() {
 // Tessaly creates the files under their UTF-8 names and writes the names into the parameter
 // file and the batch in the locale's code page; the companions read them back and must open the
 // same files.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildRoundTrip, AJapaneseNameBuildsInEveryLocale) {
   struct Case {
     const char* locale;
@@ -429,7 +436,9 @@ TEST(BuildRoundTrip, AJapaneseNameBuildsInEveryLocale) {
     EXPECT_EQ(rebuilt_rows.RowCount(), 3);
   }
 }
+#endif
 
+#ifndef _WIN32  // resource limits and signals
 TEST(BuildRoundTrip, LinksInTheWorkFolderAreReplacedNeverWrittenThrough) {
   testing::TempFolder source;
   testing::TempFolder work;
@@ -454,6 +463,7 @@ TEST(BuildRoundTrip, LinksInTheWorkFolderAreReplacedNeverWrittenThrough) {
     EXPECT_NE(testing::ReadText(work / name), "outside");
   }
 }
+#endif
 
 // A version-2 sprite as its description says it looks: width x height indices and the 768 bytes
 // of its palette (black past its colours), or 4 bytes a pixel for a picture of its own colours.
@@ -735,7 +745,7 @@ std::optional<Picture> PngIndices(const std::string& path) {
 // those pixels, its PNG file read back by libpng holds them, and it is shown, exported and
 // rebuilt with every pixel and colour as decoded.
 TEST(BuildRoundTrip, TheSampleCharacterKeepsEveryPixelAndColour) {
-  const std::filesystem::path path = testing::SamplesFolder() / "jen.sff";
+  const std::string path = (testing::SamplesFolder() / "jen.sff").string();
   if (!std::filesystem::exists(path)) {
     GTEST_SKIP() << "jen.sff not found in shared/samples beside " << TESSALY_SOURCE_DIR
                  << " or a folder above it, nor in TESSALY_SAMPLES: the sample is not checked";

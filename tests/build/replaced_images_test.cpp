@@ -1,8 +1,8 @@
 #include "archive/replaced_images.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "archive/sff_loader.h"
 #include "build/parameter_file.h"
 #include "support/png_writer.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 
@@ -125,13 +126,14 @@ TEST(ReplaceImage, ASharedRowStaysSharedOnlyWhileItsColoursLieInTheSharedPalette
 // The whole version-1 road of a PNG file: the export writes it as a PCX file beside the
 // exported ones, the parameter file names that one, and the sprite linked to the replaced one
 // keeps exporting the picture it showed.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   Hero hero;
   const int row = hero.RowOf(0, 1);
   ASSERT_TRUE(std::holds_alternative<ImageTaken>(
       ReplaceImage(hero.archive, hero.rows, row, hero.Png("hero_00000_00001.png", {-1, 9, 9}))));
   const std::string work = hero.folder / "work/";
-  ASSERT_EQ(mkdir(work.c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(work));
   EXPECT_TRUE(SaveAllPcx(hero.archive, hero.rows, work, [] {}).empty());
 
   SpritePicture converted;
@@ -149,10 +151,38 @@ TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   EXPECT_NE(lines.find("\r\nhero_00000_00001.png.pcx\r\n0\r\n1\r\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\r\nhero_00000_00001.pcx\r\n0\r\n2\r\n"), std::string::npos) << lines;
 }
+#endif
 
+// A version-2 archive takes a picture of colours that cannot be indices, for its own writer:
+// the version-1 road names it among the sprites that cannot be PCX files.
+TEST(ReplaceImage, AVersion2ArchiveTakesColoursOfItsOwnThatTheVersion1RoadNames) {
+  testing::TempFolder folder;
+  testing::WriteSff2(folder / "hero.sff", testing::Sff2Character(false));
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(LoadSff(folder / "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
+            LoadOutcome::Loaded);
+  int row = 0;
+  while (row < rows.RowCount() && rows.Text(row, Column::PalType) != "1") ++row;
+  ASSERT_LT(row, rows.RowCount());
+  EXPECT_TRUE(RowsNotPcx(archive, rows).empty());
+  const std::string path = folder / "faint.png";
+  ASSERT_FALSE(platform::WriteWholeFile(
+      path, testing::PngFileOf({PngColor::Rgba}, 2, 1, Samples{9, 9, 9, 255, 9, 9, 9, 128})));
+  auto taken = ReplaceImage(archive, rows, row, path);
+  ASSERT_TRUE(std::holds_alternative<ImageTaken>(taken));
+  EXPECT_TRUE(std::get<ImageTaken>(taken).ownPalette);
+  EXPECT_EQ(rows.Text(row, Column::PalType), "0");
+  const std::vector<RowNotPcx> left = RowsNotPcx(archive, rows);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].row, row);
+  EXPECT_NE(left[0].reason.find("pixel (1, 0) has alpha 128"), std::string::npos);
+}
+
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   Hero hero;
-  ASSERT_EQ(mkdir((hero.folder / "other").c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(hero.folder / "other"));
   const std::string first = hero.Png("x.png", {5});
   const std::string second = hero.Png("other/x.png", {-2});
   auto added = AddImage(hero.archive, hero.rows, {0, 3}, first);
@@ -173,6 +203,7 @@ TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   EXPECT_EQ(names.back(), "x.png_2.pcx");
   EXPECT_EQ(names[0], "");
 }
+#endif
 
 TEST(TargetOfImageName, TheRowExportedUnderTheNameBeforeTheRowOfItsNumbers) {
   Hero hero;

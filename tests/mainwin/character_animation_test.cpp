@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 #include "platform/file_io.h"
 #include "support/character_folder.h"
 #include "support/temp_folder.h"

@@ -1403,7 +1403,7 @@ TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack)
 // A version-2 character in the window: no palette question, each sprite shown as it decodes, an
 // RLE5 sprite refused with the picture before kept, the archive's other palettes in the chooser,
 // Save All PCX naming the sprites it cannot write, Make Text and Build SFF refused at once.
-TEST_F(MainWindowTest, AVersion2ArchiveIsShownExportedAndNotBuilt) {
+TEST_F(MainWindowTest, AVersion2ArchiveIsShownExportedAndNotBuiltAsVersion1) {
   const std::string path = folder_ / "jen.sff";
   testing::WriteSff2(path, testing::Sff2Character());
   Open(path);
@@ -1447,9 +1447,11 @@ TEST_F(MainWindowTest, AVersion2ArchiveIsShownExportedAndNotBuilt) {
   EXPECT_TRUE(std::filesystem::exists(out + "jen_00005_00001.pcx"));
 
   const std::size_t dialogs = prompts_.file_requests.size();
-  for (auto command : {&frmMain::MakeText, &frmMain::BuildSff}) {
+  const std::function<void()> commands[] = {[this] { window_->MakeText(); },
+                                            [this] { window_->BuildSffAs(1); }};
+  for (const std::function<void()>& command : commands) {
     prompts_.Answer(MessageAnswer::Ok);
-    ((*window_).*command)();
+    command();
     EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("RGB、RGBA、RLE5 の画像は")));
     EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
   }

@@ -13,6 +13,7 @@
 namespace tessaly::mdlGlobal {
 namespace {
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
   testing::TempFolder root;
   const std::string program = root / "app/tessaly";
@@ -86,6 +87,7 @@ TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
     EXPECT_EQ(LocateMessageFile(program, lookup), c.found) << c.what;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -60,8 +60,12 @@ TEST(StartupOptions, WithoutADisplayTheWindowIsNotTried) {
   EXPECT_EQ(MissingDisplay(environment({{"DISPLAY", ":0"}})), std::nullopt);
   EXPECT_EQ(MissingDisplay(environment({{"WAYLAND_DISPLAY", "wayland-0"}})), std::nullopt);
   EXPECT_EQ(MissingDisplay(environment({{"QT_QPA_PLATFORM", "offscreen"}})), std::nullopt);
+#ifdef _WIN32
+  EXPECT_EQ(MissingDisplay(environment({{"DISPLAY", ""}})), std::nullopt);  // always a desktop
+#else
   EXPECT_NE(MissingDisplay(environment({{"DISPLAY", ""}})).value_or("").find("xvfb-run"),
             std::string::npos);
+#endif
 
 #ifndef TESSALY_WITH_WINDOWS
   GTEST_SKIP() << "built without the windows";

@@ -57,8 +57,14 @@ TEST(CodePage, RoundTripRefusalNamesTheCharacter) {
   const Case cases[] = {
       {"\xE5\x8B\x87\xE8\x80\x85_SFF.txt", CodePage::Cp932(), ""},  // 勇者
       {"C:\\a\\b.pcx", CodePage::Cp932(), ""},
+#ifdef _WIN32
+      // Windows writes no look-alike for it.
+      {"he\xC2\xA5ro.sff", CodePage::Cp932(), "has no character \xC2\xA5"},
+      {"he\xC2\xA5ro.sff", CodePage("EUC-JP"), "has no character \xC2\xA5"},
+#else
       {"he\xC2\xA5ro.sff", CodePage::Cp932(), "\xC2\xA5 as 0x5C, which reads back as \\"},
       {"he\xC2\xA5ro.sff", CodePage("EUC-JP"), "as 0x5C"},
+#endif
       {"he\xC2\xA5ro.sff", CodePage("ISO-8859-1"), ""},
       {"a\xE2\x82\xAC.pcx", CodePage::Cp932(), "has no character \xE2\x82\xAC"},  // €
       {"\xE5\x8B\x87.pcx", CodePage("ISO-8859-1"), "has no character \xE5\x8B\x87"},

@@ -5,6 +5,7 @@
 namespace tessaly::platform {
 namespace {
 
+#ifndef _WIN32  // mount tables and POSIX paths
 TEST(Drives, MountTableGivesRealFileSystemsRootFirst) {
   const char* table =
       "proc /proc proc rw 0 0\n"
@@ -17,7 +18,9 @@ TEST(Drives, MountTableGivesRealFileSystemsRootFirst) {
   EXPECT_EQ(DrivesFromMountTable(table),
             (std::vector<std::string>{"/", "/media/usb stick", "/mnt/data"}));
 }
+#endif
 
+#ifndef _WIN32  // mount tables and POSIX paths
 TEST(Drives, DriveOfIsTheLongestPrefixAtASeparator) {
   std::vector<std::string> drives{"/", "/mnt/data", "/mnt/data2"};
   EXPECT_EQ(DriveOf("/mnt/data/art", drives), "/mnt/data");
@@ -26,6 +29,7 @@ TEST(Drives, DriveOfIsTheLongestPrefixAtASeparator) {
   EXPECT_EQ(DriveOf("/home", drives), "/");
   EXPECT_EQ(CurrentFolderOfDrive("/no-such-drive", drives), "/no-such-drive");
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::platform

@@ -43,7 +43,11 @@ TEST(ExecutablePath, IsThisTestProgram) {
   ASSERT_TRUE(path);
   std::filesystem::path resolved(*path);
   EXPECT_TRUE(resolved.is_absolute());
+#ifdef _WIN32
+  EXPECT_EQ(resolved.filename(), "platform_tests.exe");
+#else
   EXPECT_EQ(resolved.filename(), "platform_tests");
+#endif
   EXPECT_TRUE(std::filesystem::is_regular_file(resolved));
 }
 

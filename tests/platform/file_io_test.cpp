@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/inotify.h>
+#endif
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +19,11 @@
 #include <thread>
 
 #include "platform/end_signals.h"
-#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#ifndef _WIN32
+#include "support/file_size_limit.h"
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly::platform {
 namespace {
@@ -69,6 +75,7 @@ TEST(FileIo, FailuresNameThePathAndReason) {
   EXPECT_TRUE(WriteWholeFile(folder / "no/such/folder.pcx", std::string_view("x")));
 }
 
+#ifndef _WIN32  // FIFOs, devices, resource limits, permissions, links and signals
 TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
   testing::TempFolder folder;
   for (const testing::UnreadablePath& c : testing::UnreadablePaths(folder, kMiB)) {
@@ -371,6 +378,8 @@ TEST(FileIo, EndedBySignalLeavesNoTemporaryFileForLong) {
     EXPECT_EQ(Content(folder / "a.pcx"), "old");
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace tessaly::platform

@@ -95,13 +95,13 @@ class Writer {
 
 }  // namespace
 
-std::string VariedAnimationText(int actions, unsigned seed, bool damaged) {
+std::string VariedAnimationText(int actions, unsigned seed, bool damaged, int first) {
   Writer w(seed);
   w.Line("; made by the test fixture writer");
   if (damaged) w.Line("Clsn2[0] = 0, 0, 1, 1");
   for (int a = 0; a < actions; ++a) {
     w.SetCrlf(w.OneIn(3));
-    const int number = 10 * a;
+    const int number = first + 10 * a;
     w.Line("");
     w.Line(w.Blanks() + "[" + w.Keyword("begin action", "Begin Action") + " " +
            std::to_string(number) + "]" + (w.OneIn(4) ? " ; action" : ""));
@@ -146,7 +146,7 @@ std::string VariedAnimationText(int actions, unsigned seed, bool damaged) {
     if (loop == frames) w.Line("Loopstart");
   }
   if (damaged && actions > 0) {
-    w.Line("[Begin Action 0]");
+    w.Line("[Begin Action " + std::to_string(first) + "]");
     w.Line("9, 9, 0, 0, 1");
     w.Line("[Begin Action]");
     w.Line("[Statedef 0]");

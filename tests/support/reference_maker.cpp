@@ -4,20 +4,12 @@
 #include <map>
 #include <set>
 
+#include "support/sff_writer.h"
+
 namespace tessaly::testing {
 namespace {
 
 constexpr std::size_t kPalette = 768;
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  Put16(out, at, value & 0xFFFF);
-  Put16(out, at + 2, value >> 16);
-}
 
 }  // namespace
 
@@ -44,33 +36,27 @@ std::vector<std::uint8_t> ReferenceSff(const std::vector<ReferenceSprite>& sprit
       stored[i] = images[i].size() - (shared ? kPalette : 0);
     }
   }
-  std::size_t total = 512;
-  for (std::size_t s : stored) total += 32 + s;
-  std::vector<std::uint8_t> out(total, 0);
-  std::copy(start.begin(), start.end(), out.begin());
+  // The file itself is laid out by the fixtures' SFF writer: each subfile followed by the next.
+  SffDescription sff;
+  sff.identification.assign(start.begin(), start.begin() + 12);
+  std::copy(start.begin() + 12, start.end(), sff.version.begin());
   std::set<std::uint16_t> groups;
   for (const ReferenceSprite& sprite : sprites) groups.insert(sprite.group);
-  Put32(out, 16, static_cast<std::uint32_t>(groups.size()));
-  Put32(out, 20, static_cast<std::uint32_t>(n));
-  Put32(out, 24, 512);
-  Put32(out, 28, 32);
-  out[32] = 1;
-  std::size_t at = 512;
+  sff.group_count = static_cast<std::uint32_t>(groups.size());
+  sff.subfile_header_field = 32;
   for (std::size_t i = 0; i < n; ++i) {
     const ReferenceSprite& sprite = sprites[i];
-    const std::size_t next = at + 32 + stored[i];
-    Put32(out, at, static_cast<std::uint32_t>(next));
-    Put32(out, at + 4, static_cast<std::uint32_t>(stored[i]));
-    Put16(out, at + 8, static_cast<std::uint16_t>(sprite.axis_x));
-    Put16(out, at + 10, static_cast<std::uint16_t>(sprite.axis_y));
-    Put16(out, at + 12, sprite.group);
-    Put16(out, at + 14, sprite.item);
-    Put16(out, at + 16, static_cast<std::uint32_t>(link[i]));
-    out[at + 18] = sprite.own_palette ? 0 : 1;
-    std::copy_n(images[i].begin(), stored[i], out.begin() + static_cast<std::ptrdiff_t>(at + 32));
-    at = next;
+    SffSprite& subfile = sff.sprites.emplace_back();
+    subfile.group = sprite.group;
+    subfile.item = sprite.item;
+    subfile.axis_x = sprite.axis_x;
+    subfile.axis_y = sprite.axis_y;
+    subfile.link = static_cast<int>(link[i]);
+    subfile.pal_type = sprite.own_palette ? 0 : 1;
+    subfile.data.assign(images[i].begin(),
+                        images[i].begin() + static_cast<std::ptrdiff_t>(stored[i]));
   }
-  return out;
+  return BuildSff(sff);
 }
 
 }  // namespace tessaly::testing

@@ -2,11 +2,28 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
 namespace tessaly::testing {
 
+#ifdef _WIN32
+// Windows has no mkdtemp: a random name, created only when nothing has it yet.
+TempFolder::TempFolder() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("tessaly-" + std::to_string(random() % 100000000));
+    std::error_code error;
+    if (std::filesystem::create_directory(folder, error)) {
+      path_ = folder.string() + "\\";
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary folder could be made");
+}
+#else
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessaly-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -14,6 +31,7 @@ TempFolder::TempFolder() {
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = std::string(buffer.data()) + "/";
 }
+#endif
 
 TempFolder::~TempFolder() {
   std::error_code ignored;

@@ -1,10 +1,12 @@
 #include "support/tool_run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -14,9 +16,12 @@
 #include <variant>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace tessaly::testing {
 
@@ -25,39 +30,67 @@ std::string BuiltProgramFolder() {
 }
 
 std::string BuiltProgram(const std::string& name) {
-  return BuiltProgramFolder() + "/" + name;
+  std::string path = BuiltProgramFolder() + platform::kPathSeparator + name;
+#ifdef _WIN32
+  if (!path.ends_with(".exe")) path += ".exe";
+#endif
+  return path;
 }
+
+namespace {
+
+void SetVariable(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  // An empty value removes the variable there.
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+#endif
+}
+
+int DescriptorOf(std::FILE* file) {
+#ifdef _WIN32
+  return ::_fileno(file);
+#else
+  return ::fileno(file);
+#endif
+}
+
+}  // namespace
 
 ScopedVariable::ScopedVariable(std::string name, const std::optional<std::string>& value)
     : name_(std::move(name)) {
   if (const char* old = std::getenv(name_.c_str())) old_ = old;
-  if (value) {
-    ::setenv(name_.c_str(), value->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  SetVariable(name_, value);
 }
 
 ScopedVariable::~ScopedVariable() {
-  if (old_) {
-    ::setenv(name_.c_str(), old_->c_str(), 1);
-  } else {
-    ::unsetenv(name_.c_str());
-  }
+  SetVariable(name_, old_);
 }
 
 int RunTool(const std::vector<std::string>& arguments, const std::string& folder,
             const std::string& inputPath, const std::string& outputPath,
             const std::vector<std::string>& environment) {
   using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
-  File input(inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), "rbe"), &std::fclose);
-  File output(outputPath.empty() ? nullptr : std::fopen(outputPath.c_str(), "wbe"), &std::fclose);
+#ifdef _WIN32
+  constexpr const char* kRead = "rb";  // the C runtime's "e" (close on exec) is not Windows'
+  constexpr const char* kWrite = "wb";
+#else
+  constexpr const char* kRead = "rbe";
+  constexpr const char* kWrite = "wbe";
+#endif
+  File input(inputPath.empty() ? nullptr : std::fopen(inputPath.c_str(), kRead), &std::fclose);
+  File output(outputPath.empty() ? nullptr : std::fopen(outputPath.c_str(), kWrite), &std::fclose);
   platform::ProgramStart start;
   start.arguments = arguments;
   start.folder = folder;
-  start.input = input ? fileno(input.get()) : -1;
+  start.input = input ? DescriptorOf(input.get()) : -1;
   start.input_from_null = !input;
-  start.output = output ? fileno(output.get()) : -1;
+  start.output = output ? DescriptorOf(output.get()) : -1;
   start.environment = environment;
   platform::StartResult started = platform::StartProgram(start);
   auto* process = std::get_if<platform::Process>(&started);
@@ -66,6 +99,7 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
   return process->ExitCode().value_or(-1);
 }
 
+#ifndef _WIN32
 MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::string& folder,
                         const std::string& errorPath, const std::string& inputPath,
                         const std::string& outputPath) {
@@ -109,6 +143,7 @@ void WriteScript(const std::string& path, const std::string& body) {
   platform::WriteWholeFile(path, std::string_view("#!/bin/sh\n" + body));
   ::chmod(path.c_str(), 0755);
 }
+#endif
 
 std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;

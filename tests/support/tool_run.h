@@ -51,6 +51,7 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
             const std::string& inputPath = {}, const std::string& outputPath = {},
             const std::vector<std::string>& environment = {});
 
+#ifndef _WIN32
 // How a program measured by RunMeasured ended.
 struct MeasuredRun {
   int code = -1;        // its exit code; -1: not started, or ended by a signal
@@ -71,6 +72,7 @@ MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::st
 
 // Writes an executable shell script (the body after its "#!/bin/sh" line).
 void WriteScript(const std::string& path, const std::string& body);
+#endif
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadText(const std::string& path);

@@ -2,7 +2,6 @@
 // build --images, every sprite of the new archive compared with what it must show; the refusals
 // that write nothing; --axes and export --sprite.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -185,9 +184,10 @@ TEST_F(CliImagesTest, ExportEditBuildGivesExactlyTheEditedPicturesAndEveryOtherS
   }
 }
 
+#ifndef _WIN32  // POSIX only: resource measurements and permissions
 TEST_F(CliImagesTest, ARefusedFileWritesNothingAndEveryRefusalIsNamed) {
   const std::string files = folder_ / "F/";
-  ASSERT_EQ(mkdir(files.c_str(), 0777), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(files));
   std::vector<std::uint8_t> cut =
       testing::PngFileOf({testing::PngColor::Grey}, 2, 2, std::vector<std::uint16_t>{1, 2, 3, 4});
   cut.resize(cut.size() - 20);
@@ -201,6 +201,7 @@ TEST_F(CliImagesTest, ARefusedFileWritesNothingAndEveryRefusalIsNamed) {
   EXPECT_NE(err_.find("b_00000_00003.png: pixel (0, 0) has alpha 4"), std::string::npos) << err_;
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
+#endif
 
 TEST_F(CliImagesTest, AxesFromATableAndOneSpriteExported) {
   const std::string table = folder_ / "axes.tsv";

@@ -6,9 +6,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/inotify.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +109,7 @@ class CliTest : public ::testing::Test {
   std::string mode_;
 };
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   const std::string question = "このSFFファイルは共有パレットモードではありません。";
   struct Case {
@@ -208,9 +213,11 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
     }
   }
 }
+#endif
 
 // A FIFO, like a device, is refused from what the name holds, without being opened: opening one
 // has effects (here it would let a waiting writer go on).
+#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   const std::string fifo = folder_ / "fifo.sff";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -225,6 +232,7 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   EXPECT_LT(::read(watch, event, sizeof event), 0);  // no open was seen
   ::close(watch);
 }
+#endif
 
 // Two sprites of group 0, item 1 with different images: both come back in the new file, and the
 // command says as a fact what the window asks before it goes on; --quiet leaves it out.
@@ -253,6 +261,7 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
 
 // A build into the archive's own folder would replace the archive itself: refused unless asked
 // for, whatever name the folder is given.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
   for (bool through_link : {false, true}) {
     SCOPED_TRACE(through_link ? "the folder through a link" : "the archive's own folder");
@@ -280,6 +289,7 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
   }
 }
+#endif
 
 // An archive whose header declares more images than its chain reaches is rebuilt with every
 // subfile reached, without a word about the rows beyond the end sharing group 0 and item 0.
@@ -300,6 +310,7 @@ TEST_F(CliTest, ABuildKeepsEverySubfileTheChainReaches) {
 }
 
 // A missing DIR is made with its parents; one that cannot be made is said once, not once a file.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
   for (const char* command : {"export", "make-text", "build"}) {
     SCOPED_TRACE(command);
@@ -316,9 +327,11 @@ TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
                                ": the folder cannot be made: Not a directory\n");
   }
 }
+#endif
 
 // Allocation 0, 1, 2 ... of a command fails in turn: each time the command ends with its code
 // for a file that cannot be read or written, saying so in one line, and never ends the program.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
   for (const char* command : {"export", "list"}) {
     SCOPED_TRACE(command);
@@ -354,7 +367,9 @@ TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
     EXPECT_GT(failures, 10u);
   }
 }
+#endif
 
+#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
@@ -374,6 +389,7 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
             std::string::npos)
       << failed.err;
 }
+#endif
 
 TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   SffDescription early = Hero();
@@ -424,6 +440,7 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   }
 }
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   SffArchive archive;
   SpriteList rows;
@@ -454,7 +471,9 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
                 "\"axisY\": \"0\", \"PcxPath\": \"\"}\n  ]}\n]\n");
   EXPECT_NE(Run({"list", odd}).out.find("\ta\"b\\\\c\\td_00003_00004.pcx\t"), std::string::npos);
 }
+#endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   const std::string sound = Run({"check", sound_}).out;
   const std::string mode = Run({"check", mode_}).out;
@@ -485,7 +504,9 @@ TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   EXPECT_TRUE(rows.out.ends_with("\"PcxPath\": \"\"}\n  ]}\n]\n")) << rows.out;
   EXPECT_EQ(Run({"check", sound_, mode_, "--quiet"}).out, "");
 }
+#endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
   SffDescription early = Hero();
   early.chain_end = 2;
@@ -512,7 +533,9 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
                           "\"shared_palette_from\": \"missing\""),
             std::string::npos);
 }
+#endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   // The chain ends at subfile 6: the last subfile is never reached.
   SffDescription sff = Hero();
@@ -592,6 +615,7 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
                 offset(0) + "\t" + length(0) + "\n");
   EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
 }
+#endif
 
 // Version 2: the palette is the node's palette index (none for a sprite of colours), the format
 // the node's, and a link stores nothing and shows its target's size.
@@ -626,6 +650,7 @@ TEST_F(CliTest, SpritesOfAVersion2ArchiveNameTheirPaletteAndFormat) {
   EXPECT_NE(json.find("\"data_length\": 0}"), std::string::npos) << json;
 }
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {
   SffDescription one;
   one.sprites = {ImageSprite(3, 4, MixedImage(2, 2, 1), 0)};
@@ -638,6 +663,7 @@ TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {
   EXPECT_NE(Run({"check", path, "--format", "json"}).out.find(folder_ / shown + ".sff\""),
             std::string::npos);
 }
+#endif
 
 // The PNG file as libpng reads it: size, palette and indices.
 struct ReadPng {
@@ -797,7 +823,7 @@ TEST_F(CliTest, TheSampleCharactersPngFilesKeepTheirPixelsAndColours) {
     GTEST_SKIP() << "jen.sff not found in shared/samples: its PNG files are not checked";
   }
   testing::TempFolder out;
-  const Result exported = Run({"export", sample, out.Path(), "--png", "--quiet"});
+  const Result exported = Run({"export", sample.string(), out.Path(), "--png", "--quiet"});
   ASSERT_EQ(exported.code, kOk) << exported.err;
   std::size_t files = 0;
   EXPECT_EQ(PngFingerprint(out.Path(), files), 1077019172852729049u);
@@ -819,6 +845,7 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
   }
 }
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -883,6 +910,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   ASSERT_EQ(built.code, kOk) << built.err;
   ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(1));
 }
+#endif
 
 TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
   testing::TempFolder bare;
@@ -917,7 +945,7 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
       Run({"export", sound_, recoloured.Path(), "--png", "--palette", palettes / "blue.act"}).code,
       kOk);
   for (const auto& entry : std::filesystem::directory_iterator(plain.Path())) {
-    const std::string name = entry.path().filename();
+    const std::string name = entry.path().filename().string();
     if (entry.path().extension() == ".pcx") {
       EXPECT_EQ(testing::ReadBytes(plain / name), testing::ReadBytes(recoloured / name)) << name;
     }
@@ -985,6 +1013,7 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
 
 // A stack limit of a terabyte leaves no room for the export's writer threads, as a small limit
 // of the address space does: the export is written by the threads that could start, here none.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
@@ -995,9 +1024,11 @@ TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
   EXPECT_NE(testing::ReadText(folder / "said.txt").find("4 PCX files written"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(folder / "out/hero_00200_00003.pcx"));
 }
+#endif
 
 // Results that cannot be written (a full device) are a failed write, not a success; a failure
 // before them keeps its own code.
+#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
@@ -1020,10 +1051,12 @@ TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
     EXPECT_EQ(testing::RunTool(arguments, folder.Path(), {}, "/dev/full"), code) << arguments[1];
   }
 }
+#endif
 
 // The catalogue's texts (the palette question, the warning of an export without a shared
 // palette) in Japanese under a Japanese locale and in English under any other, C and C.UTF-8
 // included, whatever message file the user has: no Japanese line comes among English ones.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   testing::TempFolder folder;
   SffDescription mode = Hero();
@@ -1090,6 +1123,7 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
     }
   }
 }
+#endif
 
 // Where a started program and its files can be looked at while it runs.
 struct Running {
@@ -1112,7 +1146,7 @@ std::vector<std::string> HiddenNamesIn(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().filename().string().starts_with(".tessaly-")) {
-      names.push_back(entry.path().filename());
+      names.push_back(entry.path().filename().string());
     }
   }
   return names;
@@ -1129,6 +1163,7 @@ bool ProcessEnded(pid_t pid) {
 // Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
 // batch, which ends the archive maker; once the command has ended, the maker is gone, the older
 // archive is as it was and no temporary file is left.
+#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -1156,10 +1191,12 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
     EXPECT_EQ(HiddenNamesIn(work.Path()), std::vector<std::string>{});
   }
 }
+#endif
 
 // An export ended by SIGTERM leaves no temporary file; one killed (SIGKILL) may leave those it
 // was putting in place over older files, which the next write into the folder removes once they
 // are old. Every PCX file there is whole either way.
+#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
   testing::TempFolder folder;
   // The earlier export is of other images: a file that already holds what would be written is
@@ -1215,7 +1252,7 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
         EXPECT_EQ(hidden, std::vector<std::string>{});
       }
       for (const auto& entry : std::filesystem::directory_iterator(out.Path())) {
-        const std::string name = entry.path().filename();
+        const std::string name = entry.path().filename().string();
         if (name.starts_with(".tessaly-")) continue;
         const std::string text = testing::ReadText(entry.path());
         ASSERT_TRUE(text == written[0][name] || (again && text == written[1][name])) << name;
@@ -1230,11 +1267,12 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
     }
   }
 }
+#endif
 
 // A version-2 character of every format: check names its version and formats, export writes a
 // PCX file for every indexed sprite and a PNG file for every sprite it can decode, and names the
-// others once; make-text and build write nothing.
-TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
+// others once; make-text and build as version 1 write nothing.
+TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1) {
   const std::string path = folder_ / "jen.sff";
   testing::WriteSff2(path, testing::Sff2Character());
   Result check = Run({"check", path});
@@ -1294,7 +1332,10 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuilt) {
   testing::TempFolder work;
   for (const auto& [command, code] :
        {std::pair{"make-text", kWriteFailed}, {"build", kNoSffMade}}) {
-    Result refused = Run({command, path, work.Path()});
+    std::vector<std::string> arguments{command, path, work.Path()};
+    if (std::string_view(command) == "build")
+      arguments.insert(arguments.end(), {"--sff-version", "1"});
+    Result refused = Run(arguments);
     EXPECT_EQ(refused.code, code) << command;
     EXPECT_NE(refused.err.find("RGB, RGBA and RLE5 sprites cannot be PCX files"), std::string::npos)
         << refused.err;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
+#ifndef _WIN32  // POSIX only: resource measurements and permissions
 TEST(HostileArchives, ExportAndBuildStayWithinAMultipleOfTheFilePlusABudget) {
   struct Hostile {
     const char* name;
@@ -70,6 +71,7 @@ TEST(HostileArchives, ExportAndBuildStayWithinAMultipleOfTheFilePlusABudget) {
     }
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly

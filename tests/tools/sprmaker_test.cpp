@@ -11,7 +11,9 @@
 #include "support/reference_maker.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#ifndef _WIN32
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly {
 namespace {
@@ -205,6 +207,7 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
 }
 
 // A read error is no end of input: a parameter file cut short by one is not built as if whole.
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
@@ -219,7 +222,9 @@ TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
   EXPECT_NE(log.find("no SFF file written"), std::string::npos) << log;
   EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
 }
+#endif
 
+#ifndef _WIN32  // resource limits and FIFOs
 TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "a.pcx", Pcx());
@@ -240,7 +245,9 @@ TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.pcx", "hero.sff", "hero_SFF.txt"}));
 }
+#endif
 
+#ifndef _WIN32  // resource limits and FIFOs
 TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
   testing::TempFolder folder;
   std::vector<testing::UnreadablePath> inputs = testing::UnreadablePaths(folder, 64 << 20);
@@ -267,6 +274,7 @@ TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
   EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"),
             "error: the parameter file is longer than 64 MiB\nno SFF file written\n");
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly

@@ -151,6 +151,38 @@ TEST(FrameDrawing, ColoursOfTheirOwnByAlphaAndNothingOutsideTheDrawingArea) {
   EXPECT_EQ(surface.At(100, 186), kUnsetPixel);
 }
 
+// Clearing as the first frame is drawn gives what clearing and then drawing gives, for every
+// flip, blend and zoom, half off the drawing area too.
+TEST(FrameDrawing, ClearingWhileDrawingIsClearingThenDrawing) {
+  std::vector<std::uint8_t> cells(40 * 30);
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<std::uint8_t>(i * 7 % 4);
+  for (AirFlip flip : {AirFlip::None, AirFlip::H, AirFlip::V, AirFlip::HV}) {
+    for (AirBlend blend : {AirBlend::Normal, AirBlend::Add, AirBlend::Alpha}) {
+      for (int zoom : {1, 3}) {
+        for (int x : {0, 70}) {
+          Fixture f(40, 30, cells, 20, 29);
+          AirFrame frame;
+          frame.flip = flip;
+          frame.blend = blend;
+          frame.blendSource = 100;
+          frame.blendDest = 156;
+          frame.x = x;
+          const FramePlace place{108, 152, zoom};
+          DrawFrame(f.surface, f.sprite, frame, place, kOnionStrength);
+          PixelSurface fused;
+          ClearAndDrawFrame(fused, kBack, f.sprite, frame, place, kOnionStrength);
+          ASSERT_EQ(fused.Pixels(), f.surface.Pixels());
+          ClearFrameSurface(f.surface, kBack);
+          DrawFrame(f.surface, f.sprite, frame, place);
+          ClearAndDrawFrame(fused, kBack, f.sprite, frame, place);
+          ASSERT_EQ(fused.Pixels(), f.surface.Pixels())
+              << static_cast<int>(flip) << " " << static_cast<int>(blend) << " " << zoom;
+        }
+      }
+    }
+  }
+}
+
 TEST(FrameDrawing, BoxesAreOutlinesMirroredWithTheFrame) {
   PixelSurface surface;
   ClearFrameSurface(surface, 0);

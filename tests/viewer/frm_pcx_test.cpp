@@ -24,7 +24,7 @@
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "platform/file_io.h"

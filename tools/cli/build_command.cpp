@@ -30,30 +30,10 @@ struct BuildDone {
   std::vector<std::pair<std::string, std::string>> refused;  // the PCX name and why
 };
 
-// Loads the file and builds it into done; returns the exit code.
-int Build(const Context& c, BuildDone& done) {
-  Opened opened;
-  std::string folder;
-  if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
-  done.folder = folder;
-  if (c.options.palette && opened.archive.SharedPaletteFrom == SharedPaletteSource::File) {
-    return c.Fail(kUsage,
-                  "--palette changes a build only of an archive that keeps its shared palette "
-                  "outside the file; see tessaly-cli --help");
-  }
-  std::optional<Palette> chosen;
-  if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
-  if (const int code = TakeImagesAndAxes(c, opened); code != kOk) return code;
+// The exit code of a build that stopped before it made an SFF file, with what it says.
+int Stopped(const Context& c, const Opened& opened, const std::string& folder,
+            const mdlMain::BuildReport& report, BuildDone& done) {
   const SpriteList& rows = opened.rows;
-  WarnOfSharedNumbers(c, opened);
-  mdlMain::BuildRequest request{folder, opened.name,       c.env.programFolder, c.env.page,
-                                0,      c.options.replace, EchoTexts(c)};
-  mdlMain::ExportControl control;
-  ProgressLine progress(c, rows.RowCount(), control);
-  // The export is over once the batch runs.
-  mdlMain::BuildReport report = mdlMain::BuildSff(
-      opened.archive, rows, request, control, [&] { progress.Show(); }, [&] { progress.End(); });
-  progress.End();
   switch (report.stop) {
     case mdlMain::BuildStop::WouldReplaceOpened:
       return c.Fail(kWriteFailed, folder + opened.name + ": the new SFF file would replace " +
@@ -74,15 +54,61 @@ int Build(const Context& c, BuildDone& done) {
                                     "from it");
     case mdlMain::BuildStop::Export:
     case mdlMain::BuildStop::BuildFiles:
+    case mdlMain::BuildStop::SffFile:
       return ReportFailures(c, report.failures);
     case mdlMain::BuildStop::RunFailed:
       return c.Fail(kNoSffMade, "the build batch in " + folder + " could not be run");
     case mdlMain::BuildStop::Stopped:  // the command line ends by its signal instead
       return c.Fail(kNoSffMade,
                     "the export into " + folder + " was stopped; the batch was not run");
+    case mdlMain::BuildStop::Sff2Refused: {
+      const mdlMain::Sff2Refusal& refusal = report.refusal;
+      const std::string what =
+          refusal.row < 0 ? opened.path : rows.Text(refusal.row, Column::PcxName);
+      return c.Fail(kNoSffMade, what + ": " + refusal.reason + "; no SFF file was made");
+    }
     case mdlMain::BuildStop::Ended:
       break;
   }
+  return kOk;
+}
+
+// Loads the file and builds it into done, as the version the options ask for (the file's own by
+// default); returns the exit code.
+int Build(const Context& c, BuildDone& done) {
+  Opened opened;
+  std::string folder;
+  if (const int code = OpenWithFolder(c, opened, folder); code != kOk) return code;
+  done.folder = folder;
+  if (c.options.palette && opened.archive.SharedPaletteFrom == SharedPaletteSource::File) {
+    return c.Fail(kUsage,
+                  "--palette changes a build only of an archive that keeps its shared palette "
+                  "outside the file; see tessaly-cli --help");
+  }
+  std::optional<Palette> chosen;
+  if (const int code = TakeChosenPalette(c, opened, chosen); code != kOk) return code;
+  if (const int code = TakeImagesAndAxes(c, opened); code != kOk) return code;
+  const SpriteList& rows = opened.rows;
+  WarnOfSharedNumbers(c, opened);
+  mdlMain::BuildRequest request{folder, opened.name,       c.env.programFolder, c.env.page,
+                                0,      c.options.replace, EchoTexts(c)};
+  const bool version2 =
+      c.options.sffVersion ? *c.options.sffVersion == "2" : opened.archive.Version == 2;
+  if (version2) {
+    // Written straight into the folder: no PCX files, no batch.
+    const mdlMain::BuildReport report = mdlMain::BuildSff2(opened.archive, rows, request);
+    if (report.stop != mdlMain::BuildStop::Ended) return Stopped(c, opened, folder, report, done);
+    done.sffPath = report.outcome.sffPath;
+    done.images = report.outcome.imageCount;
+    return kOk;
+  }
+  mdlMain::ExportControl control;
+  ProgressLine progress(c, rows.RowCount(), control);
+  // The export is over once the batch runs.
+  mdlMain::BuildReport report = mdlMain::BuildSff(
+      opened.archive, rows, request, control, [&] { progress.Show(); }, [&] { progress.End(); });
+  progress.End();
+  if (report.stop != mdlMain::BuildStop::Ended) return Stopped(c, opened, folder, report, done);
   // Everything before the batch was written whole.
   const std::vector<std::string> files = PcxFiles(opened, folder);
   done.pcxFiles = std::set<std::string>(files.begin(), files.end()).size();
@@ -131,11 +157,15 @@ int RunBuild(Context& c) {
     const FileError error = c.TakeFailure(code);
     results.AddRecord(Record(file, done, code == kOk ? nullptr : &error));
   } else if (code == kOk) {
-    results.AddText(std::to_string(done.pcxFiles) +
-                    (done.pcxFiles == 1 ? " PCX file, " : " PCX files, ") +
-                    mdlGlobal::FileNameOf(done.parameterPath) + " and " +
-                    mdlGlobal::FileNameOf(done.batchPath) + " written into " + done.folder + "\n" +
-                    done.sffPath + ": " + std::to_string(done.images) + " images\n");
+    // The version-2 road writes nothing but the SFF file.
+    const std::string buildFiles = done.parameterPath.empty()
+                                       ? std::string()
+                                       : std::to_string(done.pcxFiles) +
+                                             (done.pcxFiles == 1 ? " PCX file, " : " PCX files, ") +
+                                             mdlGlobal::FileNameOf(done.parameterPath) + " and " +
+                                             mdlGlobal::FileNameOf(done.batchPath) +
+                                             " written into " + done.folder + "\n";
+    results.AddText(buildFiles + done.sffPath + ": " + std::to_string(done.images) + " images\n");
   }
   return code;
 }
@@ -148,12 +178,15 @@ CommandSpec BuildCommand() {
           2,
           2,
           {"text", "json"},
-          {"--format", "--replace", "--palette", "--images", "--axes"},
-          "export, write both files and run the batch in DIR (Build SFF)",
+          {"--format", "--replace", "--palette", "--images", "--axes", "--sff-version"},
+          "Build SFF into DIR, as version 1 or 2 (by default FILE.sff's own)",
           "Does what Build SFF does with DIR as the work folder, without a terminal window,\n"
-          "and prints the new SFF file and its image count, or the last lines of\n"
-          "CreateLog.txt. A new SFF file that would replace FILE.sff itself (DIR is its\n"
-          "folder) is refused with exit code 5 unless --replace is given.\n"
+          "and prints the new SFF file and its image count. Version 1 (the default for a\n"
+          "version-1 file) exports the sprites, writes both files and runs the batch, and\n"
+          "prints the last lines of CreateLog.txt when no SFF file was made. Version 2 (the\n"
+          "default for a version-2 file) writes DIR/NAME.sff itself, keeping every sprite's\n"
+          "stored data that was not replaced. A new SFF file that would replace FILE.sff\n"
+          "itself (DIR is its folder) is refused with exit code 5 unless --replace is given.\n"
           "An archive that keeps its shared palette outside the file is built with pal1 of its\n"
           "definition file, or NAME.act, as its shared palette, or with the palette that\n"
           "--palette FILE.act|N names; with none, no SFF file can be built from it.\n"

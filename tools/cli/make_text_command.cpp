@@ -44,12 +44,13 @@ CommandSpec MakeTextCommand() {
           "as Make Text does with its default name.\n"
           "--images FOLDER: each .png or .pcx file of FOLDER named as export names sprites\n"
           "(NAME_GROUP_ITEM.png) replaces that sprite's image, its axis kept, or adds a new\n"
-          "sprite of axis 0, 0; a file whose picture is the sprite's already changes nothing,\n"
-          "and other files are listed and passed over. A sprite of the shared palette whose\n"
-          "new colours lie outside it gets a palette of its own. A PNG file goes to the\n"
-          "archive maker as a PCX file written into DIR. --axes FILE.tsv: lines of group,\n"
-          "item, axis x and axis y separated by tabs, under a header line, set the axes of\n"
-          "those sprites. Any file or line refused writes nothing and ends with code 3.\n",
+          "sprite of axis 0, 0; a file whose picture is the sprite's already changes\n"
+          "nothing, and other files are listed and passed over. A sprite of the shared\n"
+          "palette whose new colours lie outside it gets a palette of its own. A PNG file\n"
+          "goes to the archive maker as a PCX file written into DIR. --axes FILE.tsv: lines\n"
+          "of group, item, axis x and axis y separated by tabs, under a header line, set\n"
+          "the axes of those sprites. Any file or line refused writes nothing and ends with\n"
+          "code 3.\n",
           RunMakeText};
 }
 

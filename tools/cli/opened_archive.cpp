@@ -97,7 +97,7 @@ int EachFile(const Context& c, Results& results, const std::function<void(const 
 }
 
 std::string AsFolder(std::string folder) {
-  if (folder.empty() || folder.back() != platform::kPathSeparator) {
+  if (folder.empty() || !platform::IsPathSeparator(folder.back())) {
     folder += platform::kPathSeparator;
   }
   return folder;
@@ -112,8 +112,11 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   if (const int code = Open(c, c.options.operands[0], Question::Ask, opened); code != kOk) {
     return code;
   }
+  if (auto device = platform::RefuseDeviceName(folder)) {
+    return c.Fail(kWriteFailed, folder + ": " + device->reason);
+  }
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  std::filesystem::create_directories(platform::PathOf(folder), error);
   if (error) {
     return c.Fail(kWriteFailed, folder + ": the folder cannot be made: " + error.message());
   }

@@ -11,7 +11,7 @@
 #include "archive/sprite_list.h"
 #include "cli/command.h"
 #include "cli/output.h"
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 namespace tessaly::cli {
 

@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/help.h"
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 namespace tessaly::cli {
 namespace {
@@ -22,9 +22,11 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string&) { o.opaque = true; }},
     {"--palette", "", "FILE.act|N", "a palette file, or N for palN of the definition file", false,
      [](Options& o, const std::string& v) { o.palette = v; }},
-    {"--images", "", "FOLDER", "image files named as export names sprites replace or add them",
-     false, [](Options& o, const std::string& v) { o.images = v; }},
-    {"--axes", "", "FILE.tsv", "group, item, axis x, axis y of sprites, under a header line", false,
+    {"--sff-version", "", "1|2", "the version of the SFF file built; the file's own by default",
+     false, [](Options& o, const std::string& v) { o.sffVersion = v; }},
+    {"--images", "", "FOLDER", "PNG and PCX files that replace or add sprites", false,
+     [](Options& o, const std::string& v) { o.images = v; }},
+    {"--axes", "", "FILE.tsv", "the axes of sprites, a line each (see the command)", false,
      [](Options& o, const std::string& v) { o.axes = v; }},
     {"--sprite", "", "GROUP,ITEM", "only the sprite of that group and item", false,
      [](Options& o, const std::string& v) { o.sprite = v; }},
@@ -143,6 +145,9 @@ std::optional<std::string> Parse(const std::vector<std::string>& given, Options&
   }
   // Alone it would change nothing, and the PNG files asked for would silently not be made.
   if (options.opaque && !options.png) return "--opaque goes with --png";
+  if (options.sffVersion && *options.sffVersion != "1" && *options.sffVersion != "2") {
+    return "--sff-version takes 1 or 2, not " + *options.sffVersion;
+  }
   if (options.pcx && !options.png) return "--pcx goes with --png";
   if (options.palette) {
     const std::optional<int> n = PaletteNumber(*options.palette);

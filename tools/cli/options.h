@@ -20,13 +20,14 @@ struct Options {
   bool pcx = false;
   bool replace = false;
   bool opaque = false;
-  std::optional<std::string> palette;  // FILE.act, or N for palN of the definition file
-  std::optional<std::string> format;   // as given; the command's default when absent
-  std::optional<std::string> images;   // FOLDER of image files named as export names sprites
-  std::optional<std::string> axes;     // FILE.tsv of group, item, axis x, axis y
-  std::optional<std::string> sprite;   // GROUP,ITEM
-  std::optional<std::string> air;      // the animation file of render
-  std::optional<std::string> apng;     // render's animated PNG file
+  std::optional<std::string> palette;     // FILE.act, or N for palN of the definition file
+  std::optional<std::string> sffVersion;  // as given: "1" or "2"; the file's own when absent
+  std::optional<std::string> format;      // as given; the command's default when absent
+  std::optional<std::string> images;      // FOLDER of image files named as export names sprites
+  std::optional<std::string> axes;        // FILE.tsv of group, item, axis x, axis y
+  std::optional<std::string> sprite;      // GROUP,ITEM
+  std::optional<std::string> air;         // the animation file of render
+  std::optional<std::string> apng;        // render's animated PNG file
   bool help = false;
   bool version = false;
   std::vector<std::string_view> given;  // the long names of the options given, for the check

@@ -14,6 +14,7 @@
 #include "cli/output.h"
 #include "cli/script_text.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "viewer/animation_sprites.h"
 #include "viewer/frame_drawing.h"
 
@@ -116,12 +117,12 @@ int RunRender(Context& c) {
                                 std::to_string(kLargestCanvasSide) + " a side");
   }
 
-  const std::filesystem::path folder = c.options.operands[2];
+  const std::filesystem::path folder = platform::PathOf(c.options.operands[2]);
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
     return c.Fail(kWriteFailed,
-                  folder.string() + ": the folder cannot be made: " + error.message());
+                  platform::Utf8Of(folder) + ": the folder cannot be made: " + error.message());
   }
   const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
   std::vector<std::vector<std::uint8_t>> pictures(action->frames.size());

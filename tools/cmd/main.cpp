@@ -12,7 +12,6 @@
 // passes the signal on to that group, waits until the program has ended, leaves CreateLog.txt as
 // it was and then ends by the same signal: once it has ended, nothing it started still runs.
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,11 +23,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "cmd/batch_line.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
+#include "platform/drives.h"
 #include "platform/end_signals.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -39,7 +41,6 @@ namespace {
 using tessaly::cmd::BatchLine;
 using tessaly::cmd::LineKind;
 using tessaly::platform::CodePage;
-using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 // The end signal received, or 0.
 volatile sig_atomic_t g_end_signal = 0;
@@ -51,25 +52,32 @@ void NoteEndSignal(int signal) {
 // Far more than any batch Tessaly writes.
 constexpr std::uint64_t kLargestBatch = 16 * tessaly::platform::kMiB;
 
+// A regular file opened for reading, closed with its scope.
 struct Opened {
-  File file;
-  std::string reason;  // why file is null
+  Opened() = default;
+  Opened(Opened&& other) noexcept : fd(std::exchange(other.fd, -1)), reason(other.reason) {}
+  Opened& operator=(Opened&& other) noexcept {
+    std::swap(fd, other.fd);
+    reason = other.reason;
+    return *this;
+  }
+  ~Opened() {
+    if (fd >= 0) close(fd);
+  }
+  int fd = -1;
+  std::string reason;  // why fd is -1
 };
 
-// A regular file opened for reading; anything else (a FIFO would block) is refused.
+// Anything but a regular file (a FIFO would block) is refused.
 Opened OpenToRead(const std::string& path) {
-  auto opened = tessaly::platform::OpenRegularFile(path);
-  if (auto* failure = std::get_if<tessaly::platform::FileFailure>(&opened)) {
-    return {File(nullptr, &std::fclose), failure->reason};
+  Opened opened;
+  auto result = tessaly::platform::OpenRegularFile(path);
+  if (auto* failure = std::get_if<tessaly::platform::FileFailure>(&result)) {
+    opened.reason = failure->reason;
+  } else {
+    opened.fd = std::get<int>(result);
   }
-  const int fd = std::get<int>(opened);
-  File file(fdopen(fd, "rb"), &std::fclose);
-  if (!file) {
-    std::string reason = std::strerror(errno);
-    close(fd);
-    return {std::move(file), reason};
-  }
-  return {std::move(file), {}};
+  return opened;
 }
 
 void Print(const std::string& utf8, const CodePage& page) {
@@ -77,28 +85,19 @@ void Print(const std::string& utf8, const CodePage& page) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-// A Windows executable begins with "MZ".
+#ifndef _WIN32
+// A Windows executable begins with "MZ"; elsewhere it runs through wine.
 bool IsWindowsProgram(const std::string& path) {
-  File file = OpenToRead(path).file;
+  Opened opened = OpenToRead(path);
   char magic[2] = {};
-  return file && std::fread(magic, 1, 2, file.get()) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+  return opened.fd >= 0 && read(opened.fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }
+#endif
 
 void Pause() {
   std::fputs("Press any key to continue . . . ", stdout);
   std::fflush(stdout);
-  termios saved{};
-  if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0) {
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && g_end_signal == 0) {
-    }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  }
+  tessaly::platform::WaitForKey();
   std::fputs("\n", stdout);
 }
 
@@ -117,9 +116,9 @@ void WaitEndingOnSignal(tessaly::platform::Process& process) {
 // Runs the program of a line and waits for it; the reason when it could not be run.
 std::optional<std::string> Run(const BatchLine& line) {
   std::string program = line.program;
-  if (program.find(tessaly::platform::kPathSeparator) == std::string::npos) {
+  if (program.find_first_of(tessaly::platform::kPathSeparators) == std::string::npos) {
     // A bare name is looked for in the working folder first, then on PATH.
-    if (OpenToRead(program).file) {
+    if (OpenToRead(program).fd >= 0) {
       program = std::string(".") + tessaly::platform::kPathSeparator + program;
     } else if (auto found = tessaly::platform::FindOnPath(program)) {
       program = *found;
@@ -127,11 +126,12 @@ std::optional<std::string> Run(const BatchLine& line) {
       return "\"" + line.program + "\" is neither in the working folder nor on PATH";
     }
   }
-  if (Opened opened = OpenToRead(program); !opened.file) {
+  if (Opened opened = OpenToRead(program); opened.fd < 0) {
     return "cannot open \"" + line.program + "\": " + opened.reason;
   }
 
   std::vector<std::string> arguments{program};
+#ifndef _WIN32
   if (IsWindowsProgram(program)) {
     std::optional<std::string> wine = tessaly::platform::FindOnPath("wine");
     if (!wine) {
@@ -139,11 +139,12 @@ std::optional<std::string> Run(const BatchLine& line) {
     }
     arguments.insert(arguments.begin(), *wine);
   }
+#endif
 
-  Opened input{File(nullptr, &std::fclose), {}};
+  Opened input;
   if (!line.input.empty()) {
     input = OpenToRead(line.input);
-    if (!input.file) return "cannot read \"" + line.input + "\": " + input.reason;
+    if (input.fd < 0) return "cannot read \"" + line.input + "\": " + input.reason;
   }
   // The output replaces its file only when the program has ended.
   tessaly::platform::ReplacementFile output;
@@ -155,7 +156,7 @@ std::optional<std::string> Run(const BatchLine& line) {
 
   tessaly::platform::ProgramStart start;
   start.arguments = std::move(arguments);
-  start.input = input.file ? fileno(input.file.get()) : -1;
+  start.input = input.fd;
   start.output = output.Descriptor();
   start.own_process_group = true;
   std::fflush(stdout);
@@ -175,13 +176,14 @@ std::optional<std::string> Run(const BatchLine& line) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  tessaly::platform::UseBinaryStandardStreams();
   tessaly::platform::OnEndSignals(NoteEndSignal);
   const CodePage page = CodePage::System();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = tessaly::platform::ProgramArguments(argc, argv);
   if (arguments.size() == 3 && arguments[0] == "--folder") {
-    if (chdir(arguments[1].c_str()) != 0) {
+    if (auto why = tessaly::platform::ChangeWorkingFolder(arguments[1])) {
       std::fprintf(stderr, "tessaly-cmd: cannot change to %s: %s\n", arguments[1].c_str(),
-                   std::strerror(errno));
+                   why->c_str());
       return 1;
     }
     arguments.erase(arguments.begin(), arguments.begin() + 2);
@@ -228,7 +230,7 @@ int main(int argc, char** argv) {
         Print(line.text + "\n", page);
         break;
       case LineKind::Cls:
-        if (isatty(STDOUT_FILENO)) std::fputs("\033[H\033[2J", stdout);
+        tessaly::platform::ClearTerminal();
         break;
       case LineKind::Pause:
         Pause();

@@ -28,6 +28,7 @@
 
 #include "build/build_environment.h"
 #include "platform/code_page.h"
+#include "platform/console.h"
 #include "platform/end_signals.h"
 #include "platform/file_io.h"
 #include "sprmaker/parameter_reader.h"
@@ -96,6 +97,7 @@ tessaly::mdlMain::SffHeaderStart HeaderStart(const CodePage& page) {
 
 int Make() {
   std::setlocale(LC_ALL, "");
+  tessaly::platform::UseBinaryStandardStreams();
   tessaly::platform::EndCleanlyOnEndSignals();
   const CodePage page = CodePage::System();
   std::string input;

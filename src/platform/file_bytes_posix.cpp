@@ -1,8 +1,8 @@
-#include "platform/file_bytes.h"
-
 #include <sys/mman.h>
 
 #include <new>
+
+#include "platform/file_bytes.h"
 
 namespace tessaly::platform {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/end_signals.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/end_signals.h"
 #include "platform/file_io.h"
 
 namespace tessaly::platform {

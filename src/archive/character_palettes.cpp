@@ -1,16 +1,17 @@
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <variant>
 
+#include "archive/message_file.h"
 #include "archive/palette_file.h"
 #include "archive/sff_loader.h"
 #include "archive/text_helpers.h"
-#include "mainwin/message_file.h"
 #include "platform/drives.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 
 namespace tessaly::mdlGlobal {
 namespace {
@@ -38,15 +39,15 @@ fs::path LoosePath(const fs::path& folder, const std::string& relative) {
     const std::string part = path.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
-    fs::path exact = at / part;
+    fs::path exact = at / platform::PathOf(part);
     std::error_code error;
     if (part == ".." || fs::exists(fs::symlink_status(exact, error))) {
       at = std::move(exact);
       continue;
     }
-    for (const std::string& name : platform::FolderNames(at.string())) {
+    for (const std::string& name : platform::FolderNames(platform::Utf8Of(at))) {
       if (SameLoosely(name, part)) {
-        exact = at / name;
+        exact = at / platform::PathOf(name);
         break;
       }
     }
@@ -56,7 +57,8 @@ fs::path LoosePath(const fs::path& folder, const std::string& relative) {
 }
 
 PaletteFileEntry ReadEntry(std::string key, const fs::path& path) {
-  PaletteFileEntry entry{std::move(key), path.filename().string(), path.string(), {}, {}};
+  PaletteFileEntry entry{
+      std::move(key), platform::Utf8Of(path.filename()), platform::Utf8Of(path), {}, {}};
   auto read = mdlMain::ReadPaletteFile(entry.path);
   if (auto* palette = std::get_if<Palette>(&read)) {
     entry.palette = *palette;
@@ -68,9 +70,9 @@ PaletteFileEntry ReadEntry(std::string key, const fs::path& path) {
 
 std::vector<fs::path> DefinitionFilesIn(const fs::path& folder) {
   std::vector<fs::path> found;
-  for (const std::string& name : platform::FolderNames(folder.string())) {
-    fs::path path = folder / name;
-    if (SameLoosely(path.extension().string(), ".def")) found.push_back(std::move(path));
+  for (const std::string& name : platform::FolderNames(platform::Utf8Of(folder))) {
+    fs::path path = folder / platform::PathOf(name);
+    if (SameLoosely(platform::Utf8Of(path.extension()), ".def")) found.push_back(std::move(path));
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -80,9 +82,10 @@ std::vector<fs::path> DefinitionFilesIn(const fs::path& folder) {
 // as one is noted.
 std::optional<MessageFile> DefinitionFor(const fs::path& path, const fs::path& sffPath,
                                          std::vector<std::string>& notes) {
-  const std::string name = path.filename().string();
+  const std::string name = platform::Utf8Of(path.filename());
   std::vector<std::uint8_t> bytes;
-  if (auto failure = platform::ReadWholeFile(path.string(), bytes, MessageFile::kLargestFile)) {
+  if (auto failure =
+          platform::ReadWholeFile(platform::Utf8Of(path), bytes, MessageFile::kLargestFile)) {
     notes.push_back(name + ": passed over: " + failure->reason);
     return std::nullopt;
   }
@@ -138,27 +141,27 @@ std::string CharacterPalettes::SharedPaletteText(const SffArchive& archive) cons
 
 CharacterPalettes FindCharacterPalettes(const std::string& sffPath) {
   CharacterPalettes found;
-  const fs::path sff(sffPath);
+  const fs::path sff = platform::PathOf(sffPath);
   const fs::path folder = sff.has_parent_path() ? sff.parent_path() : fs::path(".");
   for (const fs::path& path : DefinitionFilesIn(folder)) {
     std::optional<MessageFile> definition = DefinitionFor(path, sff, found.notes);
     if (!definition) continue;
-    found.definitionName = path.filename().string();
+    found.definitionName = platform::Utf8Of(path.filename());
     for (int n = 1; n <= kCharacterPaletteKeys; ++n) {
       const std::string key = "pal" + std::to_string(n);
       const std::string value = definition->GetIniString("Files", key, "");
       if (!value.empty()) found.files.push_back(ReadEntry(key, LoosePath(folder, value)));
     }
     const std::string anim = definition->GetIniString("Files", "anim", "");
-    if (!anim.empty()) found.animationPath = LoosePath(folder, anim).string();
+    if (!anim.empty()) found.animationPath = platform::Utf8Of(LoosePath(folder, anim));
     break;
   }
   if (found.animationPath.empty()) {
-    const fs::path air = LoosePath(folder, sff.stem().string() + ".air");
+    const fs::path air = LoosePath(folder, platform::Utf8Of(sff.stem()) + ".air");
     std::error_code error;
-    if (fs::exists(fs::symlink_status(air, error))) found.animationPath = air.string();
+    if (fs::exists(fs::symlink_status(air, error))) found.animationPath = platform::Utf8Of(air);
   }
-  const fs::path beside = LoosePath(folder, sff.stem().string() + ".act");
+  const fs::path beside = LoosePath(folder, platform::Utf8Of(sff.stem()) + ".act");
   std::error_code error;
   if (fs::exists(fs::symlink_status(beside, error))) found.files.push_back(ReadEntry({}, beside));
   return found;

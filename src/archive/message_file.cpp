@@ -1,4 +1,4 @@
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 
 #include <cstdint>
 #include <vector>

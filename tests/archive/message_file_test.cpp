@@ -1,4 +1,4 @@
-#include "mainwin/message_file.h"
+#include "archive/message_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,9 @@
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "support/temp_folder.h"
+#ifndef _WIN32
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly::mdlGlobal {
 namespace {
@@ -137,6 +139,7 @@ TEST(MessageFile, LoadsFromAPathAndTakesAMissingFileAsEmpty) {
   EXPECT_EQ(MessageFile::Load(folder.Path()).GetIniString("CAPTION", "MAIN", "d"), "d");
 }
 
+#ifndef _WIN32  // FIFOs, devices and resource limits
 TEST(MessageFile, AnythingButARegularFileOfAtMost16MiBIsNoFile) {
   testing::TempFolder folder;
   std::vector<testing::UnreadablePath> paths =
@@ -160,6 +163,7 @@ TEST(MessageFile, AnythingButARegularFileOfAtMost16MiBIsNoFile) {
   }
   EXPECT_EQ(MessageFile::Load(at_limit).GetIniString("CAPTION", "MAIN", "d"), "X");
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -1,4 +1,4 @@
-#include "mainwin/character_palettes.h"
+#include "archive/character_palettes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,6 +33,7 @@ SffArchive Loaded(const std::string& path) {
   return archive;
 }
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   testing::TempFolder folder;
   const std::string sff = testing::WriteCharacterFolder(folder.Path());
@@ -72,6 +73,7 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   EXPECT_EQ(archive.SharedPalette, CharacterPalette(1));
   EXPECT_EQ(taken.SharedPaletteText(archive), "pal1 of hero.def: hero1.act");
 }
+#endif
 
 // Every colour set a character may have, pal1 to pal12, is read; pal13 is no key of the format.
 TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
@@ -93,6 +95,7 @@ TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
   }
 }
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   testing::TempFolder folder;
   const std::string sff = folder / "hero.sff";
@@ -126,7 +129,9 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   EXPECT_EQ(archive.SharedPalette, file_palette);
   EXPECT_EQ(listed.Readable().size(), 2u);
 }
+#endif
 
+#ifndef _WIN32  // FIFOs
 TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
   testing::TempFolder folder;
   const std::string sff = folder / "hero.sff";
@@ -144,7 +149,9 @@ TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
   ASSERT_EQ(found.files.size(), 1u);
   EXPECT_EQ(found.files[0].palette, CharacterPalette(5));
 }
+#endif
 
+#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedHere) {
   testing::TempFolder folder;
   const std::string sff = folder / "勇者.sff";
@@ -158,6 +165,7 @@ TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedH
   EXPECT_EQ(found.files[0].Caption(), "pal1: 青.act");
   EXPECT_EQ(found.files[0].palette, CharacterPalette(6));
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -1,6 +1,6 @@
-#include "platform/file_stamp.h"
-
 #include <sys/stat.h>
+
+#include "platform/file_stamp.h"
 
 namespace tessaly::platform {
 

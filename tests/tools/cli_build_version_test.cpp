@@ -1,0 +1,123 @@
+// tessaly-cli build of either version: the file's own by default, or the one --sff-version asks
+// for; version 2 writes DIR/NAME.sff itself, with the guard, exit codes and output of version 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "archive/sff_loader.h"
+#include "cli/cli.h"
+#include "platform/file_io.h"
+#include "support/pcx_writer.h"
+#include "support/sff2_writer.h"
+#include "support/sff_writer.h"
+#include "support/temp_folder.h"
+#include "support/tool_run.h"
+
+namespace tessaly::cli {
+namespace {
+
+struct Result {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class CliBuildVersionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment_.programFolder = testing::BuiltProgramFolder();
+    environment_.page = platform::CodePage::Utf8();
+    version2_ = folder_ / "jen.sff";
+    testing::WriteSff2(version2_, testing::Sff2Character());
+    testing::SffDescription hero;
+    hero.sprites = {testing::ImageSprite(0, 0, testing::MixedImage(6, 5, 1), 0),
+                    testing::ImageSprite(0, 1, testing::MixedImage(5, 4, 2), 1),
+                    testing::LinkedSprite(0, 2, 1)};
+    version1_ = folder_ / "hero.sff";
+    testing::WriteSff(version1_, hero);
+  }
+
+  Result Run(const std::vector<std::string>& arguments) {
+    testing::ScopedDisplay none(std::nullopt);
+    std::ostringstream out, err;
+    const int code = cli::Run(arguments, environment_, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  static std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      files.insert(entry.path().filename().string());
+    }
+    return files;
+  }
+
+  testing::TempFolder folder_;
+  Environment environment_;
+  std::string version1_;
+  std::string version2_;
+};
+
+#ifndef _WIN32  // expects POSIX paths; not yet ported
+TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> options;
+    std::string version;  // as check prints it
+    bool buildFiles;      // the PCX files and both build files were written
+  } cases[] = {
+      {version2_, {}, "2.01", false},
+      {version1_, {}, "1.01", true},
+      {version1_, {"--sff-version", "2"}, "2.01", false},
+      {version1_, {"--sff-version=1"}, "1.01", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string out = folder_ / ("out" + std::to_string(n++) + "/");
+    std::vector<std::string> arguments = {"build", c.file, out};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const Result built = Run(arguments);
+    ASSERT_EQ(built.code, kOk) << built.err;
+    const std::string name = std::filesystem::path(c.file).filename().string();
+    EXPECT_TRUE(
+        built.out.ends_with(out + name + ": " + (name == "jen.sff" ? "9" : "3") + " images\n"))
+        << built.out;
+    EXPECT_EQ(built.out.find("PCX file") != std::string::npos, c.buildFiles) << built.out;
+    EXPECT_EQ(FilesIn(out).size() > 1, c.buildFiles);
+    const Result check = Run({"check", out + name});
+    EXPECT_NE(check.out.find("version: " + c.version + "\n"), std::string::npos) << check.out;
+  }
+  // check names the new file's formats: every sprite's as stored.
+  const Result check = Run({"check", folder_ / "out0/jen.sff"});
+  EXPECT_NE(check.out.find("formats: raw 1, RLE8 1, RLE5 1, LZ5 3, PNG indexed 1, PNG RGB 1, "
+                           "PNG RGBA 1\n"),
+            std::string::npos)
+      << check.out;
+  const Result json = Run({"build", version2_, folder_ / "json", "--format", "json"});
+  EXPECT_EQ(json.out, "[\n  {\"file\": \"" + version2_ + "\", \"folder\": \"" + folder_.Path() +
+                          "json/\", \"sff\": \"" + folder_.Path() +
+                          "json/jen.sff\", \"images\": 9}\n]\n");
+}
+#endif
+
+TEST_F(CliBuildVersionTest, RefusesWhatVersion2CannotWrite) {
+  const Result usage = Run({"build", version2_, folder_ / "out", "--sff-version", "3"});
+  EXPECT_EQ(usage.code, kUsage);
+  EXPECT_NE(usage.err.find("--sff-version takes 1 or 2, not 3"), std::string::npos) << usage.err;
+  EXPECT_EQ(Run({"make-text", version2_, folder_ / "out", "--sff-version", "2"}).code, kUsage);
+  // Into the archive's own folder: refused unless --replace is given.
+  std::vector<std::uint8_t> before, after;
+  ASSERT_FALSE(platform::ReadWholeFile(version2_, before, 1 << 20));
+  const Result refused = Run({"build", version2_, folder_.Path()});
+  EXPECT_EQ(refused.code, kWriteFailed);
+  EXPECT_NE(refused.err.find("--replace lets it"), std::string::npos) << refused.err;
+  ASSERT_FALSE(platform::ReadWholeFile(version2_, after, 1 << 20));
+  EXPECT_EQ(after, before);
+  const Result replaced = Run({"build", version2_, folder_.Path(), "--replace"});
+  EXPECT_EQ(replaced.code, kOk) << replaced.err;
+}
+
+}  // namespace
+}  // namespace tessaly::cli
