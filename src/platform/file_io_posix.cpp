@@ -277,17 +277,6 @@ std::optional<FileFailure> ReplacementFile::Fail(int error) {
   return failure;
 }
 
-void ReplacementFile::Name(std::string name) {
-  temp_ = std::move(name);
-  pending_ = temp_files::List(temp_);
-}
-
-void ReplacementFile::Unname() {
-  temp_files::Unlist(pending_);
-  pending_ = -1;
-  temp_.clear();
-}
-
 std::optional<FileFailure> ReplacementFile::Commit() {
   if (fd_ < 0) return Fail(EBADF);
   if (how_ == Replace::Durably && ::fsync(fd_) != 0) return Fail(errno);

@@ -48,7 +48,6 @@ std::optional<std::string> DeviceName(std::string_view name) {
   return std::nullopt;
 }
 
-
 // A handle, closed with its scope unless released.
 class Handle {
  public:
@@ -293,17 +292,6 @@ std::optional<FileFailure> ReplacementFile::Fail(int error) {
   FileFailure failure = Failure(target_, static_cast<DWORD>(error));
   Discard();
   return failure;
-}
-
-void ReplacementFile::Name(std::string name) {
-  temp_ = std::move(name);
-  pending_ = temp_files::List(temp_);
-}
-
-void ReplacementFile::Unname() {
-  temp_files::Unlist(pending_);
-  pending_ = -1;
-  temp_.clear();
 }
 
 std::optional<FileFailure> ReplacementFile::Commit() {
