@@ -2,7 +2,8 @@
 # The next step, not part of the test run: Qt's base module for Windows, cross-built with
 # mingw-w64 from Debian's own source package (qt6-base), in the smallest configuration the
 # windows need: Widgets, no OpenGL, no SQL, no network, no D-Bus, static. Qt's build tools (moc,
-# rcc, uic) come from the host's qt6-base-dev of the same version (QT_HOST_PATH).
+# rcc, uic) come from the host's qt6-base-dev of the same version (QT_HOST_PATH). Debian's source
+# leaves out the tablet header (wintab.h), so tablet events are off.
 # Usage: tools/windows/build_qt.sh PREFIX   (after tools/windows/build_deps.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +25,7 @@ cmake -S "$source_tree" -B "$work/build" -G Ninja \
   -DFEATURE_printsupport=OFF -DFEATURE_testlib=ON -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_pcre2=OFF \
-  -DFEATURE_system_doubleconversion=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF
+  -DFEATURE_system_doubleconversion=OFF -DFEATURE_icu=OFF -DFEATURE_glib=OFF \
+  -DFEATURE_tabletevent=OFF
 cmake --build "$work/build" -j "$jobs"
 cmake --install "$work/build"
