@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <new>
 
+#include "archive/little_endian.h"
+
 namespace tessaly {
 namespace {
 
 constexpr std::size_t kHeaderSize = 128;
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::int32_t value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 // Version 5, 72 dots per inch, PaletteInfo 1 (colour), as paint programs write them.
 void PutHeader(std::vector<std::uint8_t>& out, std::int32_t width, std::int32_t height,
@@ -21,13 +18,13 @@ void PutHeader(std::vector<std::uint8_t>& out, std::int32_t width, std::int32_t 
   out[1] = 5;
   out[2] = 1;
   out[3] = 8;
-  Put16(out, 8, width - 1);
-  Put16(out, 10, height - 1);
-  Put16(out, 12, 72);
-  Put16(out, 14, 72);
+  WriteU16(out, 8, static_cast<std::uint16_t>(width - 1));
+  WriteU16(out, 10, static_cast<std::uint16_t>(height - 1));
+  WriteU16(out, 12, 72);
+  WriteU16(out, 14, 72);
   out[65] = 1;
-  Put16(out, 66, bytesPerLine);
-  Put16(out, 68, 1);
+  WriteU16(out, 66, static_cast<std::uint16_t>(bytesPerLine));
+  WriteU16(out, 68, 1);
 }
 
 // One scan line's codes from out on, padded with index 0 to bytesPerLine; returns the end of

@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "support/failing_allocation.h"
+#include "support/field_writer.h"
 #include "support/pcx_reference.h"
 #include "support/pcx_writer.h"
 #include "support/temp_folder.h"
@@ -20,6 +21,7 @@ namespace tessaly {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::Put16;
 
 struct Taken {
   Bytes buffer;
@@ -47,11 +49,6 @@ testing::PcxImage Image(int width, int height) {
   image.pixels = testing::MixedPixels(width, height);
   image.palette = testing::RampPalette();
   return image;
-}
-
-void Put16(Bytes& data, std::size_t at, int value) {
-  data[at] = static_cast<std::uint8_t>(value & 0xFF);
-  data[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
 TEST(PcxHeader, SixteenBitFieldsAreTwosComplement) {

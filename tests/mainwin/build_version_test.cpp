@@ -3,63 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
-#include <QTimer>
 #include <filesystem>
-#include <functional>
 #include <set>
 
 #include "archive/sff_loader.h"
 #include "mainwin/frm_main.h"
-#include "mainwin/frm_path.h"
 #include "mainwin/program.h"
-#include "mainwin/qt_text.h"
 #include "platform/file_io.h"
+#include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
-#include "support/scripted_prompts.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
 
 namespace tessaly {
 namespace {
 
-class BuildVersionTest : public ::testing::Test {
+class BuildVersionTest : public testing::MainWindowFixture {
  protected:
-  void SetUp() override {
-    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
-    program_.codePage = platform::CodePage::Utf8();
-    program_.programFolder = testing::BuiltProgramFolder();
-    window_ = std::make_unique<frmMain>(program_, prompts_);
-  }
-  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
-
-  void Open(const std::string& path) {
-    prompts_.ChooseFile(Q(path));
-    window_->OpenSff();
-  }
-
   // The announcement answered and the work folder dialog set to answer with folder.
   void ReadyFolder(const std::string& folder) {
     prompts_.Answer(MessageAnswer::Ok);
-    QTimer::singleShot(0, window_.get(), [this, folder] {
-      frmPath& dialog = window_->PathDialog();
-      ASSERT_TRUE(dialog.isVisible());
-      dialog.txtPath->setText(Q(folder));
-      dialog.cmdOK->click();
-    });
-  }
-
-  std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      files.insert(entry.path().filename().string());
-    }
-    return files;
+    AnswerFolderDialog(folder, true);
   }
 
   // The version and image count of the archive at path.
@@ -71,15 +38,6 @@ class BuildVersionTest : public ::testing::Test {
     EXPECT_EQ(loaded.outcome, mdlMain::LoadOutcome::Loaded) << loaded.reason;
     return {archive.Version, archive.SffImageCount};
   }
-
-  QString LastMessage() {
-    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
-  }
-
-  testing::TempFolder folder_;
-  Program program_;
-  testing::ScriptedPrompts prompts_;
-  std::unique_ptr<frmMain> window_;
 };
 
 // Every format, RGBA and RLE5 included: no PCX file, no batch, the new file and its count told.
@@ -92,7 +50,7 @@ TEST_F(BuildVersionTest, BuildSffWritesAVersion2ArchiveStraightIntoTheWorkFolder
   ReadyFolder(out);
   prompts_.Answer(MessageAnswer::Ok);
   window_->BuildSff();
-  EXPECT_EQ(FilesIn(out), std::set<std::string>{"hero.sff"});
+  EXPECT_EQ(testing::FileNamesIn(out), std::set<std::string>{"hero.sff"});
   EXPECT_EQ(Loaded(out + "hero.sff"), std::make_pair(2, 9));
   EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("SFF ファイルが作成されました。")))
       << LastMessage().toStdString();
@@ -119,7 +77,7 @@ TEST_F(BuildVersionTest, TheContextMenuOffersEitherVersion) {
   ReadyFolder(out);
   prompts_.Answer(MessageAnswer::Ok);
   actions[1]->trigger();
-  EXPECT_EQ(FilesIn(out), std::set<std::string>{"hero.sff"});
+  EXPECT_EQ(testing::FileNamesIn(out), std::set<std::string>{"hero.sff"});
   EXPECT_EQ(Loaded(out + "hero.sff"), std::make_pair(2, 3));
 }
 
@@ -149,7 +107,7 @@ TEST_F(BuildVersionTest, AsksBeforeReplacingTheOpenedArchiveAndNamesARowItCannot
   EXPECT_NE(LastMessage().indexOf(QStringLiteral("X axis \"40000\"")), -1)
       << LastMessage().toStdString();
   EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Critical);
-  EXPECT_TRUE(FilesIn(out).empty());
+  EXPECT_TRUE(testing::FileNamesIn(out).empty());
 }
 
 }  // namespace

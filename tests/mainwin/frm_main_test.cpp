@@ -32,6 +32,7 @@
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
 #include "support/character_folder.h"
+#include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
 #include "support/scripted_prompts.h"
 #include "support/sff2_writer.h"
@@ -66,36 +67,12 @@ SffDescription Hero() {
   return sff;
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing::MainWindowFixture {
  protected:
-  void SetUp() override {
-    // Each test starts as a first run: nothing remembered.
-    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
-    program_.codePage = platform::CodePage::Utf8();
-    program_.programFolder = testing::BuiltProgramFolder();
-    window_ = std::make_unique<frmMain>(program_, prompts_);
-  }
-  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
-
   std::string WriteHero(const std::string& name = "hero.sff") {
     std::string path = folder_ / name;
     testing::WriteSff(path, Hero());
     return path;
-  }
-
-  void Open(const std::string& path) {
-    prompts_.ChooseFile(Q(path));
-    window_->OpenSff();
-  }
-
-  // Answers the work folder dialog when it shows: the path, then OK or Cancel.
-  void AnswerFolderDialog(const std::string& path, bool ok) {
-    QTimer::singleShot(0, window_.get(), [this, path, ok] {
-      frmPath& dialog = window_->PathDialog();
-      ASSERT_TRUE(dialog.isVisible());
-      dialog.txtPath->setText(Q(path));
-      (ok ? dialog.cmdOK : dialog.cmdCancel)->click();
-    });
   }
 
   // Save All PCX into a new folder, with step run inside the export's first yield; its end
@@ -162,16 +139,9 @@ class MainWindowTest : public ::testing::Test {
 
   QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
   int RowCount() { return program_.rows.RowCount(); }
-  QString LastMessage() {
-    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
-  }
 
   std::unique_ptr<testing::ScopedPath> path_;
   std::unique_ptr<testing::ScopedDisplay> display_;
-  testing::TempFolder folder_;
-  Program program_;
-  testing::ScriptedPrompts prompts_;
-  std::unique_ptr<frmMain> window_;
 };
 
 TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -25,12 +24,11 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
+#include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
-#include "support/scripted_prompts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -39,13 +37,10 @@ namespace {
 using testing::ImageSprite;
 using testing::MixedImage;
 
-class ImagesInTest : public ::testing::Test {
+class ImagesInTest : public testing::MainWindowFixture {
  protected:
   void SetUp() override {
-    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
-    program_.codePage = platform::CodePage::Utf8();
-    program_.programFolder = testing::BuiltProgramFolder();
-    window_ = std::make_unique<frmMain>(program_, prompts_);
+    MainWindowFixture::SetUp();
     // A portrait, the sprite that carries the shared palette (RampPalette), a shared-palette
     // sprite and a link to it.
     testing::SffDescription sff;
@@ -53,10 +48,8 @@ class ImagesInTest : public ::testing::Test {
                    ImageSprite(0, 0, MixedImage(6, 5, 1), 0),
                    ImageSprite(0, 1, MixedImage(7, 3, 2), 1), testing::LinkedSprite(0, 2, 2)};
     testing::WriteSff(folder_ / "hero.sff", sff);
-    prompts_.ChooseFile(Q(folder_ / "hero.sff"));
-    window_->OpenSff();
+    Open(folder_ / "hero.sff");
   }
-  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
 
   int RowOf(const char* group, const char* item) {
     for (int row = 0; row < program_.rows.RowCount(); ++row) {
@@ -86,14 +79,6 @@ class ImagesInTest : public ::testing::Test {
                                  samples)));
     return path;
   }
-  QString LastMessage() {
-    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
-  }
-
-  testing::TempFolder folder_;
-  Program program_;
-  testing::ScriptedPrompts prompts_;
-  std::unique_ptr<frmMain> window_;
 };
 
 TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse) {

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTest>
 #include <functional>
 #include <string>
@@ -12,13 +11,11 @@
 #include "archive/sprite_list.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/program.h"
-#include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
-#include "support/scripted_prompts.h"
+#include "support/main_window_fixture.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
 #include "support/window_input.h"
 #include "viewer/frm_pcx.h"
 
@@ -45,24 +42,19 @@ testing::SffDescription LongList() {
   return sff;
 }
 
-class ListSelectionTest : public ::testing::Test {
+class ListSelectionTest : public testing::MainWindowFixture {
  protected:
   void SetUp() override {
-    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
-    program_.codePage = platform::CodePage::Utf8();
-    program_.programFolder = testing::BuiltProgramFolder();
-    window_ = std::make_unique<frmMain>(program_, prompts_);
+    MainWindowFixture::SetUp();
     Open("long.sff", LongList());
     window_->show();
     list_ = window_->lstFiles;
   }
-  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
 
   void Open(const std::string& name, const testing::SffDescription& sff) {
     const std::string path = folder_ / name;
     testing::WriteSff(path, sff);
-    prompts_.ChooseFile(Q(path));
-    window_->OpenSff();
+    MainWindowFixture::Open(path);
   }
 
   QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
@@ -79,10 +71,6 @@ class ListSelectionTest : public ::testing::Test {
     EXPECT_EQ(program_.viewer.Grid.GridWidth(), WidthOf(Cell(row, Column::PPos).toInt())) << way;
   }
 
-  testing::TempFolder folder_;
-  Program program_;
-  testing::ScriptedPrompts prompts_;
-  std::unique_ptr<frmMain> window_;
   SpriteListView* list_ = nullptr;
 };
 

@@ -4,55 +4,32 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "mainwin/frm_main.h"
-#include "mainwin/frm_path.h"
 #include "mainwin/program.h"
-#include "mainwin/qt_text.h"
+#include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
-#include "support/scripted_prompts.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
 
 namespace tessaly {
 namespace {
 
-class SaveAllPngTest : public ::testing::Test {
+class SaveAllPngTest : public testing::MainWindowFixture {
  protected:
-  void SetUp() override {
-    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
-    program_.codePage = platform::CodePage::Utf8();
-    program_.programFolder = testing::BuiltProgramFolder();
-    window_ = std::make_unique<frmMain>(program_, prompts_);
-  }
-  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
-
-  void Open(const std::string& path) {
-    prompts_.ChooseFile(Q(path));
-    window_->OpenSff();
-  }
-
   // Chooses Save All PNG in Save All PCX's context menu, the work folder dialog answered with
   // out, and returns the menu entry's text.
   QString SaveAllPngInto(const std::string& out) {
     std::filesystem::create_directory(out);
-    QTimer::singleShot(0, window_.get(), [this, out] {
-      frmPath& dialog = window_->PathDialog();
-      ASSERT_TRUE(dialog.isVisible());
-      dialog.txtPath->setText(Q(out));
-      dialog.cmdOK->click();
-    });
+    AnswerFolderDialog(out, true);
     emit window_->cmdPCX->customContextMenuRequested(window_->cmdPCX->rect().center());
     auto* menu = window_->findChild<QMenu*>(QStringLiteral("exportMenu"));
     EXPECT_NE(menu, nullptr);
@@ -63,23 +40,6 @@ class SaveAllPngTest : public ::testing::Test {
     entry->trigger();
     return entry->text();
   }
-
-  std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      files.insert(entry.path().filename().string());
-    }
-    return files;
-  }
-
-  QString LastMessage() {
-    return prompts_.messages.empty() ? QString() : prompts_.messages.back().text;
-  }
-
-  testing::TempFolder folder_;
-  Program program_;
-  testing::ScriptedPrompts prompts_;
-  std::unique_ptr<frmMain> window_;
 };
 
 TEST_F(SaveAllPngTest, TheContextMenuWritesAPngFileForEachName) {
@@ -95,8 +55,9 @@ TEST_F(SaveAllPngTest, TheContextMenuWritesAPngFileForEachName) {
   EXPECT_EQ(SaveAllPngInto(out), "全PNG出力");
   EXPECT_EQ(LastMessage(), "全PNGが出力されました。");
   EXPECT_EQ(program_.WorkFolder, out);
-  EXPECT_EQ(FilesIn(out), (std::set<std::string>{"hero_00000_00000.png", "hero_00000_00001.png",
-                                                 "hero_09000_00000.png"}));
+  EXPECT_EQ(testing::FileNamesIn(out),
+            (std::set<std::string>{"hero_00000_00000.png", "hero_00000_00001.png",
+                                   "hero_09000_00000.png"}));
 }
 
 // Cancel in the progress dialog stops it after whole files, and says how many.
@@ -123,7 +84,7 @@ TEST_F(SaveAllPngTest, CancelStopsItAfterWholeFiles) {
   SaveAllPngInto(out);
   EXPECT_TRUE(label.startsWith("PNGファイルを出力しています。出力したファイル数： "))
       << label.toStdString();
-  const std::size_t written = FilesIn(out).size();
+  const std::size_t written = testing::FileNamesIn(out).size();
   EXPECT_LT(written, 3000u);
   EXPECT_EQ(LastMessage(),
             QStringLiteral("PNGファイルの出力を中止しました。\n出力したファイル数： ") +
@@ -144,8 +105,8 @@ TEST_F(SaveAllPngTest, AVersion2ArchiveNamesOnlyItsRle5Sprite) {
       LastMessage().startsWith("次の画像はPNGファイルに出来ないため、出力しませんでした：\n"))
       << LastMessage().toStdString();
   EXPECT_TRUE(LastMessage().endsWith(": RLE5 is not supported")) << LastMessage().toStdString();
-  EXPECT_EQ(FilesIn(out).size(), 7u);
-  EXPECT_EQ(FilesIn(out).count("jen_00006_00000.png"), 1u);  // colours of its own
+  EXPECT_EQ(testing::FileNamesIn(out).size(), 7u);
+  EXPECT_EQ(testing::FileNamesIn(out).count("jen_00006_00000.png"), 1u);  // colours of its own
 }
 
 }  // namespace

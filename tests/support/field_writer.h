@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "archive/little_endian.h"
+
 namespace tessaly::testing {
 
 // The low 16 bits of value; a negative value gives its two's complement (-1 is FF FF).
 inline void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::int64_t value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+  WriteU16(out, at, static_cast<std::uint16_t>(value));
 }
 
 // The low 32 bits of value, two's complement for a negative one.
 inline void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::int64_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(bits >> (8 * k));
+  WriteU32(out, at, static_cast<std::uint32_t>(value));
 }
 
 }  // namespace tessaly::testing

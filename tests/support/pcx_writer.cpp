@@ -1,12 +1,9 @@
 #include "support/pcx_writer.h"
 
+#include "support/field_writer.h"
+
 namespace tessaly::testing {
 namespace {
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, int value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 void PutRun(std::vector<std::uint8_t>& out, std::uint8_t value, int count) {
   if (count == 1 && value < 0xC0) {

@@ -1,6 +1,7 @@
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace tessaly::testing {
@@ -20,5 +21,8 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The names of the files in folder.
+std::set<std::string> FileNamesIn(const std::string& folder);
 
 }  // namespace tessaly::testing

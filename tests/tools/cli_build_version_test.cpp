@@ -46,14 +46,6 @@ class CliBuildVersionTest : public ::testing::Test {
     return {code, out.str(), err.str()};
   }
 
-  static std::set<std::string> FilesIn(const std::string& folder) {
-    std::set<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      files.insert(entry.path().filename().string());
-    }
-    return files;
-  }
-
   testing::TempFolder folder_;
   Environment environment_;
   std::string version1_;
@@ -85,7 +77,7 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
         built.out.ends_with(out + name + ": " + (name == "jen.sff" ? "9" : "3") + " images\n"))
         << built.out;
     EXPECT_EQ(built.out.find("PCX file") != std::string::npos, c.buildFiles) << built.out;
-    EXPECT_EQ(FilesIn(out).size() > 1, c.buildFiles);
+    EXPECT_EQ(testing::FileNamesIn(out).size() > 1, c.buildFiles);
     const Result check = Run({"check", out + name});
     EXPECT_NE(check.out.find("version: " + c.version + "\n"), std::string::npos) << check.out;
   }

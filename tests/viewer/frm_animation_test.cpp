@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -21,10 +20,9 @@
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
-#include "support/scripted_prompts.h"
+#include "support/main_window_fixture.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
-#include "support/tool_run.h"
 #include "viewer/drawing_area.h"
 #include "viewer/frm_pcx.h"
 
@@ -68,29 +66,19 @@ constexpr std::string_view kAir =
     "Loopstart\n"
     "0,1, 0,0, -1, , , 2, 2\n";
 
-class AnimationWindowTest : public ::testing::Test {
+class AnimationWindowTest : public testing::MainWindowFixture {
  protected:
   void SetUp() override {
-    QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).clear();
-    program_.codePage = platform::CodePage::Utf8();
-    program_.programFolder = testing::BuiltProgramFolder();
-    window_ = std::make_unique<frmMain>(program_, prompts_);
+    MainWindowFixture::SetUp();
     const std::string sff = folder_ / "hero.sff";
     testing::WriteSff(sff, Character());
     ASSERT_FALSE(platform::WriteWholeFile(folder_ / "hero.air", kAir));
-    prompts_.ChooseFile(Q(sff));
-    window_->OpenSff();
+    Open(sff);
     window_->ShowAnimation();
   }
-  void TearDown() override { EXPECT_TRUE(prompts_.Exhausted()); }
 
   frmAnimation& Animation() { return window_->Animation(); }
   viewer::ScreenColor At(int x, int y) { return program_.animation.Surface.At(x, y); }
-
-  testing::TempFolder folder_;
-  Program program_;
-  testing::ScriptedPrompts prompts_;
-  std::unique_ptr<frmMain> window_;
 };
 
 TEST_F(AnimationWindowTest, TheActionsAreListedAndTheFirstIsShown) {

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <set>
 
+#include "archive/little_endian.h"
 #include "archive/sff_archive.h"
 
 namespace tessaly::sprmaker {
@@ -18,18 +19,6 @@ constexpr std::size_t kSubfileHeaderSize = 32;
 constexpr std::uint64_t kLongestFile = std::numeric_limits<std::int32_t>::max();
 // Small subfiles are gathered into writes of about this size.
 constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
-
-template <std::size_t N>
-void Put16(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-template <std::size_t N>
-void Put32(std::array<std::uint8_t, N>& out, std::size_t at, std::uint32_t value) {
-  Put16(out, at, value & 0xFFFF);
-  Put16(out, at + 2, value >> 16);
-}
 
 // The subfile whose data a reader takes the shared palette from: the one just before the first
 // change from flag 0 to flag 1, or else the first.
@@ -83,10 +72,10 @@ std::array<std::uint8_t, kHeaderSize> Header(const std::vector<SpriteEntry>& spr
   std::copy(headerStart.begin(), headerStart.end(), header.begin());
   std::bitset<65536> groups;
   for (const SpriteEntry& sprite : sprites) groups.set(sprite.group);
-  Put32(header, 16, static_cast<std::uint32_t>(groups.count()));
-  Put32(header, 20, static_cast<std::uint32_t>(sprites.size()));
-  Put32(header, 24, kHeaderSize);
-  Put32(header, 28, kSubfileHeaderSize);
+  WriteU32(header, 16, static_cast<std::uint32_t>(groups.count()));
+  WriteU32(header, 20, static_cast<std::uint32_t>(sprites.size()));
+  WriteU32(header, 24, kHeaderSize);
+  WriteU32(header, 28, kSubfileHeaderSize);
   header[32] = 1;
   return header;
 }
@@ -164,13 +153,13 @@ MadeSff LayOut(const std::vector<SpriteEntry>& sprites, const mdlMain::SffHeader
     const std::uint64_t next = at + kSubfileHeaderSize + image.size();
     if (next <= kLongestFile && made.errors.empty() && !out.Failed()) {
       std::array<std::uint8_t, kSubfileHeaderSize> header{};
-      Put32(header, 0, static_cast<std::uint32_t>(next));
-      Put32(header, 4, static_cast<std::uint32_t>(image.size()));
-      Put16(header, 8, static_cast<std::uint16_t>(sprite.axis_x));
-      Put16(header, 10, static_cast<std::uint16_t>(sprite.axis_y));
-      Put16(header, 12, sprite.group);
-      Put16(header, 14, sprite.item);
-      Put16(header, 16, linked ? links[i] : 0);
+      WriteU32(header, 0, static_cast<std::uint32_t>(next));
+      WriteU32(header, 4, static_cast<std::uint32_t>(image.size()));
+      WriteU16(header, 8, static_cast<std::uint16_t>(sprite.axis_x));
+      WriteU16(header, 10, static_cast<std::uint16_t>(sprite.axis_y));
+      WriteU16(header, 12, sprite.group);
+      WriteU16(header, 14, sprite.item);
+      WriteU16(header, 16, static_cast<std::uint16_t>(linked ? links[i] : 0));
       header[18] = sprite.own_palette ? 0 : 1;
       out.Put(header);
       out.Put(image);
