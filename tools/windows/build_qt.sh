@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The next step, not part of the test run: Qt's base module for Windows, cross-built with
 # mingw-w64 from Debian's own source package (qt6-base), in the smallest configuration the
-# windows need: Widgets, no OpenGL, no SQL, no network, no D-Bus, static. Qt's build tools (moc,
+# windows need: Widgets, no SQL, no network, no D-Bus, static. OpenGL stays, loaded at run time
+# (dynamic): Qt 6.4's Windows platform plugin does not build without it. Qt's build tools (moc,
 # rcc, uic) come from the host's qt6-base-dev of the same version (QT_HOST_PATH). Debian's source
 # leaves out the tablet header (wintab.h), so tablet events are off.
 # Usage: tools/windows/build_qt.sh PREFIX   (after tools/windows/build_deps.sh)
@@ -21,7 +22,7 @@ cmake -S "$source_tree" -B "$work/build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DBUILD_SHARED_LIBS=OFF -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-  -DFEATURE_opengl=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
+  -DFEATURE_opengl=ON -DINPUT_opengl=dynamic -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF \
   -DFEATURE_printsupport=OFF -DFEATURE_testlib=ON -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_pcre2=OFF \
