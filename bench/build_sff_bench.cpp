@@ -1,8 +1,9 @@
 // Build SFF without its windows, as the command line runs it: export every sprite, write the
 // parameter file and the batch, run the batch through the stand-in interpreter and archive
-// maker without a terminal, and load what it made. Read against BM_SaveAllPcx
-// (pcx_export_bench), the export alone.
+// maker without a terminal, and load what it made, from an emptied work folder. Read against
+// BM_SaveAllPcx (pcx_export_bench), the export alone into an emptied folder.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -43,6 +44,13 @@ void BM_BuildSff(benchmark::State& state) {
   const mdlMain::BuildRequest request{work.Path(), "hero.sff", testing::BuiltProgramFolder(),
                                       platform::CodePage::Utf8(), 0};
   for (auto _ : state) {
+    // Each build starts from an emptied work folder, as a first build does.
+    state.PauseTiming();
+    for (const auto& entry : std::filesystem::directory_iterator(work.Path())) {
+      std::filesystem::remove(entry.path());
+    }
+    ::sync();
+    state.ResumeTiming();
     mdlMain::ExportControl control;
     mdlMain::BuildReport report = mdlMain::BuildSff(
         file.archive, file.rows, request, control, [] {}, [] {});
@@ -50,9 +58,6 @@ void BM_BuildSff(benchmark::State& state) {
       state.SkipWithError("build failed");
       break;
     }
-    state.PauseTiming();
-    std::filesystem::remove(work / "hero.sff");
-    state.ResumeTiming();
   }
 }
 

@@ -5,10 +5,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
+#include "archive/parallel_writes.h"
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
 #include "platform/file_io.h"
@@ -101,13 +105,18 @@ void BM_SaveAllPcxAgain(benchmark::State& state) {
 }
 
 // The bytes SaveAllPcx writes, under the same names, with nothing in between: the sprite's
-// range of the file buffer, then the shared palette for a sprite that uses it, in one write.
+// range of the file buffer, then the shared palette for a sprite that uses it, in one write, into
+// a folder emptied before each run as BM_SaveAllPcx's is, from as many threads as it takes
+// (kMostWriters at most, each a share of the files in turn), and no flush at the end.
 void BM_WriteBaseline(benchmark::State& state) {
   const OpenedFile& file = File(static_cast<int>(state.range(0)));
   const SffArchive& archive = file.archive;
   BenchFolder folder;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < archive.SpriteTable.size(); ++i) {
+  const std::size_t writers =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, mdlMain::kMostWriters);
+  std::atomic<bool> failed = false;
+  auto write = [&](std::size_t first) {
+    for (std::size_t i = first; i < archive.SpriteTable.size(); i += writers) {
       const SpriteRecord& record = archive.SpriteTable[i];
       const std::string path = folder.Path() + file.names[i];
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -117,10 +126,20 @@ void BM_WriteBaseline(benchmark::State& state) {
           {const_cast<std::uint8_t*>(archive.SharedPalette.data()),
            record.PalType == 1 ? archive.SharedPalette.size() : 0}};
       const auto length = static_cast<ssize_t>(parts[0].iov_len + parts[1].iov_len);
-      if (fd < 0 || ::writev(fd, parts, 2) != length) state.SkipWithError("baseline write failed");
+      if (fd < 0 || ::writev(fd, parts, 2) != length) failed = true;
       ::close(fd);
     }
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const std::string& name : file.names) ::unlink((folder.Path() + name).c_str());
+    ::sync();
+    state.ResumeTiming();
+    std::vector<std::thread> threads;
+    for (std::size_t k = 0; k < writers; ++k) threads.emplace_back(write, k);
+    for (std::thread& thread : threads) thread.join();
   }
+  if (failed) state.SkipWithError("baseline write failed");
   // The files are those of the export, byte for byte.
   std::vector<std::uint8_t> written;
   std::vector<std::uint8_t> exported;

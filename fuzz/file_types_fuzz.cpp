@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "archive/animation_file.h"
-#include "archive/sff_loader.h"
 #include "archive/message_file.h"
+#include "archive/sff_loader.h"
 #include "platform/file_io.h"
 #include "sprmaker/sprite_pcx.h"
 #include "viewer/viewer_state.h"

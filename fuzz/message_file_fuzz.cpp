@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "mainwin/message_catalog.h"
 #include "archive/message_file.h"
+#include "mainwin/message_catalog.h"
 
 using namespace tessaly::mdlGlobal;
 

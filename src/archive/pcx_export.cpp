@@ -55,19 +55,13 @@ std::optional<std::string> PcxBytesOfSprite(const SffArchive& archive, std::size
     if (auto refused = PictureOfSprite(archive, index, picture)) return refused;
     return EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, image);
   }
-  const SpriteRecord& record = archive.SpriteTable[index];
-  // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
-  const std::int64_t start = record.DataStart;
-  const std::int64_t last = record.DataEnd;
-  const auto source = static_cast<std::size_t>(record.ImageOf);
-  if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
-      last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
-    return "sprite " + std::to_string(index) + " has no image data inside the SFF file (bytes " +
-           std::to_string(start) + " to " + std::to_string(last) + ")";
-  }
+  const auto stored = StoredPcxData(archive, index);
+  if (const auto* none = std::get_if<std::string>(&stored)) return *none;
+  const std::span<const std::uint8_t> data = std::get<std::span<const std::uint8_t>>(stored);
+  const auto source = static_cast<std::size_t>(archive.SpriteTable[index].ImageOf);
   const bool sharedPalette = archive.SpriteTable[source].PalType == 1;
-  image.reserve(static_cast<std::size_t>(last - start + 1) + (sharedPalette ? kPaletteSize : 0));
-  image.assign(archive.SffBuffer.begin() + start, archive.SffBuffer.begin() + last + 1);
+  image.reserve(data.size() + (sharedPalette ? kPaletteSize : 0));
+  image.assign(data.begin(), data.end());
   if (sharedPalette) {
     image.insert(image.end(), archive.SharedPalette.begin(), archive.SharedPalette.end());
   }

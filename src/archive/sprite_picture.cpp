@@ -26,19 +26,12 @@ std::optional<std::string> PictureOfFile(const std::string& path, SpritePicture&
 
 std::optional<std::string> PictureOfVersion1(const SffArchive& archive, std::size_t index,
                                              SpritePicture& picture) {
-  const SpriteRecord& record = archive.SpriteTable[index];
-  // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
-  const std::int64_t start = record.DataStart;
-  const std::int64_t last = record.DataEnd;
-  const auto source = static_cast<std::size_t>(record.ImageOf);
-  if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
-      last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
-    return "sprite " + std::to_string(index) + " has no image data inside the SFF file (bytes " +
-           std::to_string(start) + " to " + std::to_string(last) + ")";
+  const auto data = StoredPcxData(archive, index);
+  if (const auto* none = std::get_if<std::string>(&data)) return *none;
+  if (auto refused = PictureOfPcx(std::get<std::span<const std::uint8_t>>(data), picture)) {
+    return refused;
   }
-  const std::span<const std::uint8_t> data(archive.SffBuffer.data() + start,
-                                           static_cast<std::size_t>(last - start + 1));
-  if (auto refused = PictureOfPcx(data, picture)) return refused;
+  const auto source = static_cast<std::size_t>(archive.SpriteTable[index].ImageOf);
   if (archive.SpriteTable[source].PalType == 1) picture.palette = archive.SharedPalette;
   return std::nullopt;
 }
@@ -65,6 +58,22 @@ std::optional<std::string> PictureOfVersion2(const SffArchive& archive, std::siz
 }
 
 }  // namespace
+
+std::variant<std::span<const std::uint8_t>, std::string> StoredPcxData(const SffArchive& archive,
+                                                                       std::size_t index) {
+  const SpriteRecord& record = archive.SpriteTable.at(index);
+  // A record the chain never reached takes no subfile's image and has offset 0, the SFF header.
+  const std::int64_t start = record.DataStart;
+  const std::int64_t last = record.DataEnd;
+  const auto source = static_cast<std::size_t>(record.ImageOf);
+  if (record.ImageOf < 0 || source >= archive.SpriteTable.size() || start <= 0 || last < start ||
+      last >= static_cast<std::int64_t>(archive.SffBuffer.size())) {
+    return "sprite " + std::to_string(index) + " has no image data inside the SFF file (bytes " +
+           std::to_string(start) + " to " + std::to_string(last) + ")";
+  }
+  return std::span<const std::uint8_t>(archive.SffBuffer.data() + start,
+                                       static_cast<std::size_t>(last - start + 1));
+}
 
 std::optional<std::size_t> SpriteOfRow(const SffArchive& archive, const SpriteList& rows, int row) {
   const std::string text = rows.Text(row, Column::PPos);

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <variant>
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_decoder.h"
@@ -26,6 +28,11 @@ struct SpritePicture : DecodedSprite {
 
 // The record of SpriteTable that row's P.Pos names, or nothing when it names none.
 std::optional<std::size_t> SpriteOfRow(const SffArchive& archive, const SpriteList& rows, int row);
+
+// Version 1: the PCX data of record index as it lies in SffBuffer (a linked record's is its
+// target's), or why there is none inside the file.
+std::variant<std::span<const std::uint8_t>, std::string> StoredPcxData(const SffArchive& archive,
+                                                                       std::size_t index);
 
 // The picture of record index of SpriteTable (a linked sprite's is its target's). Version 1: its
 // PCX data decoded as other programs draw it (DecodePcx), with SharedPalette when the subfile whose

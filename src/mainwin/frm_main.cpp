@@ -657,6 +657,7 @@ void frmMain::SaveAllCommand(const ExportTexts& texts,
   TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
+  control.threads = export_writers_;
   {
     ExportProgress progress(this, Text(texts.writing), progress_shown_after_);
     Busy([&] {
@@ -811,6 +812,7 @@ void frmMain::BuildSffAs(int version) {
       return;
     }
     mdlMain::ExportControl control;
+    control.threads = export_writers_;
     std::optional<ExportProgress> progress(std::in_place, this, Text(Msg::MSG_040_003),
                                            progress_shown_after_);
     const QString title = windowTitle();

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "archive/character_palettes.h"
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
-#include "archive/character_palettes.h"
 #include "mainwin/message_catalog.h"
 #include "platform/code_page.h"
 #include "viewer/animation_state.h"

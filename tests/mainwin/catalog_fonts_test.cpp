@@ -13,10 +13,10 @@
 #include <QStyleOptionGroupBox>
 #include <optional>
 
+#include "archive/message_file.h"
 #include "mainwin/frm_about.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/frm_path.h"
-#include "archive/message_file.h"
 #include "mainwin/program.h"
 #include "support/scripted_prompts.h"
 #include "viewer/frm_pcx.h"

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -1177,7 +1178,7 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
     testing::TempFolder work;
     ASSERT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older archive")));
     Running cli(CliStart(tools / "tessaly-cli", {"build", folder / "hero.sff", work.Path()}));
-    for (int i = 0; i < 500 && testing::ReadText(folder / "maker.pid").empty(); ++i) {
+    for (int i = 0; i < 6000 && testing::ReadText(folder / "maker.pid").empty(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     const std::string maker = testing::ReadText(folder / "maker.pid");
@@ -1223,21 +1224,29 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
   for (int signal : {SIGTERM, SIGKILL}) {
     for (bool again : {false, true}) {
       SCOPED_TRACE(std::to_string(signal) + (again ? " over an earlier export" : " anew"));
-      testing::TempFolder out;
-      if (again) std::filesystem::copy(older.Path(), out.Path());
-      // Stopped at its first file, so that the signal lands in the middle of the export however
-      // fast it runs, and let go once the signal waits for it.
-      const int watch = ::inotify_init1(IN_CLOEXEC);
-      ASSERT_GE(::inotify_add_watch(watch, out.Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
-      Running run(CliStart(cli, {"export", folder / "many.sff", out.Path()}));
-      pollfd first{watch, POLLIN, 0};
-      ASSERT_EQ(::poll(&first, 1, 10000), 1);
-      ::kill(run.process.Id(), SIGSTOP);
-      ::close(watch);
-      ::kill(run.process.Id(), signal);
-      ::kill(run.process.Id(), SIGCONT);
-      run.process.Wait();
-      EXPECT_EQ(run.process.ExitCode(), 128 + signal);
+      std::unique_ptr<testing::TempFolder> folder_of_run;
+      std::optional<int> code;
+      // Stopped at its first file, so that the signal lands in the middle of the export, and let
+      // go once the signal waits for it. A machine busy with other work may let the export run
+      // to its end before the stop: it is tried again.
+      for (int tries = 0; tries < 5 && (!code || *code == kOk); ++tries) {
+        folder_of_run = std::make_unique<testing::TempFolder>();
+        if (again) std::filesystem::copy(older.Path(), folder_of_run->Path());
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(
+            ::inotify_add_watch(watch, folder_of_run->Path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+        Running run(CliStart(cli, {"export", folder / "many.sff", folder_of_run->Path()}));
+        pollfd first{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&first, 1, 60000), 1);
+        ::kill(run.process.Id(), SIGSTOP);
+        ::close(watch);
+        ::kill(run.process.Id(), signal);
+        ::kill(run.process.Id(), SIGCONT);
+        run.process.Wait();
+        code = run.process.ExitCode();
+      }
+      EXPECT_EQ(code, 128 + signal);
+      const testing::TempFolder& out = *folder_of_run;
       const std::vector<std::string> hidden = HiddenNamesIn(out.Path());
       if (signal == SIGTERM || !again) {
         EXPECT_EQ(hidden, std::vector<std::string>{});

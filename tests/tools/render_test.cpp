@@ -240,6 +240,27 @@ TEST_F(RenderTest, MistakesEndWithTheirExitCodes) {
   EXPECT_NE(r.err.find("give one with --air"), std::string::npos) << r.err;
 }
 
+// A few bytes of animation file could ask for canvases of gigabytes: a canvas over 64 MiB, or an
+// animated PNG whose loop holds over 256 MiB of frames, is refused before anything is written.
+TEST_F(RenderTest, AnActionTooLargeToHoldIsRefusedBeforeAnythingIsWritten) {
+  const std::string air = folder_ / "wide.air";
+  // Two frames 6,000 pixels apart either way: a canvas of about 137 MiB.
+  std::string text = "[Begin Action 1]\n0,0, 3000,3000, 2\n0,1, -3000,-3000, 2\n";
+  // Seventeen frames on a canvas of about 15 MiB: 261 MiB for the loop of an animated PNG.
+  text += "[Begin Action 2]\n0,0, 1000,1000, 2\n0,1, -1000,-1000, 2\n";
+  for (int f = 0; f < 15; ++f) text += "0,0, 0,0, 2\n";
+  ASSERT_FALSE(platform::WriteWholeFile(air, text));
+  const Result wide = RunCli({"render", sff_, "1", folder_ / "wide", "--air", air});
+  EXPECT_EQ(wide.code, kDamaged);
+  EXPECT_NE(wide.err.find("64 MiB a canvas may have"), std::string::npos) << wide.err;
+  const Result loop =
+      RunCli({"render", sff_, "2", folder_ / "loop", "--air", air, "--apng", folder_ / "loop.png"});
+  EXPECT_EQ(loop.code, kDamaged);
+  EXPECT_NE(loop.err.find("17 frames of the loop of action 2"), std::string::npos) << loop.err;
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "wide"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "loop"));
+}
+
 TEST_F(RenderTest, ActionsPrintsTheFramesAsTheFileHasThem) {
   const std::string air = folder_ / "walk.air";
   ASSERT_FALSE(

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "archive/message_file.h"
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
-#include "archive/message_file.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/sprite_list_model.h"
 #include "platform/file_io.h"

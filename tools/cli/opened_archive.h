@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "archive/character_palettes.h"
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
 #include "cli/command.h"
 #include "cli/output.h"
-#include "archive/character_palettes.h"
 
 namespace tessaly::cli {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "archive/character_palettes.h"
 #include "cli/command.h"
 #include "cli/help.h"
-#include "archive/character_palettes.h"
 
 namespace tessaly::cli {
 namespace {
