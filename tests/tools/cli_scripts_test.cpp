@@ -157,6 +157,25 @@ TEST_F(CliScriptsTest, ExportAndBuildCountWhatTheyWrote) {
                 work / "sound.sff" + ": 4 images\n");
 }
 
+// A file that could not be written is not counted as written: here every target name is taken by
+// a folder, so nothing is written and the summary and the record say so.
+TEST_F(CliScriptsTest, FilesThatFailedAreNotCountedAsWritten) {
+  testing::TempFolder out;
+  for (const char* name : {"sound_09000_00000", "sound_00000_00000", "sound_00000_00001"}) {
+    for (const char* extension : {".pcx", ".png"}) {
+      std::filesystem::create_directory(out / (std::string(name) + extension));
+    }
+  }
+  const CliResult text = Run({"export", Path("sound.sff"), out.Path(), "--png", "--pcx"});
+  EXPECT_NE(text.code, kOk);
+  EXPECT_EQ(text.out, "0 PCX files, 0 PNG files written into " + out.Path() + "\n");
+  const json exported =
+      json::parse(Run({"export", Path("sound.sff"), out.Path(), "--format=json"}).out)[0];
+  EXPECT_EQ(exported["pcx_files"], 0);
+  EXPECT_EQ(exported["written"], json::array());
+  EXPECT_EQ(exported["failed"].size(), 3u);
+}
+
 // check, list and sprites only read: a file that is not in shared-palette mode needs no --yes and
 // gets no question, only a warning that states it, which --quiet leaves out.
 TEST_F(CliScriptsTest, ReadingNeverAsks) {

@@ -114,8 +114,7 @@ int Export(const Context& c, ExportDone& done) {
     ProgressLine progress(c, opened.rows.RowCount(), control);
     std::vector<platform::FileFailure> failures = save([&] { progress.Show(); }, control);
     progress.End();
-    done.failures.insert(done.failures.end(), std::make_move_iterator(failures.begin()),
-                         std::make_move_iterator(failures.end()));
+    done.failures.insert(done.failures.end(), failures.begin(), failures.end());
     return failures;
   };
   if (done.pcx) {
