@@ -42,14 +42,21 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<st
 std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
                                          std::uint64_t most_bytes);
 
+// Reads the first most_bytes bytes of the regular file at path into bytes (replacing their
+// contents), or all of it when it is shorter, without allocating more than most_bytes: for a
+// reader that needs a file's header alone. Opens what OpenRegularFile opens. Returns nothing on
+// success; after a failure bytes is empty.
+std::optional<FileFailure> ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::size_t most_bytes);
+
 // Why path names no file on this system: on Windows, when a part of it is the name of a device
 // (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, whatever the extension: "nul.txt" is the
 // null device too), refused with a reason; elsewhere never.
 std::optional<FileFailure> RefuseDeviceName(const std::string& path);
 
-// Why nothing may be written under path: a device name (RefuseDeviceName), a FIFO, a device, a folder or a socket lies there
-// (a writer refuses them rather than replace them). Nothing when the name is free or holds a
-// regular file or a symbolic link, which a ReplacementFile replaces.
+// Why nothing may be written under path: a device name (RefuseDeviceName), a FIFO, a device, a
+// folder or a socket lies there (a writer refuses them rather than replace them). Nothing when the
+// name is free or holds a regular file or a symbolic link, which a ReplacementFile replaces.
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path);
 
 // How a complete file takes its target's place. A file whose target holds nothing is linked in
