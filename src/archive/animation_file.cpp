@@ -1,6 +1,8 @@
 #include "archive/animation_file.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -9,10 +11,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace tessaly::mdlMain {
 
@@ -28,10 +27,19 @@ char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+bool AllDigits(std::string_view text) {
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
+}
+
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  while (first < last && IsBlank(*first)) ++first;
+  while (first < last && IsBlank(last[-1])) --last;
+  return std::string_view(first, static_cast<std::size_t>(last - first));
 }
 
 void SkipBlanks(std::string_view& text) {
@@ -82,7 +90,7 @@ std::optional<std::int32_t> IntegerField(std::string_view field) {
   const std::size_t point = field.find('.');
   if (point == std::string_view::npos) return WholeNumber(field);
   std::string_view fraction = field.substr(point + 1);
-  if (!std::all_of(fraction.begin(), fraction.end(), IsDigit)) return std::nullopt;
+  if (!AllDigits(fraction)) return std::nullopt;
   std::string_view whole = field.substr(0, point);
   if (whole == "-" || whole == "+" || whole.empty()) {
     if (fraction.empty()) return std::nullopt;
@@ -101,9 +109,18 @@ std::optional<double> DecimalField(std::string_view field) {
   const std::string_view fraction =
       point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (!std::all_of(whole.begin(), whole.end(), IsDigit) ||
-      !std::all_of(fraction.begin(), fraction.end(), IsDigit)) {
-    return std::nullopt;
+  if (!AllDigits(whole) || !AllDigits(fraction)) return std::nullopt;
+  // Up to 15 digits make a whole number that a double holds exactly, and a power of ten up to
+  // 10^15 is exact too: their quotient, rounded once, is the nearest double to the decimal, as
+  // from_chars would give it.
+  constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (whole.size() + fraction.size() <= 15) {
+    std::int64_t mantissa = 0;
+    for (char c : whole) mantissa = mantissa * 10 + (c - '0');
+    for (char c : fraction) mantissa = mantissa * 10 + (c - '0');
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction.size()];
+    return field.front() == '-' ? -value : value;
   }
   // from_chars takes the same form but for a leading "+".
   if (field.front() == '+') field.remove_prefix(1);
@@ -125,6 +142,56 @@ struct BoxRange {
   std::uint32_t first = 0, count = 0;
 };
 
+// Action numbers, each with the line of its action's header, in an open-addressed table: a file
+// holds thousands of actions, and a node for each would cost an allocation each.
+class NumberLines {
+ public:
+  // The line of number, or nullptr.
+  const std::int32_t* Find(std::int32_t number) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t at = Home(number);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (!slot.used) return nullptr;
+      if (slot.number == number) return &slot.line;
+    }
+  }
+  // Adds number with its line; false, changing nothing, when it is there already.
+  bool Add(std::int32_t number, std::int32_t line) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    std::size_t at = Home(number);
+    for (; slots_[at].used; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at].number == number) return false;
+    }
+    slots_[at] = {number, line, true};
+    ++used_;
+    return true;
+  }
+
+ private:
+  struct Slot {
+    std::int32_t number = 0, line = 0;
+    bool used = false;
+  };
+
+  std::size_t Home(std::int32_t number) const {
+    // Fibonacci hashing: the top bits of the product, for a table of 2^bits_ slots.
+    return (static_cast<std::uint32_t>(number) * 0x9E3779B9u) >> (32 - bits_);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::size_t{1} << (bits_ + 1));
+    old.swap(slots_);
+    ++bits_;
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.used) Add(slot.number, slot.line);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  int bits_ = 5;  // of a table of 64 slots once the first number is added
+  std::size_t used_ = 0;
+};
+
 // The bounds of one reading: the whole file's, or a part's share of them.
 struct Limits {
   std::size_t actions = kMostAnimationActions;
@@ -143,6 +210,10 @@ struct Part {
   AnimationFile file;
   std::vector<Repeat> repeats;
   std::vector<std::int32_t> actionEnds;  // the line after each action's last one
+  NumberLines numbers;                   // of the actions read, with their lines
+  // The least and the greatest of the numbers: parts whose ranges do not meet share no number.
+  std::int32_t least = std::numeric_limits<std::int32_t>::max();
+  std::int32_t most = std::numeric_limits<std::int32_t>::min();
 };
 
 class Reader {
@@ -152,7 +223,10 @@ class Reader {
   // Reads one line without its end and its comment; false once a bound is reached and nothing
   // more may be read.
   bool Line(std::string_view line, std::int32_t number);
+  // After the last line: ends what it was reading, when the lines were read to their end.
   void End() {
+    EndFrames();
+    if (!out_.readToEnd) return;
     EndCount();
     EndAction(out_.lines + 1);
   }
@@ -167,16 +241,23 @@ class Reader {
   bool Header(std::string_view line, std::int32_t number);
   bool Frame(std::string_view line, std::int32_t number);
   bool Clsn(std::string_view line, std::int32_t number);
+  bool Box(std::string_view line, std::string_view rest, int kind, std::int32_t number);
+  bool Corners(std::string_view line, std::string_view corners, std::int32_t (&values)[4],
+               std::int32_t number);
   void Keyword(std::string_view line, std::int32_t number);
   void EndCount();
   // The action being read, if any, ends before line.
   void EndAction(std::int32_t line);
+  // Gives the frames read to the action being read, which takes no more.
+  void EndFrames();
 
   Part& part_;
   AnimationFile& out_;
   Limits limits_;
   Place place_ = Place::BeforeActions;
-  std::unordered_set<std::int32_t> numbers_;  // of the actions read
+  // The frames of the action being read, given to it whole at its end: one allocation of the
+  // right size for each action instead of one for each doubling.
+  std::vector<AirFrame> frames_;
   BoxRange default_[2];
   BoxRange next_[2];
   bool nextSet_[2] = {false, false};
@@ -187,7 +268,7 @@ class Reader {
   std::int32_t countExpected_ = 0;
   std::int32_t countLine_ = 0;
   BoxRange countRange_;
-  std::size_t frames_ = 0;
+  std::size_t framesRead_ = 0;
 };
 
 template <class MakeText>
@@ -248,9 +329,17 @@ void Reader::EndAction(std::int32_t line) {
   if (part_.actionEnds.size() < out_.actions.size()) part_.actionEnds.push_back(line);
 }
 
+void Reader::EndFrames() {
+  if (frames_.empty()) return;
+  out_.actions.back().frames.assign(std::make_move_iterator(frames_.begin()),
+                                    std::make_move_iterator(frames_.end()));
+  frames_.clear();
+}
+
 bool Reader::Header(std::string_view line, std::int32_t number) {
   EndCount();
   EndAction(number);
+  EndFrames();
   std::string_view rest = line.substr(1);
   SkipBlanks(rest);
   const bool begin = TakeKeyword(rest, "begin");
@@ -268,7 +357,7 @@ bool Reader::Header(std::string_view line, std::int32_t number) {
     place_ = Place::Passed;
     return true;
   }
-  if (!numbers_.insert(*action).second) {
+  if (!part_.numbers.Add(*action, number)) {
     part_.repeats.push_back({number, *action});
     place_ = Place::Passed;
     return true;
@@ -276,6 +365,8 @@ bool Reader::Header(std::string_view line, std::int32_t number) {
   if (out_.actions.size() == limits_.actions) {
     return Stop(std::to_string(kMostAnimationActions) + " actions");
   }
+  part_.least = std::min(part_.least, *action);
+  part_.most = std::max(part_.most, *action);
   AirAction& added = out_.actions.emplace_back();
   added.number = *action;
   added.line = number;
@@ -325,39 +416,50 @@ bool TakeBlend(std::string_view text, AirFrame& frame) {
   return true;
 }
 
-// The five whole numbers a frame line starts with, in their plain form (digits with or without a
-// minus, blanks around them); rest then holds what follows the fifth, after its comma. False for
-// any other form, which the general reading of the fields takes.
+// Takes blanks, a whole number of one to nine digits with or without a minus, and blanks off the
+// front of [at, end): the plain form of a number, whose value every reading of a field gives it.
+// False for any other form, at is then anywhere.
+bool TakePlainWhole(const char*& at, const char* end, std::int32_t& value) {
+  const char* p = at;
+  while (p < end && IsBlank(*p)) ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  const char* const most = std::min(end, digits + 9);
+  std::int32_t read = 0;
+  while (p < most && IsDigit(*p)) read = read * 10 + (*p++ - '0');
+  if (p == digits) return false;
+  while (p < end && IsBlank(*p)) ++p;
+  value = negative ? -read : read;
+  at = p;
+  return true;
+}
+
+// The five whole numbers a frame line starts with, in their plain form; rest then holds what
+// follows the fifth, after its comma, and more whether there is a comma. False for any other
+// form, which the general reading of the fields takes.
 bool PlainFive(std::string_view line, std::int32_t* const (&whole)[5], std::string_view& rest,
                bool& more) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+  const char* at = line.data();
+  const char* const end = at + line.size();
   for (int k = 0; k < 5; ++k) {
-    while (p < end && IsBlank(*p)) ++p;
-    const bool negative = p < end && *p == '-';
-    if (negative) ++p;
-    const char* const digits = p;
-    std::int32_t value = 0;
-    while (p < end && IsDigit(*p) && p - digits < 9) value = value * 10 + (*p++ - '0');
-    if (p == digits) return false;
-    while (p < end && IsBlank(*p)) ++p;
-    *whole[k] = negative ? -value : value;
-    if (p == end) {
+    if (!TakePlainWhole(at, end, *whole[k])) return false;
+    if (at == end) {
       if (k < 4) return false;
       more = false;
       return true;
     }
-    if (*p != ',') return false;
-    ++p;
+    if (*at != ',') return false;
+    ++at;
   }
   more = true;
-  rest = std::string_view(p, static_cast<std::size_t>(end - p));
+  rest = std::string_view(at, static_cast<std::size_t>(end - at));
   return true;
 }
 
 bool Reader::Frame(std::string_view line, std::int32_t number) {
   constexpr int kMostFields = 10;
-  AirFrame frame;
+  AirFrame& frame = frames_.emplace_back();
   frame.line = number;
   std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
   std::string_view fields[kMostFields];
@@ -367,18 +469,19 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
   const bool plain = PlainFive(line, whole, rest, more);
   if (plain) count = 5;
   bool beyond = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; more; ++i) {
-    if (i < rest.size() && rest[i] != ',') continue;
+  for (const char *at = rest.data(), *const end = at + rest.size(); more;) {
+    const char* comma = at;
+    while (comma < end && *comma != ',') ++comma;
     if (count == kMostFields) {
       beyond = true;
       break;
     }
-    fields[count++] = Trimmed(rest.substr(start, i - start));
-    if (i == rest.size()) break;
-    start = i + 1;
+    fields[count++] = Trimmed(std::string_view(at, static_cast<std::size_t>(comma - at)));
+    if (comma == end) break;
+    at = comma + 1;
   }
   if (count < 5) {
+    frames_.pop_back();
     Note(number, [&] { return Excerpt(line) + " has fewer than five fields"; });
     return true;
   }
@@ -386,6 +489,7 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     if (fields[field].empty()) continue;
     const std::optional<std::int32_t> value = IntegerField(fields[field]);
     if (!value) {
+      frames_.pop_back();
       Note(number, [&] {
         return Excerpt(line) + ": field " + std::to_string(field + 1) + " is not a number";
       });
@@ -403,7 +507,7 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     }
   }
   if (count > 6) {
-    frame.blendText.assign(fields[6]);
+    frame.blendText.append(fields[6]);  // to the empty text: no overlap to look for
     for (char& c : frame.blendText) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     if (!TakeBlend(frame.blendText, frame)) {
       Note(number, [&] {
@@ -427,18 +531,40 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
       return "time " + std::to_string(frame.time) + " holds the frame for ever, as -1 does";
     });
   }
-  if (frames_ == limits_.frames) {
+  if (framesRead_ == limits_.frames) {
+    frames_.pop_back();
     return Stop(std::to_string(kMostAnimationFrames) + " frames");
   }
-  ++frames_;
+  ++framesRead_;
   for (int kind = 0; kind < 2; ++kind) {
     const BoxRange range = nextSet_[kind] ? next_[kind] : default_[kind];
     (kind == 0 ? frame.clsn1First : frame.clsn2First) = range.first;
     (kind == 0 ? frame.clsn1Count : frame.clsn2Count) = range.count;
     nextSet_[kind] = false;
   }
-  out_.actions.back().frames.push_back(std::move(frame));
   return true;
+}
+
+// The corners of a box line in its plain form, "[i] = x1, y1, x2, y2" with i digits and the
+// corners whole numbers in their plain form, blanks around the "="; false for any other form,
+// which the general reading of a box line takes.
+bool PlainBox(std::string_view rest, std::int32_t (&corners)[4]) {
+  const char* at = rest.data() + 1;
+  const char* const end = rest.data() + rest.size();
+  const char* const digits = at;
+  while (at < end && IsDigit(*at)) ++at;
+  if (at == digits || at == end || *at != ']') return false;
+  ++at;
+  while (at < end && IsBlank(*at)) ++at;
+  if (at == end || *at != '=') return false;
+  ++at;
+  for (int k = 0; k < 4; ++k) {
+    if (!TakePlainWhole(at, end, corners[k])) return false;
+    if (k == 3) return at == end;
+    if (at == end || *at != ',') return false;
+    ++at;
+  }
+  return false;
 }
 
 // "Clsn1: n", "Clsn2Default: n" or a box line "Clsn2[i] = x1, y1, x2, y2".
@@ -452,56 +578,7 @@ bool Reader::Clsn(std::string_view line, std::int32_t number) {
   const int kind = rest.front() - '1';
   rest.remove_prefix(1);
   SkipBlanks(rest);
-  if (!rest.empty() && rest.front() == '[') {
-    const std::size_t equals = rest.find('=');
-    const std::size_t close = rest.find(']');
-    if (close == std::string_view::npos || equals == std::string_view::npos || close > equals ||
-        !WholeNumber(Trimmed(rest.substr(1, close - 1))) ||
-        !Trimmed(rest.substr(close + 1, equals - close - 1)).empty()) {
-      EndCount();
-      Note(number, [&] { return Excerpt(line) + " is not a box line"; });
-      return true;
-    }
-    if (!counting_ || countKind_ != kind) {
-      EndCount();
-      Note(number, [&] {
-        return Excerpt(line) + " follows no Clsn" + std::to_string(kind + 1) +
-               " count; it is passed over";
-      });
-      return true;
-    }
-    std::string_view corners = rest.substr(equals + 1);
-    std::int32_t values[4] = {};
-    for (int k = 0; k < 4; ++k) {
-      const std::size_t comma = corners.find(',');
-      if ((k < 3) == (comma == std::string_view::npos)) {
-        Note(number, [&] { return Excerpt(line) + " does not hold four corners"; });
-        return true;
-      }
-      const std::optional<std::int32_t> value = IntegerField(corners.substr(0, comma));
-      if (!value) {
-        Note(number, [&] {
-          return Excerpt(line) + ": corner " + std::to_string(k + 1) + " is not a number";
-        });
-        return true;
-      }
-      values[k] = *value;
-      corners.remove_prefix(k < 3 ? comma + 1 : corners.size());
-    }
-    if (static_cast<std::int64_t>(countRange_.count) >= countExpected_) {
-      Note(number, [&] {
-        return Excerpt(line) + " is beyond its count of " + std::to_string(countExpected_) +
-               "; it is passed over";
-      });
-      return true;
-    }
-    if (out_.boxes.size() == limits_.boxes) {
-      return Stop(std::to_string(kMostAnimationBoxes) + " boxes");
-    }
-    out_.boxes.push_back({values[0], values[1], values[2], values[3]});
-    ++countRange_.count;
-    return true;
-  }
+  if (!rest.empty() && rest.front() == '[') return Box(line, rest, kind, number);
   EndCount();
   const bool isDefault = TakeKeyword(rest, "default");
   SkipBlanks(rest);
@@ -520,6 +597,67 @@ bool Reader::Clsn(std::string_view line, std::int32_t number) {
   return true;
 }
 
+// The four corners of a box line in any form, corners what follows its "="; false, with a note,
+// when they are not four numbers.
+bool Reader::Corners(std::string_view line, std::string_view corners, std::int32_t (&values)[4],
+                     std::int32_t number) {
+  for (int k = 0; k < 4; ++k) {
+    const std::size_t comma = corners.find(',');
+    if ((k < 3) == (comma == std::string_view::npos)) {
+      Note(number, [&] { return Excerpt(line) + " does not hold four corners"; });
+      return false;
+    }
+    const std::optional<std::int32_t> value = IntegerField(corners.substr(0, comma));
+    if (!value) {
+      Note(number, [&] {
+        return Excerpt(line) + ": corner " + std::to_string(k + 1) + " is not a number";
+      });
+      return false;
+    }
+    values[k] = *value;
+    corners.remove_prefix(k < 3 ? comma + 1 : corners.size());
+  }
+  return true;
+}
+
+// A box line "Clsn2[i] = x1, y1, x2, y2" of the kind, rest from its "[" on.
+bool Reader::Box(std::string_view line, std::string_view rest, int kind, std::int32_t number) {
+  // The plain form is read in one pass, any other by the general reading, with its notes.
+  std::int32_t values[4] = {};
+  const bool plain = PlainBox(rest, values);
+  const std::size_t equals = plain ? 0 : rest.find('=');
+  const std::size_t close = plain ? 0 : rest.find(']');
+  if (!plain && (close == std::string_view::npos || equals == std::string_view::npos ||
+                 close > equals || !WholeNumber(Trimmed(rest.substr(1, close - 1))) ||
+                 !Trimmed(rest.substr(close + 1, equals - close - 1)).empty())) {
+    EndCount();
+    Note(number, [&] { return Excerpt(line) + " is not a box line"; });
+    return true;
+  }
+  if (!counting_ || countKind_ != kind) {
+    EndCount();
+    Note(number, [&] {
+      return Excerpt(line) + " follows no Clsn" + std::to_string(kind + 1) +
+             " count; it is passed over";
+    });
+    return true;
+  }
+  if (!plain && !Corners(line, rest.substr(equals + 1), values, number)) return true;
+  if (static_cast<std::int64_t>(countRange_.count) >= countExpected_) {
+    Note(number, [&] {
+      return Excerpt(line) + " is beyond its count of " + std::to_string(countExpected_) +
+             "; it is passed over";
+    });
+    return true;
+  }
+  if (out_.boxes.size() == limits_.boxes) {
+    return Stop(std::to_string(kMostAnimationBoxes) + " boxes");
+  }
+  out_.boxes.push_back({values[0], values[1], values[2], values[3]});
+  ++countRange_.count;
+  return true;
+}
+
 void Reader::Keyword(std::string_view line, std::int32_t number) {
   AirAction& action = out_.actions.back();
   std::string_view rest = line;
@@ -531,7 +669,7 @@ void Reader::Keyword(std::string_view line, std::int32_t number) {
       });
     }
     action.hasLoopStart = true;
-    action.loopStart = static_cast<std::int32_t>(action.frames.size());
+    action.loopStart = static_cast<std::int32_t>(frames_.size());
     return;
   }
   rest = line;
@@ -609,7 +747,7 @@ Part ReadPart(std::string_view text, const Limits& limits) {
     if (!reader.Line(line, file.lines)) break;
     at = eol + 1;
   }
-  if (file.readToEnd) reader.End();
+  reader.End();
   return part;
 }
 
@@ -633,65 +771,188 @@ std::vector<std::size_t> PartStarts(std::string_view text) {
 
 // The parts as one file, as one reading of the whole text would give it: line numbers counted on
 // through the parts, box ranges moved behind the boxes before, an action that repeats the number
-// of one of an earlier part dropped with the notes of its lines, and the repeats noted.
-AnimationFile Merge(std::vector<Part>& parts) {
-  AnimationFile file;
-  std::unordered_map<std::int32_t, std::int32_t> firstLine;
-  std::vector<AirNote> notes;
-  std::int32_t lineBase = 0;
-  for (Part& part : parts) {
-    AnimationFile& piece = part.file;
-    const auto boxBase = static_cast<std::uint32_t>(file.boxes.size());
-    file.boxes.insert(file.boxes.end(), piece.boxes.begin(), piece.boxes.end());
-    // The lines of the actions dropped: their notes go with them.
-    std::vector<std::pair<std::int32_t, std::int32_t>> dropped;
+// of one of an earlier part dropped with the notes of its lines, and the repeats noted. Plan and
+// Finish run once each, on one thread; between them, Place runs once for each part, on any
+// thread: the parts' frames and boxes, most of what is moved, are moved at once.
+class Merger {
+ public:
+  explicit Merger(std::vector<Part>& parts)
+      : parts_(parts),
+        lineBase_(parts.size()),
+        boxBase_(parts.size()),
+        actionBase_(parts.size()),
+        dropped_(parts.size()) {}
+
+  // Where each part's lines, boxes and actions go, and which actions are dropped.
+  void Plan() {
+    std::int32_t lines = 0;
+    std::size_t boxes = 0, actions = 0;
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+      const AnimationFile& piece = parts_[k].file;
+      const bool meets = std::any_of(parts_.begin(), parts_.begin() + k, [&](const Part& part) {
+        return part.least <= parts_[k].most && parts_[k].least <= part.most;
+      });
+      for (std::size_t a = 0; meets && a < piece.actions.size(); ++a) {
+        if (Earlier(piece.actions[a].number, k) < k) dropped_[k].push_back(a);
+      }
+      lineBase_[k] = lines;
+      boxBase_[k] = static_cast<std::uint32_t>(boxes);
+      actionBase_[k] = actions;
+      lines += piece.lines;
+      boxes += piece.boxes.size();
+      actions += piece.actions.size() - dropped_[k].size();
+    }
+    file_.lines = lines;
+    file_.readToEnd = parts_.back().file.readToEnd;
+    file_.boxes.resize(boxes);
+    file_.actions.resize(actions);
+  }
+
+  // Moves the actions and boxes of part k into the file.
+  void Place(std::size_t k) {
+    AnimationFile& piece = parts_[k].file;
+    const std::int32_t lineBase = lineBase_[k];
+    const std::uint32_t boxBase = boxBase_[k];
+    std::copy(piece.boxes.begin(), piece.boxes.end(), file_.boxes.begin() + boxBase);
+    auto to = file_.actions.begin() + static_cast<std::ptrdiff_t>(actionBase_[k]);
+    auto drop = dropped_[k].begin();
     for (std::size_t a = 0; a < piece.actions.size(); ++a) {
-      AirAction& action = piece.actions[a];
-      const std::int32_t line = action.line + lineBase;
-      if (!firstLine.try_emplace(action.number, line).second) {
-        part.repeats.push_back({action.line, action.number});
-        dropped.emplace_back(action.line, a < part.actionEnds.size()
-                                              ? part.actionEnds[a]
-                                              : std::numeric_limits<std::int32_t>::max());
+      if (drop != dropped_[k].end() && *drop == a) {
+        ++drop;
         continue;
       }
-      action.line = line;
+      AirAction& action = piece.actions[a];
+      action.line += lineBase;
       for (AirFrame& frame : action.frames) {
         frame.line += lineBase;
         frame.clsn1First += boxBase;
         frame.clsn2First += boxBase;
       }
-      file.actions.push_back(std::move(action));
+      *to++ = std::move(action);
     }
-    for (AirNote& note : piece.notes) {
-      // The ranges are in the order of the lines: the last one starting before the note.
-      const auto after = std::upper_bound(
-          dropped.begin(), dropped.end(), note.line,
-          [](std::int32_t line, const auto& range) { return line <= range.first; });
-      if (after != dropped.begin() && note.line < std::prev(after)->second) continue;
-      note.line += lineBase;
-      notes.push_back(std::move(note));
-    }
-    for (const Repeat& repeat : part.repeats) {
-      const std::int32_t first = firstLine.at(repeat.number);
-      notes.push_back({repeat.line + lineBase,
-                       "action " + std::to_string(repeat.number) + " is already defined at line " +
-                           std::to_string(first) + "; the first one counts"});
-    }
-    file.notesBeyond += piece.notesBeyond;
-    lineBase += piece.lines;
   }
-  file.lines = lineBase;
-  file.readToEnd = parts.back().file.readToEnd;
-  // A count's note is made when its boxes end, after the notes of the lines among them.
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const AirNote& a, const AirNote& b) { return a.line < b.line; });
-  if (notes.size() > kMostAnimationNotes) {
-    file.notesBeyond += notes.size() - kMostAnimationNotes;
-    notes.resize(kMostAnimationNotes);
+
+  // The notes of the parts but those of the dropped actions' lines, and the repeats.
+  AnimationFile Finish() {
+    std::vector<AirNote> notes;
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+      Part& part = parts_[k];
+      AnimationFile& piece = part.file;
+      // The lines of the actions dropped: their notes go with them.
+      std::vector<std::pair<std::int32_t, std::int32_t>> dropped;
+      for (const std::size_t a : dropped_[k]) {
+        const AirAction& action = piece.actions[a];
+        part.repeats.push_back({action.line, action.number});
+        dropped.emplace_back(action.line, a < part.actionEnds.size()
+                                              ? part.actionEnds[a]
+                                              : std::numeric_limits<std::int32_t>::max());
+      }
+      for (AirNote& note : piece.notes) {
+        // The ranges are in the order of the lines: the last one starting before the note.
+        const auto after = std::upper_bound(
+            dropped.begin(), dropped.end(), note.line,
+            [](std::int32_t line, const auto& range) { return line <= range.first; });
+        if (after != dropped.begin() && note.line < std::prev(after)->second) continue;
+        note.line += lineBase_[k];
+        notes.push_back(std::move(note));
+      }
+      for (const Repeat& repeat : part.repeats) {
+        const std::size_t first = Earlier(repeat.number, k + 1);
+        notes.push_back(
+            {repeat.line + lineBase_[k],
+             "action " + std::to_string(repeat.number) + " is already defined at line " +
+                 std::to_string(*parts_[first].numbers.Find(repeat.number) + lineBase_[first]) +
+                 "; the first one counts"});
+      }
+      file_.notesBeyond += piece.notesBeyond;
+    }
+    // A count's note is made when its boxes end, after the notes of the lines among them.
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const AirNote& a, const AirNote& b) { return a.line < b.line; });
+    if (notes.size() > kMostAnimationNotes) {
+      file_.notesBeyond += notes.size() - kMostAnimationNotes;
+      notes.resize(kMostAnimationNotes);
+    }
+    file_.notes = std::move(notes);
+    return std::move(file_);
   }
-  file.notes = std::move(notes);
-  return file;
+
+ private:
+  // The first of the parts before part `before` that holds an action of that number; before if
+  // none does.
+  std::size_t Earlier(std::int32_t number, std::size_t before) const {
+    for (std::size_t j = 0; j < before; ++j) {
+      const Part& part = parts_[j];
+      if (number >= part.least && number <= part.most && part.numbers.Find(number)) return j;
+    }
+    return before;
+  }
+
+  std::vector<Part>& parts_;
+  std::vector<std::int32_t> lineBase_;
+  std::vector<std::uint32_t> boxBase_;
+  std::vector<std::size_t> actionBase_;
+  std::vector<std::vector<std::size_t>> dropped_;  // of each part, the indices of its actions
+  AnimationFile file_;
+};
+
+// Reads the parts of text that begin at starts at once, on threads, and merges them; nothing when
+// a part reaches its share of the bounds, so that the whole file is to be read at once.
+std::optional<AnimationFile> ReadInParts(std::string_view text,
+                                         const std::vector<std::size_t>& starts) {
+  const std::size_t n = starts.size();
+  const Limits share{(kMostAnimationActions + n - 1) / n, (kMostAnimationFrames + n - 1) / n,
+                     (kMostAnimationBoxes + n - 1) / n};
+  std::vector<Part> parts(n);
+  Merger merger(parts);
+  std::vector<std::exception_ptr> failures(n + 1);  // the last of the plan
+  bool placing = false;
+  // The threads, this one among them, take the parts to read in turn, then, once all are read and
+  // the merge planned, the parts to place.
+  std::atomic<std::size_t> nextRead = 0, nextPlace = 0;
+  auto plan = [&]() noexcept {
+    placing = std::none_of(failures.begin(), failures.end(),
+                           [](const std::exception_ptr& failure) { return bool(failure); }) &&
+              std::all_of(parts.begin(), parts.end(),
+                          [](const Part& part) { return part.file.readToEnd; });
+    if (!placing) return;
+    try {
+      merger.Plan();
+    } catch (...) {
+      failures[n] = std::current_exception();
+      placing = false;
+    }
+  };
+  std::barrier read(static_cast<std::ptrdiff_t>(n), plan);
+  auto work = [&] {
+    for (std::size_t k; (k = nextRead++) < n;) {
+      try {
+        const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
+        parts[k] = ReadPart(text.substr(starts[k], to - starts[k]), share);
+      } catch (...) {
+        failures[k] = std::current_exception();
+      }
+    }
+    read.arrive_and_wait();
+    if (!placing) return;
+    for (std::size_t k; (k = nextPlace++) < n;) merger.Place(k);
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(n - 1);
+  try {
+    while (threads.size() + 1 < n) threads.emplace_back(work);
+  } catch (const std::exception&) {
+    // No more threads to be had (std::system_error, or std::bad_alloc for a thread's state):
+    // those running, and this one, do the work of the others.
+    for (std::size_t k = threads.size() + 1; k < n; ++k) read.arrive_and_drop();
+  }
+  work();
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  if (!placing) return std::nullopt;
+  return merger.Finish();
 }
 
 }  // namespace
@@ -699,41 +960,17 @@ AnimationFile Merge(std::vector<Part>& parts) {
 AnimationFile AnimationFromBytes(std::span<const std::uint8_t> bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::vector<std::size_t> starts = PartStarts(text);
-  std::vector<Part> parts(starts.size());
   if (starts.size() > 1) {
-    // Each part within its share of the bounds; one that reaches them has the whole file read
-    // again at once, within the whole bounds.
-    const std::size_t n = starts.size();
-    const Limits share{(kMostAnimationActions + n - 1) / n, (kMostAnimationFrames + n - 1) / n,
-                       (kMostAnimationBoxes + n - 1) / n};
-    std::vector<std::exception_ptr> failures(n);
-    auto read = [&](std::size_t k) {
-      try {
-        const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
-        parts[k] = ReadPart(text.substr(starts[k], to - starts[k]), share);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> threads;
-    try {
-      for (std::size_t k = 1; k < n; ++k) threads.emplace_back(read, k);
-    } catch (const std::system_error&) {
-      // No thread to be had: the parts left are read here.
-      for (std::size_t k = threads.size() + 1; k < n; ++k) read(k);
-    }
-    read(0);
-    for (std::thread& thread : threads) thread.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-    const bool whole = std::all_of(parts.begin(), parts.end(),
-                                   [](const Part& part) { return part.file.readToEnd; });
-    if (whole) return Merge(parts);
-    parts.assign(1, Part());
+    // Each part is read within its share of the bounds; when one reaches them, the whole file
+    // is read again at once, within the whole bounds.
+    if (std::optional<AnimationFile> file = ReadInParts(text, starts)) return std::move(*file);
   }
-  parts[0] = ReadPart(text, Limits());
-  return Merge(parts);
+  std::vector<Part> whole(1);
+  whole[0] = ReadPart(text, Limits());
+  Merger merger(whole);
+  merger.Plan();
+  merger.Place(0);
+  return merger.Finish();
 }
 
 std::variant<AnimationFile, platform::FileFailure> ReadAnimationFile(const std::string& path) {

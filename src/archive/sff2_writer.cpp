@@ -19,6 +19,7 @@
 #include "archive/png_image.h"
 #include "archive/rle8.h"
 #include "archive/sff2_reader.h"
+#include "archive/sff_identification.h"
 #include "archive/sprite_decoder.h"
 #include "archive/sprite_picture.h"
 
@@ -29,9 +30,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::array<std::uint8_t, 4> kVersion201{0, 1, 0, 2};
-// What a file of ours is identified by when the opened one has no identification to keep.
-constexpr std::array<std::uint8_t, 12> kOwnIdentification{'T', 'e', 's', 's', 'a', 'l',
-                                                          'y', 'S', 'F', 'F', 0,   0};
 // Our reader takes SFF files shorter than 2 GiB: their offsets are read as signed numbers.
 constexpr std::uint64_t kLongestFile = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kMostPalettes = std::size_t{1} << 16;  // a node names one by 16 bits
@@ -290,8 +288,8 @@ class ChunkedWrite {
 };
 
 // Bytes 0 to 11 of the opened file when it is an SFF file of a version we read, else ours.
-std::array<std::uint8_t, 12> IdentificationOf(const SffArchive& archive) {
-  std::array<std::uint8_t, 12> identification = kOwnIdentification;
+SffIdentification IdentificationOf(const SffArchive& archive) {
+  SffIdentification identification = kOwnSffIdentification;
   const platform::FileBytes& file = archive.SffBuffer;
   if (file.size() >= kHeaderSize && (file[15] == 1 || file[15] == 2)) {
     std::copy_n(file.begin(), identification.size(), identification.begin());
@@ -420,7 +418,7 @@ Bytes HeaderAndTables(const SffArchive& archive, const Plan& plan, std::uint64_t
   const std::size_t paletteTable = kHeaderSize;
   const std::size_t spriteTable = paletteTable + kSff2PaletteNodeSize * plan.palettes.size();
   Bytes out(static_cast<std::size_t>(ldataStart), 0);
-  const std::array<std::uint8_t, 12> identification = IdentificationOf(archive);
+  const SffIdentification identification = IdentificationOf(archive);
   std::copy(identification.begin(), identification.end(), out.begin());
   std::copy(kVersion201.begin(), kVersion201.end(), out.begin() + 12);
   std::copy(kVersion201.begin(), kVersion201.end(), out.begin() + 24);

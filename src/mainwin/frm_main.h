@@ -84,6 +84,10 @@ class frmMain : public QWidget {
 
   // How long Save All PCX and Build SFF's export run before their progress dialog shows.
   void SetProgressShownAfter(std::chrono::milliseconds delay) { progress_shown_after_ = delay; }
+  // How many threads their files are written with (ExportControl::threads): 0, as the program
+  // runs, for as many as the machine has cores; 1 writes them one by one between the yields, so
+  // that a Cancel in a yield always comes before the last file.
+  void SetExportWriters(int threads) { export_writers_ = threads; }
 
   // 1-based index of the row last handed to the viewer; 0 until the first.
   int SelItem = 0;
@@ -203,6 +207,7 @@ class frmMain : public QWidget {
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_ = nullptr;
   frmAnimation* animation_ = nullptr;
+  bool animation_placed_ = false;  // ShowAnimation has placed it once
   frmPath* path_dialog_ = nullptr;
   bool hidden_windows_asked_ = false;
   // Set while an export or a build lets the event loop run: the commands that replace or remove
@@ -211,6 +216,7 @@ class frmMain : public QWidget {
   // Set while Build SFF waits for its batch, once the export is over.
   bool batch_running_ = false;
   std::chrono::milliseconds progress_shown_after_ = ExportProgress::kShownAfter;
+  int export_writers_ = 0;
   // Set while SelectList runs.
   bool selecting_ = false;
   bool ending_ = false;

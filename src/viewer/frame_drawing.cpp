@@ -95,6 +95,24 @@ struct Covered {
   std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
+// Where a sprite drawn by frame lies on the surface: its top left corner, which may lie beyond
+// the drawing area, and what it covers of the area.
+struct Placement {
+  std::int64_t left = 0, top = 0;
+  Covered covered;
+};
+
+Placement PlacementOf(const FrameSprite& sprite, const AirFrame& frame, const FramePlace& place) {
+  const std::int64_t z = place.zoom;
+  const std::int64_t left = place.pointX + LeftOf(sprite, frame) * z;
+  const std::int64_t top = place.pointY + TopOf(sprite, frame) * z;
+  const std::int64_t x0 = std::clamp<std::int64_t>(left, 0, kAreaWidth);
+  const std::int64_t x1 = std::clamp<std::int64_t>(left + sprite.width * z, x0, kAreaWidth);
+  const std::int64_t y0 = std::clamp<std::int64_t>(top, 0, kAreaHeight);
+  const std::int64_t y1 = std::clamp<std::int64_t>(top + sprite.height * z, y0, kAreaHeight);
+  return {left, top, {x0, x1, y0, y1}};
+}
+
 // The background of the surface but for covered: the drawing area in background, unset beyond.
 void Clear(PixelSurface& surface, ScreenColor background, const Covered& covered) {
   for (std::int64_t y = 0; y < PixelSurface::kHeight; ++y) {
@@ -110,12 +128,22 @@ void Clear(PixelSurface& surface, ScreenColor background, const Covered& covered
   }
 }
 
+// Whether cells hold width x height cells, of four bytes with rgba and of one without.
+bool HoldsCells(std::span<const std::uint8_t> cells, std::int32_t width, std::int32_t height,
+                bool rgba) {
+  return width > 0 && height > 0 &&
+         cells.size() >=
+             static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (rgba ? 4u : 1u);
+}
+
+// Whether sprite holds the cells of its size, and the colours its indices name.
+bool Whole(const FrameSprite& sprite) {
+  return (sprite.rgba || sprite.colors != nullptr) &&
+         HoldsCells(sprite.cells, sprite.width, sprite.height, sprite.rgba);
+}
+
 bool Drawable(const FrameSprite& sprite, const FramePlace& place, int strength) {
-  if (sprite.width <= 0 || sprite.height <= 0 || place.zoom <= 0 || strength <= 0) return false;
-  if (!sprite.rgba && sprite.colors == nullptr) return false;
-  const std::size_t cellBytes = sprite.rgba ? 4 : 1;
-  return sprite.cells.size() >= static_cast<std::size_t>(sprite.width) *
-                                    static_cast<std::size_t>(sprite.height) * cellBytes;
+  return place.zoom > 0 && strength > 0 && Whole(sprite);
 }
 
 // DrawFrame's work. With fresh, nothing lies behind yet: the covered pixels take that colour
@@ -124,13 +152,11 @@ void Draw(PixelSurface& surface, const FrameSprite& sprite, const AirFrame& fram
           const FramePlace& place, int strength, const ScreenColor* fresh) {
   const std::size_t cellBytes = sprite.rgba ? 4 : 1;
   const std::int64_t z = place.zoom;
-  const std::int64_t left = place.pointX + LeftOf(sprite, frame) * z;
-  const std::int64_t top = place.pointY + TopOf(sprite, frame) * z;
-  const std::int64_t x0 = std::clamp<std::int64_t>(left, 0, kAreaWidth);
-  const std::int64_t x1 = std::clamp<std::int64_t>(left + sprite.width * z, x0, kAreaWidth);
-  const std::int64_t y0 = std::clamp<std::int64_t>(top, 0, kAreaHeight);
-  const std::int64_t y1 = std::clamp<std::int64_t>(top + sprite.height * z, y0, kAreaHeight);
-  if (fresh != nullptr) Clear(surface, *fresh, {x0, x1, y0, y1});
+  const Placement placed = PlacementOf(sprite, frame, place);
+  const std::int64_t left = placed.left, top = placed.top;
+  const std::int64_t x0 = placed.covered.x0, x1 = placed.covered.x1;
+  const std::int64_t y0 = placed.covered.y0, y1 = placed.covered.y1;
+  if (fresh != nullptr) Clear(surface, *fresh, placed.covered);
   if (x0 == x1 || y0 == y1) return;
   // The sprite column of each surface column drawn.
   std::array<std::int32_t, kAreaWidth> column{};
@@ -233,18 +259,8 @@ void ClearAndDrawFrame(PixelSurface& surface, ScreenColor background, const Fram
 
 void DrawUnderImage(PixelSurface& surface, const FrameSprite& sprite, const FramePlace& place,
                     const ShownImage& image) {
-  const std::size_t cellBytes = sprite.rgba ? 4 : 1;
-  if (sprite.width <= 0 || sprite.height <= 0 || place.zoom <= 0 || image.zoom <= 0 ||
-      (!sprite.rgba && sprite.colors == nullptr) ||
-      sprite.cells.size() < static_cast<std::size_t>(sprite.width) *
-                                static_cast<std::size_t>(sprite.height) * cellBytes) {
-    return;
-  }
-  const std::size_t imageBytes = image.rgba ? 4 : 1;
-  const bool imageCells = image.width > 0 && image.height > 0 &&
-                          image.cells.size() >= static_cast<std::size_t>(image.width) *
-                                                    static_cast<std::size_t>(image.height) *
-                                                    imageBytes;
+  if (place.zoom <= 0 || image.zoom <= 0 || !Whole(sprite)) return;
+  const bool imageCells = HoldsCells(image.cells, image.width, image.height, image.rgba);
   // How much of the background the image lets through at (x, y), out of 255.
   auto through = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
     if (!imageCells || x < image.originX || y < image.originY) return 255;
@@ -257,12 +273,10 @@ void DrawUnderImage(PixelSurface& surface, const FrameSprite& sprite, const Fram
   };
   const std::int64_t z = place.zoom;
   const AirFrame frame;
-  const std::int64_t left = place.pointX + LeftOf(sprite, frame) * z;
-  const std::int64_t top = place.pointY + TopOf(sprite, frame) * z;
-  const std::int64_t x0 = std::clamp<std::int64_t>(left, 0, kAreaWidth);
-  const std::int64_t x1 = std::clamp<std::int64_t>(left + sprite.width * z, x0, kAreaWidth);
-  const std::int64_t y0 = std::clamp<std::int64_t>(top, 0, kAreaHeight);
-  const std::int64_t y1 = std::clamp<std::int64_t>(top + sprite.height * z, y0, kAreaHeight);
+  const Placement placed = PlacementOf(sprite, frame, place);
+  const std::int64_t left = placed.left, top = placed.top;
+  const std::int64_t x0 = placed.covered.x0, x1 = placed.covered.x1;
+  const std::int64_t y0 = placed.covered.y0, y1 = placed.covered.y1;
   for (std::int64_t y = y0; y < y1; ++y) {
     const std::int64_t row = (y - top) / z;
     std::uint32_t* out = surface.Row(y);
@@ -321,10 +335,7 @@ FrameBounds BoundsOf(const FrameSprite& sprite, const AirFrame& frame) {
 void DrawFrameRgba(std::vector<std::uint8_t>& canvas, std::int32_t width, std::int32_t height,
                    std::int32_t left, std::int32_t top, const FrameSprite& sprite,
                    const AirFrame& frame) {
-  const std::size_t cellBytes = sprite.rgba ? 4 : 1;
-  if (sprite.width <= 0 || sprite.height <= 0 || (!sprite.rgba && sprite.colors == nullptr) ||
-      sprite.cells.size() < static_cast<std::size_t>(sprite.width) *
-                                static_cast<std::size_t>(sprite.height) * cellBytes ||
+  if (!Whole(sprite) ||
       canvas.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
     return;
   }

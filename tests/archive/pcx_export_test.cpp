@@ -346,21 +346,25 @@ TEST(PcxExport, WritersOnSeveralThreadsWriteWhatOneWrites) {
 }
 #endif
 
-// A stop during a yield: the files being written are finished whole, the others never begun.
+// A stop during a yield, the first after a file was written: the files being written are
+// finished whole, the others never begun. There are so many files that the writers are far from
+// done by then, even on a machine busy with other work.
 TEST(PcxExport, AStopLeavesWholeFilesAndTheCountOfThem) {
   Opened sff;
-  for (int i = 0; i < 2000; ++i) {
-    sff.Add(OwnPaletteImage(static_cast<std::uint8_t>(i)), 0, "s" + std::to_string(i) + ".pcx");
-  }
+  std::vector<Bytes> images;
+  for (unsigned seed = 0; seed < 256; ++seed) images.push_back(OwnPaletteImage(seed));
+  sff.archive.SffBuffer.reserve(20000 * (images[0].size() + 32) + 512);
+  for (int i = 0; i < 20000; ++i) sff.Add(images[i % 256], 0, "s" + std::to_string(i) + ".pcx");
   sff.ListAll();
   testing::TempFolder folder;
   ExportControl control{4};
   auto failures = SaveAllPcx(
-      sff.archive, sff.rows, folder.Path(), [&] { control.stop = true; }, control);
+      sff.archive, sff.rows, folder.Path(), [&] { control.stop = control.written > 0; }, control);
   EXPECT_TRUE(failures.empty());
   const std::map<std::string, Bytes> files = FilesIn(folder.Path());
   EXPECT_EQ(static_cast<int>(files.size()), control.written);
-  EXPECT_LT(control.written, 2000);
+  EXPECT_GT(control.written, 0);
+  EXPECT_LT(control.written, 20000);
   for (const auto& [name, bytes] : files) {
     EXPECT_EQ(bytes, sff.stored[static_cast<std::size_t>(std::stoi(name.substr(1)))]) << name;
   }

@@ -24,8 +24,6 @@
 namespace tessaly::mdlGlobal {
 namespace {
 
-using std::chrono::steady_clock;
-
 const std::string kInterpreter = testing::BuiltProgram("tessaly-cmd");
 
 void WriteBatch(const std::string& path, const std::string& text) {
@@ -42,16 +40,24 @@ TEST(RunAndWait, MissingOrUnopenableFileGivesFalseAtOnce) {
   EXPECT_EQ(calls, 0);
 }
 
+// The batch goes on only once the wait has yielded twenty times: the wait yields while it runs,
+// and returns only once it has ended.
 TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   testing::TempFolder folder;
-  testing::WriteScript(folder / "napper", "sleep 0.3\npwd\n");
+  testing::WriteScript(folder / "napper",
+                       "i=0\nwhile [ ! -e yielded ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); "
+                       "done\nsleep 0.1\npwd\n");
   WriteBatch(folder / "nap.bat", "@echo off\r\nnapper > where.txt\r\npause\r\n");
   testing::ScopedPath path("/usr/bin:/bin");
   int calls = 0;
-  auto start = steady_clock::now();
   ASSERT_TRUE(RunAndWait(
-      "nap.bat", folder.Path(), 0, kInterpreter, [&] { ++calls; }, std::chrono::milliseconds(2)));
-  EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(300));
+      "nap.bat", folder.Path(), 0, kInterpreter,
+      [&] {
+        if (++calls == 20) {
+          ASSERT_FALSE(platform::WriteWholeFile(folder / "yielded", std::string_view("")));
+        }
+      },
+      std::chrono::milliseconds(2)));
   EXPECT_GE(calls, 20);
   std::string where = folder.Path();
   where.back() = '\n';

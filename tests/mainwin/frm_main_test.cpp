@@ -137,6 +137,14 @@ class MainWindowTest : public testing::MainWindowFixture {
     ReadyBuildFolder(name + "/");
   }
 
+  // An archive maker that says when it has started (the file started), then runs until the test
+  // lets it go by removing that file (or a minute has passed): the window finds it running
+  // however busy the machine is.
+  static std::string HeldMaker(const std::string& started) {
+    return "touch '" + started + "'\ni=0\nwhile [ -e '" + started +
+           "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n";
+  }
+
   QString Cell(int row, Column column) { return window_->Rows().Text(row, column); }
   int RowCount() { return program_.rows.RowCount(); }
 
@@ -488,6 +496,9 @@ TEST_F(MainWindowTest, SaveAllPcxWritesTheSpritesIntoTheChosenFolder) {
 
 // An export that lasts shows a progress dialog with the count written; its Cancel stops the
 // export after the files being written, which stay whole, and Build SFF then runs no batch.
+// Written on one thread, a file between two yields: however busy the machine, the Cancel comes
+// before the last file (writers on threads of their own could finish them all before the first
+// yield; their stop is the export's own test).
 TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
   SffDescription many;
   for (int i = 0; i < 3000; ++i) {
@@ -497,6 +508,7 @@ TEST_F(MainWindowTest, CancelInTheProgressDialogStopsTheExportAfterWholeFiles) {
   testing::WriteSff(folder_ / "many.sff", many);
   Open(folder_ / "many.sff");
   window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  window_->SetExportWriters(1);
   for (bool build : {false, true}) {
     SCOPED_TRACE(build ? "Build SFF" : "Save All PCX");
     const std::string out = folder_ / (build ? "build/" : "save/");
@@ -1034,10 +1046,9 @@ TEST_F(MainWindowTest, BuildSffStopsBeforeWritingWhenACompanionIsMissing) {
 }
 
 TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
-  // An archive maker that takes its time, and says when it has started: the window is closed
-  // while it runs, however long the export before it took.
+  // The window is closed while the archive maker runs, however long the export before it took.
   const std::string started = folder_ / "maker-started";
-  ReadyBuildWithMaker("slow-build", "touch '" + started + "'\nsleep 2\n");
+  ReadyBuildWithMaker("slow-build", HeldMaker(started));
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, window_.get(), [this, &poll, started] {
     if (!std::filesystem::exists(started)) return;
@@ -1047,6 +1058,7 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
   });
   poll.start(10);
   window_->BuildSff();
+  std::filesystem::remove(started);
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(prompts_.messages.size(), 1u);       // only the announcement of the folder dialog
   EXPECT_EQ(prompts_.file_requests.size(), 1u);  // only the Open SFF dialog
@@ -1055,16 +1067,23 @@ TEST_F(MainWindowTest, ClosingWhileTheBuildRunsEndsTheWaitWithoutAMessage) {
 TEST_F(MainWindowTest, OnceTheExportIsOverItsDialogGoesAndExitWorksWhileTheBatchRuns) {
   window_->show();
   const std::string started = folder_ / "maker-started";
-  ReadyBuildWithMaker("exit-build", "touch '" + started + "'\nsleep 2\n");
+  ReadyBuildWithMaker("exit-build", HeldMaker(started));
   window_->SetProgressShownAfter(std::chrono::milliseconds(0));
-  bool dialog_seen = false;
+  // The export's progress dialog shows, however short the export.
+  struct ShownDialogs : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) {
+        seen = true;
+      }
+      return false;
+    }
+    bool seen = false;
+  } dialogs;
+  qApp->installEventFilter(&dialogs);
   QString title;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, window_.get(), [&] {
-    if (!std::filesystem::exists(started)) {
-      dialog_seen = dialog_seen || window_->findChild<QProgressDialog*>() != nullptr;
-      return;
-    }
+    if (!std::filesystem::exists(started)) return;
     poll.stop();
     // Nothing holds the windows: the close box and the keys reach the main window.
     EXPECT_EQ(window_->findChild<QProgressDialog*>(), nullptr);
@@ -1076,7 +1095,9 @@ TEST_F(MainWindowTest, OnceTheExportIsOverItsDialogGoesAndExitWorksWhileTheBatch
   });
   poll.start(1);
   window_->BuildSff();
-  EXPECT_TRUE(dialog_seen);
+  qApp->removeEventFilter(&dialogs);
+  std::filesystem::remove(started);
+  EXPECT_TRUE(dialogs.seen);
   EXPECT_EQ(title, "Tessaly - SFFファイルを作成しています");
   EXPECT_EQ(LastMessage(),
             "作成中のSFFファイルは、終了しても最後まで作成されます。\n終了しますか？");

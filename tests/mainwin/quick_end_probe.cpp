@@ -1,11 +1,14 @@
 // Not a test by itself: the program of the quick end test. It runs the main window as Tessaly's
 // main() does, opens an archive and, as asked, builds it, then closes the window and writes the
-// moment of the close (CLOCK_MONOTONIC, in nanoseconds) to its standard output, so the test can
-// tell how long the process takes to end after it. The batch writes to the same output, so the
+// moment of the close (CLOCK_MONOTONIC, in nanoseconds) and the processor time it had taken by
+// then to its standard output, so the test can tell how long the process takes to end after it,
+// and how much of the processor. The batch writes to the same output, so the
 // moment is the line that starts with "closed ".
 //   quick_end_probe open|build|running ARCHIVE WORK_FOLDER PROGRAM_FOLDER
 // running closes the window half a second into the build: while the archive maker still runs,
 // or while a large archive is still being exported.
+#include <sys/resource.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -35,10 +38,24 @@ class Agreeing final : public tessaly::Prompts {
   }
 };
 
+// The processor time taken so far, by this process and the ones it waited for, in nanoseconds.
+long long ProcessorTime() {
+  long long total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    for (const timeval& time : {usage.ru_utime, usage.ru_stime}) {
+      total += static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_usec * 1000LL;
+    }
+  }
+  return total;
+}
+
 void CloseAndStamp(QWidget& window) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("closed %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::printf("closed %lld %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+              ProcessorTime());
   std::fflush(stdout);
   window.close();
 }

@@ -60,7 +60,8 @@ TEST_F(SaveAllPngTest, TheContextMenuWritesAPngFileForEachName) {
                                    "hero_09000_00000.png"}));
 }
 
-// Cancel in the progress dialog stops it after whole files, and says how many.
+// Cancel in the progress dialog stops it after whole files, and says how many. One thread writes
+// a file between two yields, so that the Cancel always comes before the last.
 TEST_F(SaveAllPngTest, CancelStopsItAfterWholeFiles) {
   testing::SffDescription many;
   for (int i = 0; i < 3000; ++i) {
@@ -70,6 +71,7 @@ TEST_F(SaveAllPngTest, CancelStopsItAfterWholeFiles) {
   testing::WriteSff(folder_ / "many.sff", many);
   Open(folder_ / "many.sff");
   window_->SetProgressShownAfter(std::chrono::milliseconds(0));
+  window_->SetExportWriters(1);
   QString label;
   QTimer::singleShot(0, window_.get(), [&] {
     QTimer::singleShot(0, window_.get(), [&] {

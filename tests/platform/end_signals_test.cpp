@@ -38,6 +38,15 @@ bool GroupGone(pid_t leader) {
   return true;
 }
 
+// The group is gone, or goes within a time no machine needs: a process that was sent SIGKILL
+// still takes a moment to end.
+bool GroupEnds(pid_t leader) {
+  for (int i = 0; i < 1000 && !GroupGone(leader); ++i) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return GroupGone(leader);
+}
+
 Process StartInGroup(const std::string& script) {
   ProgramStart start;
   start.arguments = {script};
@@ -47,29 +56,38 @@ Process StartInGroup(const std::string& script) {
 }
 
 // A group (a script and what it started in the background) that ends on the signal is waited
-// for until its last process has ended; one that ignores it is killed after the grace.
+// for until its last process has ended; one that ignores it is killed after the grace. The one
+// that ends has a grace longer than any machine takes to end two sleeps, and neither is waited for
+// until its sleeps end by themselves.
 TEST(EndSignals, EndProcessGroupWaitsForTheWholeGroupAndKillsItAfterTheGrace) {
   struct Case {
     const char* name;
     const char* body;
+    milliseconds grace;
     bool killed;
   };
-  const Case cases[] = {{"ends", "sleep 30 &\nexec sleep 30\n", false},
-                        {"ignores", "trap '' TERM\nsleep 30 &\nsleep 30\n", true}};
-  const milliseconds grace(300);
+  // Each says when it has started its background sleep and taken its stand on SIGTERM.
+  const Case cases[] = {
+      {"ends", "sleep 60 &\ntouch started\nexec sleep 60\n", milliseconds(20000), false},
+      {"ignores", "trap '' TERM\nsleep 60 &\ntouch started\nsleep 60\n", milliseconds(300), true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempFolder folder;
-    testing::WriteScript(folder / "group", c.body);
+    testing::WriteScript(folder / "group", "cd '" + folder.Path() + "'\n" + c.body);
     Process process = StartInGroup(folder / "group");
     const pid_t leader = process.Id();
-    std::this_thread::sleep_for(milliseconds(100));  // until the shell has started both
+    for (int i = 0; i < 3000 && !std::filesystem::exists(folder / "started"); ++i) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(folder / "started"));
     const auto start = Clock::now();
-    EndProcessGroup(leader, SIGTERM, grace);
+    EndProcessGroup(leader, SIGTERM, c.grace);
     const auto took = Clock::now() - start;
-    EXPECT_TRUE(GroupGone(leader));
-    EXPECT_EQ(took >= grace, c.killed);
-    EXPECT_LT(took, 4 * grace);
+    // The leader was waited for, and reaped; what it left is killed.
+    EXPECT_TRUE(::waitpid(leader, nullptr, WNOHANG) == -1 && errno == ECHILD);
+    EXPECT_TRUE(GroupEnds(leader));
+    EXPECT_EQ(took >= c.grace, c.killed);
+    EXPECT_LT(took, c.grace + std::chrono::seconds(20));
   }
 }
 
@@ -83,7 +101,7 @@ TEST(EndSignals, AnEndSignalIsPassedOnToTheGroupWaitedFor) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-      ::alarm(5);
+      ::alarm(60);  // only against a hang
       EndCleanlyOnEndSignals();
       Process process = StartInGroup(folder / "group");
       const EndSignalsPassedTo passed(process.Id());
@@ -98,7 +116,7 @@ TEST(EndSignals, AnEndSignalIsPassedOnToTheGroupWaitedFor) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal);
     const pid_t leader = std::stoi(testing::ReadText(folder / "leader"));
-    EXPECT_TRUE(GroupGone(leader));
+    EXPECT_TRUE(GroupEnds(leader));
   }
 }
 

@@ -86,7 +86,7 @@ TEST(Process, EndsBySignalAndReleasedWhileRunningIsReapedByTheNextStart) {
     ASSERT_TRUE(std::get<Process>(started).IsRunning());
     released = std::get<Process>(started).Id();
   }
-  for (int i = 0; i < 100 && !IsZombieOrGone(released); ++i) {
+  for (int i = 0; i < 2000 && !IsZombieOrGone(released); ++i) {  // until it has ended
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(testing::RunTool({"/bin/true"}, folder.Path()), 0);

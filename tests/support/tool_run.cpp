@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #endif
 
@@ -121,8 +122,13 @@ MeasuredRun RunMeasured(const std::vector<std::string>& arguments, const std::st
   const int started = posix_spawn(&child, launcher.c_str(), &files, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&files);
   int status = 0;
-  if (started != 0 || ::waitpid(child, &status, 0) != child) return run;
+  rusage usage{};  // of the launcher and what it waited for: the program and its companions
+  if (started != 0 || ::wait4(child, &status, 0, &usage) != child) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  run.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   if (WIFEXITED(status)) run.code = WEXITSTATUS(status);
   // peak_memory's figure is the last line.
   std::string text = ReadText(errorPath);

@@ -57,7 +57,10 @@ struct MeasuredRun {
   int code = -1;        // its exit code; -1: not started, or ended by a signal
   long peakBytes = -1;  // its peak resident memory (and its children's), as the kernel counts it
   double seconds = 0;   // from its start to its end
-  std::string errors;   // what it wrote to its error output
+  // The processor time it took, in user and system mode, with that of the programs it started and
+  // waited for: unlike seconds, not lengthened by other work that keeps the machine busy.
+  double processorSeconds = 0;
+  std::string errors;  // what it wrote to its error output
 };
 
 // Runs arguments in folder through peak_memory (so that none of this process's pages are charged

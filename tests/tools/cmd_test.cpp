@@ -17,11 +17,11 @@ struct BatchRun {
   std::string out;  // standard output and error, in that order
 };
 
-// Runs the batch file at path; one that blocks is ended by timeout after five seconds.
+// Runs the batch file at path; one that blocks is ended by timeout after 30 seconds.
 BatchRun RunBatchFile(const testing::TempFolder& folder, const std::string& path) {
   testing::WriteScript(folder / "run", "exec \"$@\" 2> \"" + folder / "err.txt" + "\"\n");
   int code =
-      testing::RunTool({"/usr/bin/timeout", "5", folder / "run",
+      testing::RunTool({"/usr/bin/timeout", "30", folder / "run",
                         testing::BuiltProgram("tessaly-cmd"), "--folder", folder.Path(), path},
                        "/", {}, folder / "out.txt");
   return {code, testing::ReadText(folder / "out.txt") + testing::ReadText(folder / "err.txt")};

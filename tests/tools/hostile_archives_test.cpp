@@ -1,7 +1,8 @@
 // Archives crafted to cost far more than their size, run through tessaly-cli as a user would:
 // export, export --png and build of each stay within 20 times the file's size plus 256 MiB of
-// memory (the finished process's peak, its companions included) and 10 s, and the build's archive
-// within 20 times the file.
+// memory (the finished process's peak, its companions included) and 10 s of processor time, and
+// the build's archive within 20 times the file. Processor time, not the time on the clock: a
+// machine busy with other work (other tests) stretches the latter several times over.
 #include "support/hostile_archives.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,13 @@ TEST(HostileArchives, ExportAndBuildStayWithinAMultipleOfTheFilePlusABudget) {
       const testing::MeasuredRun measured =
           testing::RunMeasured(arguments, source.Path(), source / "errors.txt");
       std::cout << what << ": " << size / kMiB << " MiB, exit " << measured.code << ", peak "
-                << measured.peakBytes / kMiB << " MiB, " << measured.seconds << " s" << std::endl;
+                << measured.peakBytes / kMiB << " MiB, " << measured.seconds << " s, "
+                << measured.processorSeconds << " s of processor time" << std::endl;
       EXPECT_GE(measured.code, 0) << what << ": " << measured.errors;
       EXPECT_GT(measured.peakBytes, 0) << what;
       EXPECT_LE(static_cast<double>(measured.peakBytes), budget) << what;
-      EXPECT_LE(measured.seconds, 10.0) << what;
+      EXPECT_LE(measured.processorSeconds, 10.0) << what;
+      EXPECT_LE(measured.seconds, 120.0) << what;  // nothing waited for
       const std::string built = out / (std::string(hostile.name) + ".sff");
       if (std::string(run.command) == "build" && std::filesystem::exists(built)) {
         const auto built_size = static_cast<double>(std::filesystem::file_size(built));

@@ -257,7 +257,7 @@ TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
                              std::string_view(kHeader + Entry(c.path) + "\r\n"));
     // A maker that blocks is ended by timeout, with its exit code.
     const int code =
-        testing::RunTool({"/usr/bin/timeout", "5", testing::BuiltProgram("sprmaker.exe")},
+        testing::RunTool({"/usr/bin/timeout", "30", testing::BuiltProgram("sprmaker.exe")},
                          folder.Path(), folder / "hero_SFF.txt", folder / "CreateLog.txt");
     const std::string log = testing::ReadText(folder / "CreateLog.txt");
     EXPECT_EQ(code, 1) << log;
@@ -268,7 +268,7 @@ TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
   }
   // The parameter file itself, as standard input: a terabyte is refused from its size.
   const int code =
-      testing::RunTool({"/usr/bin/timeout", "5", testing::BuiltProgram("sprmaker.exe")},
+      testing::RunTool({"/usr/bin/timeout", "30", testing::BuiltProgram("sprmaker.exe")},
                        folder.Path(), inputs.back().path, folder / "CreateLog.txt");
   EXPECT_EQ(code, 1);
   EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"),

@@ -25,8 +25,12 @@ using mdlMain::AirAction;
 using mdlMain::AirFrame;
 using mdlMain::AnimationFile;
 
-// The widest and tallest canvas written: the frames of real actions stay far inside it.
+// The widest and tallest canvas written, and the most bytes it may have: the frames of real
+// actions stay far inside them. The canvas is held once, and the animated PNG holds every frame
+// of its loop: a few bytes of animation file cannot make it more than these.
 constexpr std::int32_t kLargestCanvasSide = 16384;
+constexpr std::int64_t kLargestCanvasBytes = std::int64_t{64} << 20;
+constexpr std::int64_t kLargestLoopBytes = std::int64_t{256} << 20;
 
 std::optional<std::int32_t> ActionNumber(const std::string& text) {
   std::int32_t value = 0;
@@ -116,6 +120,25 @@ int RunRender(Context& c) {
                                 std::to_string(height) + " pixels, more than a canvas of " +
                                 std::to_string(kLargestCanvasSide) + " a side");
   }
+  const std::int64_t canvasBytes = width * height * 4;
+  if (canvasBytes > kLargestCanvasBytes) {
+    return c.Fail(kDamaged, airPath + ": the frames of action " + std::to_string(*number) +
+                                " reach over " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels, more than the " +
+                                std::to_string(kLargestCanvasBytes >> 20) +
+                                " MiB a canvas may have");
+  }
+  std::uint32_t plays = 0;
+  std::vector<std::size_t> loop;
+  if (c.options.apng) loop = LoopFrames(*action, plays);
+  if (static_cast<std::int64_t>(loop.size()) * canvasBytes > kLargestLoopBytes) {
+    return c.Fail(kDamaged, airPath + ": the " + std::to_string(loop.size()) +
+                                " frames of the loop of action " + std::to_string(*number) +
+                                " on a canvas of " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels need more than the " +
+                                std::to_string(kLargestLoopBytes >> 20) +
+                                " MiB an animated PNG may hold");
+  }
 
   const std::filesystem::path folder = platform::PathOf(c.options.operands[2]);
   std::error_code error;
@@ -125,17 +148,21 @@ int RunRender(Context& c) {
                   platform::Utf8Of(folder) + ": the folder cannot be made: " + error.message());
   }
   const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+  // Only the frames of the animated PNG's loop are kept; the others share one canvas.
   std::vector<std::vector<std::uint8_t>> pictures(action->frames.size());
+  std::vector<bool> kept(action->frames.size(), false);
+  for (std::size_t f : loop) kept[f] = true;
+  std::vector<std::uint8_t> scratch;
   std::string tsv = "file\tticks\n";
   std::vector<platform::FileFailure> failures;
   for (std::size_t f = 0; f < action->frames.size(); ++f) {
-    pictures[f].assign(static_cast<std::size_t>(width * height * 4), 0);
+    std::vector<std::uint8_t>& picture = kept[f] ? pictures[f] : scratch;
+    picture.assign(static_cast<std::size_t>(canvasBytes), 0);
     if (drawn[f]) {
-      viewer::DrawFrameRgba(pictures[f], w, h, canvas.left, canvas.top, *drawn[f],
-                            action->frames[f]);
+      viewer::DrawFrameRgba(picture, w, h, canvas.left, canvas.top, *drawn[f], action->frames[f]);
     }
     const std::string name = FrameFileName(*action, f);
-    if (auto failure = WriteRgbaPng((folder / name).string(), w, h, pictures[f])) {
+    if (auto failure = WriteRgbaPng((folder / name).string(), w, h, picture)) {
       failures.push_back(*failure);
     }
     tsv += TsvField(name) + "\t" + std::to_string(action->frames[f].time) + "\n";
@@ -144,9 +171,8 @@ int RunRender(Context& c) {
     failures.push_back(*failure);
   }
   if (c.options.apng) {
-    std::uint32_t plays = 0;
     std::vector<AnimatedPngFrame> frames;
-    for (std::size_t f : LoopFrames(*action, plays)) {
+    for (std::size_t f : loop) {
       const std::int32_t time = action->frames[f].time;
       frames.push_back({pictures[f], static_cast<std::uint16_t>(std::clamp(time, 0, 65535))});
     }

@@ -10,6 +10,7 @@
 
 #include "archive/little_endian.h"
 #include "archive/sff_archive.h"
+#include "archive/sff_identification.h"
 
 namespace tessaly::sprmaker {
 namespace {
@@ -119,8 +120,13 @@ class Output {
 
 }  // namespace
 
-const mdlMain::SffHeaderStart kOwnHeaderStart = {'T', 'e', 's', 's', 'a', 'l', 'y', 'S',
-                                                 'F', 'F', 0,   0,   0,   1,   0,   1};
+const mdlMain::SffHeaderStart kOwnHeaderStart = [] {
+  mdlMain::SffHeaderStart start{};
+  std::copy(kOwnSffIdentification.begin(), kOwnSffIdentification.end(), start.begin());
+  constexpr std::array<std::uint8_t, 4> kVersion101{0, 1, 0, 1};
+  std::copy(kVersion101.begin(), kVersion101.end(), start.begin() + kSffIdentificationSize);
+  return start;
+}();
 
 namespace {
 

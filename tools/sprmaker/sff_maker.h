@@ -52,7 +52,7 @@
 
 namespace tessaly::sprmaker {
 
-// "TessalySFF", two zero bytes, then the version bytes 0 1 0 1.
+// Our identification (kOwnSffIdentification), then the version bytes 0 1 0 1.
 extern const mdlMain::SffHeaderStart kOwnHeaderStart;
 
 // The PCX file image of a file the parameter file names, checked to be a 256-colour PCX file (so
