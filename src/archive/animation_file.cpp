@@ -34,7 +34,7 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
+inline std::string_view Trimmed(std::string_view text) {
   const char* first = text.data();
   const char* last = first + text.size();
   while (first < last && IsBlank(*first)) ++first;
@@ -419,7 +419,7 @@ bool TakeBlend(std::string_view text, AirFrame& frame) {
 // Takes blanks, a whole number of one to nine digits with or without a minus, and blanks off the
 // front of [at, end): the plain form of a number, whose value every reading of a field gives it.
 // False for any other form, at is then anywhere.
-bool TakePlainWhole(const char*& at, const char* end, std::int32_t& value) {
+inline bool TakePlainWhole(const char*& at, const char* end, std::int32_t& value) {
   const char* p = at;
   while (p < end && IsBlank(*p)) ++p;
   const bool negative = p < end && *p == '-';

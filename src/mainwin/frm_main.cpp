@@ -150,6 +150,26 @@ frmAnimation& frmMain::Animation() {
 
 void frmMain::ShowAnimation() {
   frmAnimation& animation = Animation();
+  if (!animation_placed_) {
+    // The first time, below this window and the viewer, covering neither: where the screen has
+    // room for all three only once they move up, they move the least that makes it; where it
+    // has none, as near below as it can. It gets the decorations of this window, whose flags it
+    // shares, as the viewer does.
+    const QSize frame = animation.size() + (frameGeometry().size() - size());
+    const bool viewerShown = viewer_ != nullptr && viewer_->isVisible();
+    QRect both = frameGeometry();
+    if (viewerShown) both |= viewer_->frameGeometry();
+    const QRect available = AvailableArea(*this);
+    QRect below(QPoint(both.left(), both.bottom() + 1), frame);
+    const int over = below.bottom() - available.bottom();
+    if (over > 0 && both.top() - over >= available.top()) {
+      move(pos() - QPoint(0, over));
+      if (viewerShown) viewer_->move(viewer_->pos() - QPoint(0, over));
+      below.translate(0, -over);
+    }
+    animation.move(available.contains(below) ? below.topLeft() : ShiftedInside(below, available));
+    animation_placed_ = true;
+  }
   animation.show();
   animation.raise();
   animation.activateWindow();

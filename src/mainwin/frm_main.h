@@ -207,6 +207,7 @@ class frmMain : public QWidget {
   std::unique_ptr<SpriteListModel> model_;
   frmPCX* viewer_ = nullptr;
   frmAnimation* animation_ = nullptr;
+  bool animation_placed_ = false;  // ShowAnimation has placed it once
   frmPath* path_dialog_ = nullptr;
   bool hidden_windows_asked_ = false;
   // Set while an export or a build lets the event loop run: the commands that replace or remove

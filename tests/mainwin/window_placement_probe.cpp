@@ -1,8 +1,9 @@
 // Not a test by itself: the program of the window placement test. Started on the offscreen
 // platform with a screen of the test's size (QT_QPA_PLATFORM=offscreen:configfile=...), it puts
-// the main window in the middle of the screen, as a window manager does, ticks Show Screen and
-// prints the frames of the screen's available area, the main window, the viewer and each button
-// of the main window, one line each: what, then x, y, width and height in screen coordinates.
+// the main window in the middle of the screen, as a window manager does, ticks Show Screen, shows
+// the Animation window and prints the frames of the screen's available area, the main window,
+// the viewer, the Animation window and each button of the main window, one line each: what, then x,
+// y, width and height in screen coordinates.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include "mainwin/frm_main.h"
 #include "mainwin/program.h"
 #include "mainwin/screen_placement.h"
+#include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
 
 namespace {
@@ -30,9 +32,11 @@ int main(int argc, char** argv) {
   window.move(screen.center() - QRect(QPoint(), window.frameSize()).center());
   window.show();
   window.chkScreen->setChecked(true);
+  window.ShowAnimation();
   Print("screen", screen);
   Print("main", window.frameGeometry());
   Print("viewer", window.Viewer().frameGeometry());
+  Print("animation", window.Animation().frameGeometry());
   for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
     if (button->window() == &window) {
       Print("button", QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));

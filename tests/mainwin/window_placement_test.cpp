@@ -1,6 +1,6 @@
-// Where the main window and the viewer go when Show Screen is ticked, on screens of the sizes
-// users have: the windows themselves, on the offscreen platform with a screen of each size
-// (window_placement_probe).
+// Where the main window, the viewer and the Animation window go when they are shown, on screens of
+// the sizes users have: the windows themselves, on the offscreen platform with a screen of each
+// size (window_placement_probe).
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -19,6 +19,7 @@ struct Frames {
   QRect screen;
   QRect main;
   QRect viewer;
+  QRect animation;
   std::vector<QRect> buttons;
 };
 
@@ -44,6 +45,7 @@ Frames FramesOnScreen(int width, int height) {
     if (what == "screen") frames.screen = rect;
     if (what == "main") frames.main = rect;
     if (what == "viewer") frames.viewer = rect;
+    if (what == "animation") frames.animation = rect;
     if (what == "button") frames.buttons.push_back(rect);
   }
   EXPECT_FALSE(frames.buttons.empty()) << width << " x " << height;
@@ -63,6 +65,18 @@ TEST(WindowPlacement, TheViewerStandsBesideTheMainWindowWhereTheScreenHasRoomFor
   // Where there is room beside the centred main window it stays where it is.
   const Frames wide = FramesOnScreen(1920, 1080);
   EXPECT_LE(std::abs(wide.main.center().x() - wide.screen.center().x()), 2);
+}
+
+TEST(WindowPlacement, TheAnimationWindowGoesBelowTheOthersCoveringNeither) {
+  for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+    const std::string screen = std::to_string(size.width()) + " x " + std::to_string(size.height());
+    const Frames frames = FramesOnScreen(size.width(), size.height());
+    EXPECT_TRUE(frames.screen.contains(frames.animation)) << screen;
+    EXPECT_FALSE(frames.animation.intersects(frames.main)) << screen;
+    EXPECT_FALSE(frames.animation.intersects(frames.viewer)) << screen;
+    EXPECT_FALSE(frames.viewer.intersects(frames.main)) << screen;
+    EXPECT_EQ(frames.animation.left(), frames.main.left()) << screen;
+  }
 }
 
 TEST(WindowPlacement, OnAScreenTooNarrowForBothTheViewerGoesBelow) {

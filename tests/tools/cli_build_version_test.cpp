@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 
 #include "archive/sff_loader.h"
 #include "cli/cli.h"
 #include "platform/file_io.h"
+#include "support/cli_run.h"
 #include "support/pcx_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
@@ -18,11 +18,7 @@
 namespace tessaly::cli {
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::CliResult;
 
 class CliBuildVersionTest : public ::testing::Test {
  protected:
@@ -39,11 +35,9 @@ class CliBuildVersionTest : public ::testing::Test {
     testing::WriteSff(version1_, hero);
   }
 
-  Result Run(const std::vector<std::string>& arguments) {
+  CliResult Run(const std::vector<std::string>& arguments) {
     testing::ScopedDisplay none(std::nullopt);
-    std::ostringstream out, err;
-    const int code = cli::Run(arguments, environment_, out, err);
-    return {code, out.str(), err.str()};
+    return testing::RunCli(arguments, environment_);
   }
 
   testing::TempFolder folder_;
@@ -70,7 +64,7 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
     const std::string out = folder_ / ("out" + std::to_string(n++) + "/");
     std::vector<std::string> arguments = {"build", c.file, out};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const Result built = Run(arguments);
+    const CliResult built = Run(arguments);
     ASSERT_EQ(built.code, kOk) << built.err;
     const std::string name = std::filesystem::path(c.file).filename().string();
     EXPECT_TRUE(
@@ -78,16 +72,16 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
         << built.out;
     EXPECT_EQ(built.out.find("PCX file") != std::string::npos, c.buildFiles) << built.out;
     EXPECT_EQ(testing::FileNamesIn(out).size() > 1, c.buildFiles);
-    const Result check = Run({"check", out + name});
+    const CliResult check = Run({"check", out + name});
     EXPECT_NE(check.out.find("version: " + c.version + "\n"), std::string::npos) << check.out;
   }
   // check names the new file's formats: every sprite's as stored.
-  const Result check = Run({"check", folder_ / "out0/jen.sff"});
+  const CliResult check = Run({"check", folder_ / "out0/jen.sff"});
   EXPECT_NE(check.out.find("formats: raw 1, RLE8 1, RLE5 1, LZ5 3, PNG indexed 1, PNG RGB 1, "
                            "PNG RGBA 1\n"),
             std::string::npos)
       << check.out;
-  const Result json = Run({"build", version2_, folder_ / "json", "--format", "json"});
+  const CliResult json = Run({"build", version2_, folder_ / "json", "--format", "json"});
   EXPECT_EQ(json.out, "[\n  {\"file\": \"" + version2_ + "\", \"folder\": \"" + folder_.Path() +
                           "json/\", \"sff\": \"" + folder_.Path() +
                           "json/jen.sff\", \"images\": 9}\n]\n");
@@ -95,19 +89,19 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
 #endif
 
 TEST_F(CliBuildVersionTest, RefusesWhatVersion2CannotWrite) {
-  const Result usage = Run({"build", version2_, folder_ / "out", "--sff-version", "3"});
+  const CliResult usage = Run({"build", version2_, folder_ / "out", "--sff-version", "3"});
   EXPECT_EQ(usage.code, kUsage);
   EXPECT_NE(usage.err.find("--sff-version takes 1 or 2, not 3"), std::string::npos) << usage.err;
   EXPECT_EQ(Run({"make-text", version2_, folder_ / "out", "--sff-version", "2"}).code, kUsage);
   // Into the archive's own folder: refused unless --replace is given.
   std::vector<std::uint8_t> before, after;
   ASSERT_FALSE(platform::ReadWholeFile(version2_, before, 1 << 20));
-  const Result refused = Run({"build", version2_, folder_.Path()});
+  const CliResult refused = Run({"build", version2_, folder_.Path()});
   EXPECT_EQ(refused.code, kWriteFailed);
   EXPECT_NE(refused.err.find("--replace lets it"), std::string::npos) << refused.err;
   ASSERT_FALSE(platform::ReadWholeFile(version2_, after, 1 << 20));
   EXPECT_EQ(after, before);
-  const Result replaced = Run({"build", version2_, folder_.Path(), "--replace"});
+  const CliResult replaced = Run({"build", version2_, folder_.Path(), "--replace"});
   EXPECT_EQ(replaced.code, kOk) << replaced.err;
 }
 

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <sstream>
 
 #include "archive/image_file.h"
 #include "archive/pcx_encoder.h"
@@ -14,6 +13,7 @@
 #include "archive/sprite_picture.h"
 #include "cli/cli.h"
 #include "platform/file_io.h"
+#include "support/cli_run.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
 #include "support/sff_writer.h"
@@ -109,10 +109,9 @@ class CliImagesTest : public ::testing::Test {
   }
   int Run(const std::vector<std::string>& arguments) {
     testing::ScopedDisplay none(std::nullopt);
-    std::ostringstream out, err;
-    const int code = cli::Run(arguments, environment_, out, err);
-    err_ = err.str();
-    return code;
+    const testing::CliResult result = testing::RunCli(arguments, environment_);
+    err_ = result.err;
+    return result.code;
   }
   testing::TempFolder folder_;
   Environment environment_;

@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
 #include "platform/file_io.h"
 #include "support/character_folder.h"
+#include "support/cli_run.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -35,11 +35,7 @@ SffDescription Small(int paletteMode = 1) {
   return sff;
 }
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::CliResult;
 
 class CliScriptsTest : public ::testing::Test {
  protected:
@@ -53,12 +49,9 @@ class CliScriptsTest : public ::testing::Test {
     ASSERT_FALSE(platform::WriteWholeFile(folder_ / "damaged.sff", bytes));
   }
 
-  Result Run(const std::vector<std::string>& arguments) {
+  CliResult Run(const std::vector<std::string>& arguments) {
     testing::ScopedDisplay none(std::nullopt);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = cli::Run(arguments, environment_, out, err);
-    return {code, out.str(), err.str()};
+    return testing::RunCli(arguments, environment_);
   }
 
   std::string Path(const std::string& name) { return folder_ / name; }
@@ -98,7 +91,7 @@ TEST_F(CliScriptsTest, EveryCommandGivesOneRecordForEachFileAndTheWorstCode) {
       for (const std::string& file : set.files) arguments.push_back(Path(file));
       testing::TempFolder out;
       if (writes) arguments.push_back(out.Path());
-      const Result result = Run(arguments);
+      const CliResult result = Run(arguments);
       if (writes && set.files.size() > 1) {
         // FILE.sff DIR: more operands are a usage mistake, with no output.
         EXPECT_EQ(result.code, kUsage);
@@ -132,14 +125,14 @@ TEST_F(CliScriptsTest, EveryCommandGivesOneRecordForEachFileAndTheWorstCode) {
 // What export and build wrote, per kind, as text and as JSON; a link's file is its target's.
 TEST_F(CliScriptsTest, ExportAndBuildCountWhatTheyWrote) {
   testing::TempFolder out;
-  const Result text = Run({"export", Path("sound.sff"), out.Path(), "--png", "--pcx"});
+  const CliResult text = Run({"export", Path("sound.sff"), out.Path(), "--png", "--pcx"});
   EXPECT_EQ(text.code, kOk) << text.err;
   EXPECT_EQ(text.out, "3 PCX files, 3 PNG files written into " + out.Path() + "\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()),
                           std::filesystem::directory_iterator()),
             6);
   testing::TempFolder pngs;
-  const Result png = Run({"export", Path("sound.sff"), pngs.Path(), "--png"});
+  const CliResult png = Run({"export", Path("sound.sff"), pngs.Path(), "--png"});
   EXPECT_EQ(png.out, "3 PNG files written into " + pngs.Path() + "\n");
 
   const json exported =
@@ -169,11 +162,11 @@ TEST_F(CliScriptsTest, ExportAndBuildCountWhatTheyWrote) {
 TEST_F(CliScriptsTest, ReadingNeverAsks) {
   for (const char* command : {"check", "list", "sprites"}) {
     SCOPED_TRACE(command);
-    const Result result = Run({command, Path("mode.sff")});
+    const CliResult result = Run({command, Path("mode.sff")});
     EXPECT_EQ(result.code, kOk);
     EXPECT_NE(result.out, "");
     EXPECT_EQ(result.err, "tessaly-cli: " + Path("mode.sff") + ": not in shared-palette mode\n");
-    const Result quiet = Run({command, "-q", Path("mode.sff")});
+    const CliResult quiet = Run({command, "-q", Path("mode.sff")});
     EXPECT_EQ(quiet.code, kOk);
     EXPECT_EQ(quiet.out + quiet.err, "");
   }
@@ -190,7 +183,7 @@ TEST_F(CliScriptsTest, CheckNamesEachPaletteFileOnceWithItsRoles) {
       character / "hero.def",
       std::string_view("[Files]\nsprite = hero.sff\npal1 = hero.act\npal2 = gone.act\n")));
   ASSERT_FALSE(platform::WriteWholeFile(character / "broken.def", std::vector<std::uint8_t>(4)));
-  const Result text = Run({"check", character / "hero.sff"});
+  const CliResult text = Run({"check", character / "hero.sff"});
   EXPECT_EQ(text.code, kOk) << text.err;
   EXPECT_NE(text.out.find("shared palette: pal1 of hero.def: hero.act\n"), std::string::npos)
       << text.out;

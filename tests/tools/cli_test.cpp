@@ -36,6 +36,7 @@
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
+#include "support/cli_run.h"
 #include "support/failing_allocation.h"
 #include "support/pcx_writer.h"
 #include "support/sample_archives.h"
@@ -64,11 +65,7 @@ SffDescription Hero() {
   return sff;
 }
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::CliResult;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -94,12 +91,9 @@ class CliTest : public ::testing::Test {
     ASSERT_FALSE(platform::WriteWholeFile(folder_ / "random.sff", noise));
   }
 
-  Result Run(const std::vector<std::string>& arguments) {
+  CliResult Run(const std::vector<std::string>& arguments) {
     testing::ScopedDisplay none(std::nullopt);
-    std::ostringstream out;
-    std::ostringstream err;
-    int code = cli::Run(arguments, environment_, out, err);
-    return {code, out.str(), err.str()};
+    return testing::RunCli(arguments, environment_);
   }
 
   testing::TempFolder folder_;
@@ -196,7 +190,7 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       arguments.push_back(given);
       shown += " " + a;
     }
-    Result result = Run(arguments);
+    CliResult result = Run(arguments);
     EXPECT_EQ(result.code, c.code) << shown << "\n" << result.err;
     const std::string& said = c.code == kOk ? result.out : result.err;
     EXPECT_NE(said.find(c.said), std::string::npos) << shown << ":\n" << said;
@@ -224,7 +218,7 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   const int watch = ::inotify_init1(IN_NONBLOCK);
   ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
   for (const char* command : {"check", "list"}) {
-    Result result = Run({command, fifo});
+    CliResult result = Run({command, fifo});
     EXPECT_EQ(result.code, kUnreadable) << command;
     EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
   }
@@ -246,7 +240,7 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
   for (const char* command : {"make-text", "build"}) {
     SCOPED_TRACE(command);
     testing::TempFolder out;
-    Result result = Run({command, folder_ / "twice.sff", out.Path()});
+    CliResult result = Run({command, folder_ / "twice.sff", out.Path()});
     EXPECT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.err, warning);
     EXPECT_EQ(Run({command, folder_ / "twice.sff", out.Path(), "--quiet"}).err, "");
@@ -254,7 +248,7 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
   testing::TempFolder out;
   ASSERT_EQ(Run({"build", folder_ / "twice.sff", out.Path()}).code, kOk);
   EXPECT_TRUE(std::filesystem::exists(out / "twice_00000_00001_2.pcx"));
-  Result listed = Run({"list", out / "twice.sff"});
+  CliResult listed = Run({"list", out / "twice.sff"});
   EXPECT_NE(listed.out.find("\t0\t1\t"), std::string::npos);
   EXPECT_NE(listed.out.find("twice_00000_00001_2.pcx"), std::string::npos) << listed.out;
 }
@@ -275,7 +269,7 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
       std::filesystem::create_directory_symlink(folder, top / "other");
       work = top / "other";
     }
-    Result refused = Run({"build", folder + "hero.sff", work});
+    CliResult refused = Run({"build", folder + "hero.sff", work});
     EXPECT_EQ(refused.code, kWriteFailed);
     EXPECT_NE(refused.err.find("would replace " + folder + "hero.sff"), std::string::npos)
         << refused.err;
@@ -284,7 +278,7 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
                             std::filesystem::directory_iterator()),
               1);
 
-    Result replaced = Run({"build", folder + "hero.sff", work, "--replace"});
+    CliResult replaced = Run({"build", folder + "hero.sff", work, "--replace"});
     EXPECT_EQ(replaced.code, kOk) << replaced.err;
     EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
   }
@@ -298,7 +292,7 @@ TEST_F(CliTest, ABuildKeepsEverySubfileTheChainReaches) {
   early.chain_end = 2;
   testing::WriteSff(folder_ / "early.sff", early);
   testing::TempFolder work;
-  Result built = Run({"build", folder_ / "early.sff", work.Path()});
+  CliResult built = Run({"build", folder_ / "early.sff", work.Path()});
   ASSERT_EQ(built.code, kOk) << built.err;
   EXPECT_EQ(built.err, "");
   SffArchive archive;
@@ -315,13 +309,13 @@ TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
   for (const char* command : {"export", "make-text", "build"}) {
     SCOPED_TRACE(command);
     testing::TempFolder top;
-    Result made = Run({command, sound_, top / "new/and/deeper", "--quiet"});
+    CliResult made = Run({command, sound_, top / "new/and/deeper", "--quiet"});
     EXPECT_EQ(made.code, kOk) << made.err;
     EXPECT_TRUE(std::filesystem::exists(top / "new/and/deeper/hero_SFF.txt") ||
                 std::filesystem::exists(top / "new/and/deeper/hero_09000_00000.pcx"));
 
     ASSERT_FALSE(platform::WriteWholeFile(top / "file", std::string_view("x")));
-    Result refused = Run({command, sound_, top / "file/out"});
+    CliResult refused = Run({command, sound_, top / "file/out"});
     EXPECT_EQ(refused.code, kWriteFailed);
     EXPECT_EQ(refused.err, "tessaly-cli: " + top / "file/out/" +
                                ": the folder cannot be made: Not a directory\n");
@@ -374,7 +368,7 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
   environment_.programFolder = tools.Path() + "x";  // nothing there
-  Result missing = Run({"build", sound_, out.Path()});
+  CliResult missing = Run({"build", sound_, out.Path()});
   EXPECT_EQ(missing.code, kNoSffMade);
   EXPECT_NE(missing.err.find(tools.Path() + "x/tessaly-cmd"), std::string::npos) << missing.err;
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
@@ -383,7 +377,7 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::WriteScript(tools / "sprmaker.exe",
                        "echo 'error: no luck'\necho 'no SFF file written'\n");
   environment_.programFolder = tools.Path().substr(0, tools.Path().size() - 1);
-  Result failed = Run({"build", sound_, out.Path(), "--quiet"});
+  CliResult failed = Run({"build", sound_, out.Path(), "--quiet"});
   EXPECT_EQ(failed.code, kNoSffMade);
   EXPECT_NE(failed.err.find("CreateLog.txt:\n  error: no luck\n  no SFF file written\n"),
             std::string::npos)
@@ -433,7 +427,7 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
                                   ", 3 of 5 subfiles reached\n"},
   };
   for (const Case& c : cases) {
-    Result result = Run({"check", c.path});
+    CliResult result = Run({"check", c.path});
     EXPECT_EQ(result.code, kOk) << result.err;
     EXPECT_EQ(result.out.rfind("file: " + c.path + "\n", 0), 0u) << result.out;
     EXPECT_TRUE(result.out.ends_with(c.facts)) << result.out;
@@ -477,26 +471,26 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
 TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   const std::string sound = Run({"check", sound_}).out;
   const std::string mode = Run({"check", mode_}).out;
-  Result three = Run({"check", sound_, damaged_, mode_});
+  CliResult three = Run({"check", sound_, damaged_, mode_});
   EXPECT_EQ(three.code, kDamaged);
   EXPECT_EQ(three.out, sound + "\n" + mode);
   EXPECT_NE(three.err.find("damaged.sff"), std::string::npos) << three.err;
 
   // The damaged file is the worst, though the missing one comes first.
-  Result list = Run({"list", folder_ / "missing.sff", sound_, damaged_, mode_});
+  CliResult list = Run({"list", folder_ / "missing.sff", sound_, damaged_, mode_});
   EXPECT_EQ(list.code, kDamaged);
   EXPECT_EQ(list.out, "file: " + sound_ + "\n" + Run({"list", sound_}).out + "\nfile: " + mode_ +
                           "\n" + Run({"list", mode_}).out);
   EXPECT_NE(list.err.find("cannot be read"), std::string::npos) << list.err;
 
-  Result json = Run({"check", sound_, mode_, "--format", "json"});
+  CliResult json = Run({"check", sound_, mode_, "--format", "json"});
   EXPECT_EQ(json.code, kOk);
   auto alone = [&](const std::string& path) {
     const std::string array = Run({"check", path, "--format=json"}).out;
     return array.substr(4, array.size() - 7);  // the record alone, without "[\n  " and "\n]\n"
   };
   EXPECT_EQ(json.out, "[\n  " + alone(sound_) + ",\n  " + alone(mode_) + "\n]\n");
-  Result rows = Run({"list", sound_, mode_, "--yes", "--format", "json"});
+  CliResult rows = Run({"list", sound_, mode_, "--yes", "--format", "json"});
   EXPECT_EQ(rows.code, kOk);
   EXPECT_EQ(rows.out.rfind("[\n  {\"file\": \"" + sound_ + "\", \"rows\": [\n    {\"SortNo\": ", 0),
             0u)
@@ -768,7 +762,7 @@ TEST_F(CliTest, PngFilesHoldThePictureWhateverTheLineLayout) {
   const std::string archive = folder_ / "lines.sff";
   testing::WriteSff(archive, sff);
   testing::TempFolder out;
-  Result exported = Run({"export", archive, out.Path(), "--png"});
+  CliResult exported = Run({"export", archive, out.Path(), "--png"});
   ASSERT_EQ(exported.code, kOk) << exported.err;
   for (std::size_t k = 0; k < images.size(); ++k) {
     ReadPng png = Decode(out / cases[k].name);
@@ -823,7 +817,7 @@ TEST_F(CliTest, TheSampleCharactersPngFilesKeepTheirPixelsAndColours) {
     GTEST_SKIP() << "jen.sff not found in shared/samples: its PNG files are not checked";
   }
   testing::TempFolder out;
-  const Result exported = Run({"export", sample.string(), out.Path(), "--png", "--quiet"});
+  const CliResult exported = Run({"export", sample.string(), out.Path(), "--png", "--quiet"});
   ASSERT_EQ(exported.code, kOk) << exported.err;
   std::size_t files = 0;
   EXPECT_EQ(PngFingerprint(out.Path(), files), 1077019172852729049u);
@@ -849,7 +843,7 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
-  Result check = Run({"check", hero});
+  CliResult check = Run({"check", hero});
   EXPECT_EQ(check.code, kOk) << check.err;
   EXPECT_NE(check.out.find("palette owner: subfile 0\nshared palette: pal1 of hero.def: "
                            "hero1.act\n"),
@@ -874,7 +868,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
     testing::TempFolder out;
     std::vector<std::string> arguments = {"export", hero, out.Path(), "--png", "--pcx"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    Result exported = Run(arguments);
+    CliResult exported = Run(arguments);
     ASSERT_EQ(exported.code, kOk) << exported.err;
     const ReadPng owner = Decode(out / "hero_00000_00000.png");
     EXPECT_EQ(owner.indices, testing::HeroImage(0).pixels);
@@ -899,14 +893,14 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   };
   for (const auto& [palette, said] : refused) {
     testing::TempFolder out;
-    Result result = Run({"export", hero, out.Path(), "--png", "--palette", palette});
+    CliResult result = Run({"export", hero, out.Path(), "--png", "--palette", palette});
     EXPECT_EQ(result.code, kUnreadable) << palette;
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
   }
 
   // The build takes the stand-in, and the new archive shows it.
   testing::TempFolder work;
-  Result built = Run({"build", hero, work.Path()});
+  CliResult built = Run({"build", hero, work.Path()});
   ASSERT_EQ(built.code, kOk) << built.err;
   ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(1));
 }
@@ -918,7 +912,7 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   EXPECT_NE(Run({"check", bare / "hero.sff"}).out.find("shared palette: missing\n"),
             std::string::npos);
   testing::TempFolder out;
-  Result warned = Run({"export", bare / "hero.sff", out.Path()});
+  CliResult warned = Run({"export", bare / "hero.sff", out.Path()});
   EXPECT_EQ(warned.code, kDeclined);
   EXPECT_NE(warned.err.find("パレットファイルが見つかりません。"), std::string::npos) << warned.err;
   EXPECT_NE(warned.err.find("--yes goes on"), std::string::npos) << warned.err;
@@ -929,7 +923,7 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   testing::TempFolder work;
   ASSERT_FALSE(platform::WriteWholeFile(bare / "night.act",
                                         testing::PaletteFileBytes(testing::CharacterPalette(8))));
-  Result built = Run({"build", bare / "hero.sff", work.Path(), "--palette", bare / "night.act"});
+  CliResult built = Run({"build", bare / "hero.sff", work.Path(), "--palette", bare / "night.act"});
   ASSERT_EQ(built.code, kOk) << built.err;
   ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(8));
 
@@ -957,7 +951,8 @@ TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFil
   EXPECT_EQ(Decode(recoloured / "hero_09000_00000.png").palette,
             Decode(plain / "hero_09000_00000.png").palette);
   for (const char* command : {"export", "build"}) {
-    Result refused = Run({command, sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
+    CliResult refused =
+        Run({command, sound_, recoloured.Path(), "--palette", palettes / "blue.act"});
     EXPECT_EQ(refused.code, kUsage) << command;
     EXPECT_TRUE(refused.err.ends_with("; see tessaly-cli --help\n")) << refused.err;
   }
@@ -985,7 +980,7 @@ TEST_F(CliTest, AProgressLineOnATerminalForMoreThanAThousandSprites) {
           environment_.errorIsTerminal = terminal;
           std::vector<std::string> arguments{command, path, out.Path()};
           if (quiet) arguments.push_back("--quiet");
-          Result result = Run(arguments);
+          CliResult result = Run(arguments);
           const bool shown = rows > 1000 && terminal && !quiet;
           EXPECT_EQ(result.err.starts_with(first), shown) << command << ": " << result.err;
           EXPECT_EQ(result.err.find(last) != std::string::npos, shown) << command;
@@ -1275,18 +1270,18 @@ TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) 
 TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1) {
   const std::string path = folder_ / "jen.sff";
   testing::WriteSff2(path, testing::Sff2Character());
-  Result check = Run({"check", path});
+  CliResult check = Run({"check", path});
   EXPECT_EQ(check.code, kOk) << check.err;
   EXPECT_EQ(check.out, "file: " + path +
                            "\nversion: 2.01\nimages: 9\npalettes: 4, the default is palette 1\n"
                            "linked: 2\nformats: raw 1, RLE8 1, RLE5 1, LZ5 3, PNG indexed 1, "
                            "PNG RGB 1, PNG RGBA 1\n");
-  Result json = Run({"check", path, "--format", "json"});
+  CliResult json = Run({"check", path, "--format", "json"});
   EXPECT_NE(json.out.find("\"version\": \"2.01\", \"images\": 9, \"palettes\": 4, "
                           "\"default_palette\": 1, \"linked\": 2, \"format_raw\": 1"),
             std::string::npos)
       << json.out;
-  Result list = Run({"list", path});
+  CliResult list = Run({"list", path});
   EXPECT_EQ(list.code, kOk);
   EXPECT_NE(list.out.find("\t9000\t0\t0\t 0000000000\t0\tjen_09000_00000.pcx\t"), std::string::npos)
       << list.out;
@@ -1302,7 +1297,7 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1)
       "jen_09000_00000.png", "jen_00000_00000.png", "jen_00000_00002.png", "jen_00005_00000.png",
       "jen_00005_00001.png", "jen_00006_00000.png", "jen_00007_00000.png"};
   testing::TempFolder out;
-  Result exported = Run({"export", path, out.Path(), "--png", "--pcx"});
+  CliResult exported = Run({"export", path, out.Path(), "--png", "--pcx"});
   EXPECT_EQ(exported.code, kOk) << exported.err;
   std::set<std::string> expected = {"jen_09000_00000.pcx", "jen_00000_00000.pcx",
                                     "jen_00000_00002.pcx", "jen_00005_00000.pcx",
@@ -1321,7 +1316,7 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1)
 
   // PNG files alone: the pictures of colours of their own too; only the RLE5 sprite is named.
   testing::TempFolder only;
-  Result png = Run({"export", path, only.Path(), "--png"});
+  CliResult png = Run({"export", path, only.Path(), "--png"});
   EXPECT_EQ(png.code, kOk) << png.err;
   EXPECT_EQ(files_in(only.Path()), pngs);
   EXPECT_EQ(png.err, "tessaly-cli: " + only / "jen_00006_00001.png" +
@@ -1335,7 +1330,7 @@ TEST_F(CliTest, AVersion2ArchiveIsCheckedListedAndExportedButNotBuiltAsVersion1)
     std::vector<std::string> arguments{command, path, work.Path()};
     if (std::string_view(command) == "build")
       arguments.insert(arguments.end(), {"--sff-version", "1"});
-    Result refused = Run(arguments);
+    CliResult refused = Run(arguments);
     EXPECT_EQ(refused.code, code) << command;
     EXPECT_NE(refused.err.find("RGB, RGBA and RLE5 sprites cannot be PCX files"), std::string::npos)
         << refused.err;

@@ -2,13 +2,12 @@
 // forward slashes alike, names outside the code page, and the names of devices.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "archive/text_helpers.h"
 #include "cli/cli.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/file_io.h"
+#include "support/cli_run.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -17,20 +16,13 @@
 namespace tessaly::cli {
 namespace {
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::CliResult;
 
-Result RunCli(const std::vector<std::string>& arguments, const platform::CodePage& page) {
+CliResult RunCli(const std::vector<std::string>& arguments, const platform::CodePage& page) {
   Environment environment;
   environment.programFolder = testing::BuiltProgramFolder();
   environment.page = page;
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = cli::Run(arguments, environment, out, err);
-  return {code, out.str(), err.str()};
+  return testing::RunCli(arguments, environment);
 }
 
 TEST(WindowsPaths, FileNameOfAndFolderOfSplitAtEitherSlash) {
@@ -52,7 +44,7 @@ TEST(WindowsPaths, ExportIntoAFolderOfAnyNameAndSlashes) {
   for (const std::string& out :
        {slashed + "出力/", folder / "作業\\新しい", folder.Path() + "plain"}) {
     SCOPED_TRACE(out);
-    const Result exported =
+    const CliResult exported =
         RunCli({"export", folder / "hero.sff", out, "--yes"}, platform::CodePage::Utf8());
     EXPECT_EQ(exported.code, 0) << exported.err;
     EXPECT_GT(platform::FolderNames(out).size(), 40u);
@@ -66,8 +58,8 @@ TEST(WindowsPaths, DeviceNamesAsTargetsAreRefusedWithAReason) {
   testing::WriteSff(folder / "hero.sff", testing::LayOutUserArchive({}));
   for (const char* device : {"NUL", "con", "COM1.out", "lpt3"}) {
     SCOPED_TRACE(device);
-    const Result refused = RunCli({"export", folder / "hero.sff", folder / device, "--yes"},
-                                  platform::CodePage::Utf8());
+    const CliResult refused = RunCli({"export", folder / "hero.sff", folder / device, "--yes"},
+                                     platform::CodePage::Utf8());
     EXPECT_EQ(refused.code, 5);
     EXPECT_NE(refused.err.find("is the name of a device on Windows"), std::string::npos)
         << refused.err;
@@ -83,14 +75,14 @@ TEST(WindowsPaths, DeviceNamesAsTargetsAreRefusedWithAReason) {
 TEST(WindowsPaths, ANameOutsideTheCodePageIsRefusedByTheParameterFile) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "勇者.sff", testing::LayOutUserArchive({}));
-  const Result refused = RunCli({"make-text", folder / "勇者.sff", folder / "out", "--yes"},
-                                platform::CodePage("CP1252"));
+  const CliResult refused = RunCli({"make-text", folder / "勇者.sff", folder / "out", "--yes"},
+                                   platform::CodePage("CP1252"));
   EXPECT_NE(refused.code, 0);
   EXPECT_NE(refused.err.find("the code page CP1252 has no character 勇"), std::string::npos)
       << refused.err;
   EXPECT_TRUE(platform::FolderNames(folder / "out").empty());
-  const Result written = RunCli({"make-text", folder / "勇者.sff", folder / "932", "--yes"},
-                                platform::CodePage::Cp932());
+  const CliResult written = RunCli({"make-text", folder / "勇者.sff", folder / "932", "--yes"},
+                                   platform::CodePage::Cp932());
   EXPECT_EQ(written.code, 0) << written.err;
   EXPECT_EQ(platform::FolderNames(folder / "932").size(), 2u);
 }

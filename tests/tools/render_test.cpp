@@ -5,13 +5,13 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "archive/png_image.h"
 #include "cli/cli.h"
 #include "platform/file_io.h"
 #include "support/animation_writer.h"
 #include "support/character_folder.h"
+#include "support/cli_run.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -23,18 +23,12 @@ namespace {
 using testing::ImageSprite;
 using testing::PcxImage;
 
-struct Result {
-  int code;
-  std::string out;
-  std::string err;
-};
+using testing::CliResult;
 
-Result RunCli(const std::vector<std::string>& arguments) {
+CliResult RunCli(const std::vector<std::string>& arguments) {
   Environment environment;
   environment.programFolder = testing::BuiltProgramFolder();
-  std::ostringstream out, err;
-  const int code = Run(arguments, environment, out, err);
-  return {code, out.str(), err.str()};
+  return testing::RunCli(arguments, environment);
 }
 
 // Sprite 0,0: 4 x 3 with its axis at (1, 2); sprite 0,1: 3 x 5 with its axis at (0, 5). Each has
@@ -137,7 +131,7 @@ class RenderTest : public ::testing::Test {
 TEST_F(RenderTest, EachFrameOnOneCanvasWithTheAxisPointAtOnePlace) {
   const std::string out = folder_ / "out";
   const std::string apng = folder_ / "walk.png";
-  const Result r = RunCli({"render", sff_, "7", out, "--apng", apng});
+  const CliResult r = RunCli({"render", sff_, "7", out, "--apng", apng});
   ASSERT_EQ(r.code, kOk) << r.err;
   EXPECT_NE(r.err.find("line 5: frame 3 is drawn as nothing: the archive has no sprite 5,5"),
             std::string::npos)
@@ -219,7 +213,7 @@ TEST_F(RenderTest, EachFrameOnOneCanvasWithTheAxisPointAtOnePlace) {
 
 TEST_F(RenderTest, TheAnimatedPngOfALoopHoldsTheFramesFromTheLoopStartPlayedForEver) {
   const std::string apng = folder_ / "loop.png";
-  const Result r = RunCli({"render", sff_, "8", folder_ / "loop", "--apng", apng});
+  const CliResult r = RunCli({"render", sff_, "8", folder_ / "loop", "--apng", apng});
   ASSERT_EQ(r.code, kOk) << r.err;
   // Frame 1, of no tick, is left out; frame 2 alone loops.
   const std::vector<Chunk> chunks = Chunks(testing::ReadBytes(apng));
@@ -235,7 +229,7 @@ TEST_F(RenderTest, MistakesEndWithTheirExitCodes) {
             kUnreadable);
   const std::string alone = folder_ / "alone.sff";
   std::filesystem::copy_file(sff_, alone);
-  const Result r = RunCli({"render", alone, "7", folder_ / "x"});
+  const CliResult r = RunCli({"render", alone, "7", folder_ / "x"});
   EXPECT_EQ(r.code, kUnreadable);
   EXPECT_NE(r.err.find("give one with --air"), std::string::npos) << r.err;
 }
@@ -250,10 +244,10 @@ TEST_F(RenderTest, AnActionTooLargeToHoldIsRefusedBeforeAnythingIsWritten) {
   text += "[Begin Action 2]\n0,0, 1000,1000, 2\n0,1, -1000,-1000, 2\n";
   for (int f = 0; f < 15; ++f) text += "0,0, 0,0, 2\n";
   ASSERT_FALSE(platform::WriteWholeFile(air, text));
-  const Result wide = RunCli({"render", sff_, "1", folder_ / "wide", "--air", air});
+  const CliResult wide = RunCli({"render", sff_, "1", folder_ / "wide", "--air", air});
   EXPECT_EQ(wide.code, kDamaged);
   EXPECT_NE(wide.err.find("64 MiB a canvas may have"), std::string::npos) << wide.err;
-  const Result loop =
+  const CliResult loop =
       RunCli({"render", sff_, "2", folder_ / "loop", "--air", air, "--apng", folder_ / "loop.png"});
   EXPECT_EQ(loop.code, kDamaged);
   EXPECT_NE(loop.err.find("17 frames of the loop of action 2"), std::string::npos) << loop.err;
@@ -265,7 +259,7 @@ TEST_F(RenderTest, ActionsPrintsTheFramesAsTheFileHasThem) {
   const std::string air = folder_ / "walk.air";
   ASSERT_FALSE(
       platform::WriteWholeFile(air, testing::WalkingAnimationText() + "[Begin Action 20]\nwalk\n"));
-  const Result json = RunCli({"actions", air});
+  const CliResult json = RunCli({"actions", air});
   ASSERT_EQ(json.code, kOk);
   EXPECT_EQ(json.out.substr(0, json.out.find("},\n") + 3),
             "[\n  {\"action\": 20, \"loop_start\": 2, \"frames\": [\n    {\"group\": 20, \"item\": "
@@ -275,7 +269,7 @@ TEST_F(RenderTest, ActionsPrintsTheFramesAsTheFileHasThem) {
   EXPECT_NE(json.out.find("\"blend\": \"A\", \"clsn1\": [[10, -60, 40, -40]]"), std::string::npos);
   EXPECT_EQ(json.err,
             air + ": line 13: action 20 is already defined at line 2; the first one counts\n");
-  const Result text = RunCli({"actions", air, "--format", "text"});
+  const CliResult text = RunCli({"actions", air, "--format", "text"});
   EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
             "action 20: 5 frames, 25 ticks, loops from frame 2");
   EXPECT_EQ(RunCli({"actions", folder_ / "none.air"}).code, kUnreadable);
