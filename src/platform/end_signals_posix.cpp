@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The group that an end signal is passed on to; 0 for none.
-std::atomic<pid_t> g_passed_to{0};
-static_assert(std::atomic<pid_t>::is_always_lock_free);
-
 std::int64_t MonotonicMilliseconds() noexcept {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -29,17 +25,6 @@ std::int64_t MonotonicMilliseconds() noexcept {
 void Nap() noexcept {
   const timespec pause{0, 5 * 1000 * 1000};
   ::nanosleep(&pause, nullptr);
-}
-
-void EndCleanly(int signal) {
-  // Another thread may take a second end signal meanwhile: the first one ends the program.
-  static std::atomic<bool> ending{false};
-  if (ending.exchange(true)) return;
-  if (const pid_t group = g_passed_to.load(); group > 0) {
-    EndProcessGroup(group, signal, kEndGrace + std::chrono::seconds(1));
-  }
-  RemovePendingTempFiles();
-  EndBySignal(signal);
 }
 
 }  // namespace
@@ -57,18 +42,6 @@ void OnEndSignals(void (*handler)(int)) {
   action.sa_mask = EndSignalSet();
   action.sa_flags = 0;  // no SA_RESTART
   for (int signal : kEndSignals) sigaction(signal, &action, nullptr);
-}
-
-void EndCleanlyOnEndSignals() {
-  OnEndSignals(EndCleanly);
-}
-
-EndSignalsPassedTo::EndSignalsPassedTo(pid_t leader) {
-  g_passed_to.store(leader);
-}
-
-EndSignalsPassedTo::~EndSignalsPassedTo() {
-  g_passed_to.store(0);
 }
 
 void EndProcessGroup(pid_t leader, int signal, std::chrono::milliseconds grace) noexcept {

@@ -11,9 +11,8 @@
 namespace tessaly::platform {
 namespace {
 
-// The handler of OnEndSignals; the group that an end signal is passed on to, 0 for none.
+// The handler of OnEndSignals.
 std::atomic<void (*)(int)> g_handler{nullptr};
-std::atomic<pid_t> g_passed_to{0};
 
 int SignalOf(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
@@ -30,34 +29,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
-void EndCleanly(int signal) {
-  // A second event may come meanwhile: the first one ends the program.
-  static std::atomic<bool> ending{false};
-  if (ending.exchange(true)) return;
-  if (const pid_t group = g_passed_to.load(); group > 0) {
-    EndProcessGroup(group, signal, kEndGrace + std::chrono::seconds(1));
-  }
-  RemovePendingTempFiles();
-  EndBySignal(signal);
-}
-
 }  // namespace
 
 void OnEndSignals(void (*handler)(int)) {
   const bool first = g_handler.exchange(handler) == nullptr;
   if (first) ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-void EndCleanlyOnEndSignals() {
-  OnEndSignals(EndCleanly);
-}
-
-EndSignalsPassedTo::EndSignalsPassedTo(pid_t leader) {
-  g_passed_to.store(leader);
-}
-
-EndSignalsPassedTo::~EndSignalsPassedTo() {
-  g_passed_to.store(0);
 }
 
 // A Windows program has no signal to end by: it ends with the code that a program ended by the

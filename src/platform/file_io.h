@@ -47,9 +47,9 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& byt
 // null device too), refused with a reason; elsewhere never.
 std::optional<FileFailure> RefuseDeviceName(const std::string& path);
 
-// Why nothing may be written under path: a device name (RefuseDeviceName), a FIFO, a device, a folder or a socket lies there
-// (a writer refuses them rather than replace them). Nothing when the name is free or holds a
-// regular file or a symbolic link, which a ReplacementFile replaces.
+// Why nothing may be written under path: a device name (RefuseDeviceName), a FIFO, a device, a
+// folder or a socket lies there (a writer refuses them rather than replace them). Nothing when the
+// name is free or holds a regular file or a symbolic link, which a ReplacementFile replaces.
 std::optional<FileFailure> RefuseSpecialFile(const std::string& path);
 
 // How a complete file takes its target's place. A file whose target holds nothing is linked in

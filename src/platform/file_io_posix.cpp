@@ -19,6 +19,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/descriptor.h"
 #include "platform/end_signals.h"
 #include "platform/file_io.h"
 #include "platform/temp_files.h"
@@ -32,13 +33,6 @@ FileFailure Failure(const std::string& path, int error) {
 
 FileFailure NotRegular(const std::string& path) {
   return {path, "not a regular file"};
-}
-
-FileFailure TooLarge(const std::string& path, std::uint64_t size, std::uint64_t most_bytes) {
-  FileFailure failure{path, "the file is " + std::to_string(size) + " bytes long, more than the " +
-                                std::to_string(most_bytes) + " bytes this reader takes"};
-  failure.too_large = true;
-  return failure;
 }
 
 class Fd {
@@ -74,67 +68,23 @@ std::variant<int, FileFailure> OpenRegularFile(const std::string& path) {
   return opened.Release();
 }
 
-namespace {
-
-template <class Bytes>
-std::optional<FileFailure> ReadRegularFile(const std::string& path, Bytes& bytes,
-                                           std::uint64_t most_bytes) {
-  auto opened = OpenRegularFile(path);
-  if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
-  Fd fd(std::get<int>(opened));
+std::variant<std::uint64_t, FileFailure> descriptor::SizeOf(int fd, const std::string& path) {
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return Failure(path, errno);
-  const auto size = static_cast<std::uint64_t>(info.st_size);
-  if (size > most_bytes) return TooLarge(path, size, most_bytes);
-  try {
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Failure(path, errno);
-      if (n == 0) {  // the file shrank while being read
-        bytes.resize(done);
-        return std::nullopt;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    // Whatever lies past the size: a file that has grown, or one that reports no size.
-    std::uint8_t more[4096];
-    for (;;) {
-      ssize_t n = ::read(fd.get(), more, sizeof more);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Failure(path, errno);
-      if (n == 0) break;
-      const std::uint64_t longer = bytes.size() + static_cast<std::size_t>(n);
-      if (longer > most_bytes) return TooLarge(path, longer, most_bytes);
-      bytes.insert(bytes.end(), more, more + n);
-    }
-  } catch (const std::bad_alloc&) {
-    return FileFailure{path, "not enough memory for its " + std::to_string(size) + " bytes"};
+  if (::fstat(fd, &info) != 0) return Failure(path, errno);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::variant<std::size_t, FileFailure> descriptor::ReadSome(int fd, void* into, std::size_t most,
+                                                            const std::string& path) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, most);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return Failure(path, errno);
   }
-  return std::nullopt;
 }
 
-template <class Bytes>
-std::optional<FileFailure> ReadWholeInto(const std::string& path, Bytes& bytes,
-                                         std::uint64_t most_bytes) {
-  bytes.clear();
-  std::optional<FileFailure> failure = ReadRegularFile(path, bytes, most_bytes);
-  if (failure) bytes = {};
-  return failure;
-}
-
-}  // namespace
-
-std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                                         std::uint64_t most_bytes) {
-  return ReadWholeInto(path, bytes, most_bytes);
-}
-
-std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
-                                         std::uint64_t most_bytes) {
-  return ReadWholeInto(path, bytes, most_bytes);
+void descriptor::Close(int fd) noexcept {
+  ::close(fd);
 }
 
 // Without drive letters no name is a device's.
@@ -275,17 +225,6 @@ std::optional<FileFailure> ReplacementFile::Fail(int error) {
   FileFailure failure = Failure(target_, error);
   Discard();
   return failure;
-}
-
-void ReplacementFile::Name(std::string name) {
-  temp_ = std::move(name);
-  pending_ = temp_files::List(temp_);
-}
-
-void ReplacementFile::Unname() {
-  temp_files::Unlist(pending_);
-  pending_ = -1;
-  temp_.clear();
 }
 
 std::optional<FileFailure> ReplacementFile::Commit() {

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/descriptor.h"
 #include "platform/file_io.h"
 #include "platform/temp_files.h"
 #include "platform/wide_text.h"
@@ -22,13 +23,6 @@ FileFailure Failure(const std::string& path, DWORD error) {
 
 FileFailure NotRegular(const std::string& path) {
   return {path, "not a regular file"};
-}
-
-FileFailure TooLarge(const std::string& path, std::uint64_t size, std::uint64_t most_bytes) {
-  FileFailure failure{path, "the file is " + std::to_string(size) + " bytes long, more than the " +
-                                std::to_string(most_bytes) + " bytes this reader takes"};
-  failure.too_large = true;
-  return failure;
 }
 
 // The device that a part of a path names (see RefuseDeviceName), blanks after it ignored.
@@ -47,7 +41,6 @@ std::optional<std::string> DeviceName(std::string_view name) {
   }
   return std::nullopt;
 }
-
 
 // A handle, closed with its scope unless released.
 class Handle {
@@ -80,61 +73,6 @@ std::variant<HANDLE, FileFailure> OpenRegularHandle(const std::string& path) {
   if (file.get() == INVALID_HANDLE_VALUE) return Failure(path, ::GetLastError());
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return NotRegular(path);
   return file.Release();
-}
-
-template <class Bytes>
-std::optional<FileFailure> ReadRegularFile(const std::string& path, Bytes& bytes,
-                                           std::uint64_t most_bytes) {
-  auto opened = OpenRegularHandle(path);
-  if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
-  Handle file(std::get<HANDLE>(opened));
-  LARGE_INTEGER length{};
-  if (!::GetFileSizeEx(file.get(), &length)) return Failure(path, ::GetLastError());
-  const auto size = static_cast<std::uint64_t>(length.QuadPart);
-  if (size > most_bytes) return TooLarge(path, size, most_bytes);
-  // One call reads at most 4 GiB less a byte.
-  auto read = [&](void* into, std::size_t most) -> std::variant<std::size_t, FileFailure> {
-    DWORD n = 0;
-    const auto ask = static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30));
-    if (!::ReadFile(file.get(), into, ask, &n, nullptr)) return Failure(path, ::GetLastError());
-    return std::size_t{n};
-  };
-  try {
-    bytes.resize(static_cast<std::size_t>(size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      auto n = read(bytes.data() + done, bytes.size() - done);
-      if (auto* failure = std::get_if<FileFailure>(&n)) return std::move(*failure);
-      if (std::get<std::size_t>(n) == 0) {  // the file shrank while being read
-        bytes.resize(done);
-        return std::nullopt;
-      }
-      done += std::get<std::size_t>(n);
-    }
-    // Whatever lies past the size: a file that has grown meanwhile.
-    std::uint8_t more[4096];
-    for (;;) {
-      auto n = read(more, sizeof more);
-      if (auto* failure = std::get_if<FileFailure>(&n)) return std::move(*failure);
-      const std::size_t got = std::get<std::size_t>(n);
-      if (got == 0) break;
-      const std::uint64_t longer = bytes.size() + got;
-      if (longer > most_bytes) return TooLarge(path, longer, most_bytes);
-      bytes.insert(bytes.end(), more, more + got);
-    }
-  } catch (const std::bad_alloc&) {
-    return FileFailure{path, "not enough memory for its " + std::to_string(size) + " bytes"};
-  }
-  return std::nullopt;
-}
-
-template <class Bytes>
-std::optional<FileFailure> ReadWholeInto(const std::string& path, Bytes& bytes,
-                                         std::uint64_t most_bytes) {
-  bytes.clear();
-  std::optional<FileFailure> failure = ReadRegularFile(path, bytes, most_bytes);
-  if (failure) bytes = {};
-  return failure;
 }
 
 // A descriptor of the C runtime over the handle, which then belongs to it.
@@ -192,14 +130,23 @@ std::variant<int, FileFailure> OpenRegularFile(const std::string& path) {
   return fd;
 }
 
-std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                                         std::uint64_t most_bytes) {
-  return ReadWholeInto(path, bytes, most_bytes);
+std::variant<std::uint64_t, FileFailure> descriptor::SizeOf(int fd, const std::string& path) {
+  LARGE_INTEGER length{};
+  if (!::GetFileSizeEx(HandleOf(fd), &length)) return Failure(path, ::GetLastError());
+  return static_cast<std::uint64_t>(length.QuadPart);
 }
 
-std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
-                                         std::uint64_t most_bytes) {
-  return ReadWholeInto(path, bytes, most_bytes);
+// One call reads at most 4 GiB less a byte: a gigabyte at a time.
+std::variant<std::size_t, FileFailure> descriptor::ReadSome(int fd, void* into, std::size_t most,
+                                                            const std::string& path) {
+  DWORD n = 0;
+  const auto ask = static_cast<DWORD>(std::min<std::size_t>(most, 1u << 30));
+  if (!::ReadFile(HandleOf(fd), into, ask, &n, nullptr)) return Failure(path, ::GetLastError());
+  return std::size_t{n};
+}
+
+void descriptor::Close(int fd) noexcept {
+  ::_close(fd);
 }
 
 std::optional<FileFailure> RefuseDeviceName(const std::string& path) {
@@ -293,17 +240,6 @@ std::optional<FileFailure> ReplacementFile::Fail(int error) {
   FileFailure failure = Failure(target_, static_cast<DWORD>(error));
   Discard();
   return failure;
-}
-
-void ReplacementFile::Name(std::string name) {
-  temp_ = std::move(name);
-  pending_ = temp_files::List(temp_);
-}
-
-void ReplacementFile::Unname() {
-  temp_files::Unlist(pending_);
-  pending_ = -1;
-  temp_.clear();
 }
 
 std::optional<FileFailure> ReplacementFile::Commit() {

@@ -8,7 +8,9 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 set(TESSALY_WINDOWS_DEPS "" CACHE PATH "Where libpng and GoogleTest for Windows are installed")
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${TESSALY_WINDOWS_DEPS})
+# Where tools/windows/build_qt.sh installed Qt for Windows, for a build of the window.
+set(TESSALY_WINDOWS_QT "" CACHE PATH "Where Qt for Windows is installed, if anywhere")
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${TESSALY_WINDOWS_DEPS} ${TESSALY_WINDOWS_QT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -34,9 +34,21 @@ run() {
   cp "$archive" "$out/"
   local code=0
   if [ "$side" = linux ]; then
-    (cd "$out" && "$root/$linux/tessaly-cli" "$@" >stdout 2>/dev/null) || code=$?
+    (cd "$out" && "$root/$linux/tessaly-cli" "$@" >stdout 2>"$work/$side-$name.err") || code=$?
   else
-    (cd "$out" && wine "$root/$windows/tessaly-cli.exe" "$@" >stdout.windows 2>/dev/null) || code=$?
+    (cd "$out" && wine "$root/$windows/tessaly-cli.exe" "$@" >stdout.windows 2>"$work/$side-$name.err") ||
+      code=$?
+    # Wine now and then fails to start a program at all; such a run is made once more, and said.
+    local expected
+    expected=$(cat "$work/linux/$name/exit-code")
+    if [ "$code" != "$expected" ]; then
+      echo "same results: $name: the Windows run ended with $code, run once more:" \
+        "$(head -c 200 "$work/$side-$name.err")"
+      rm -rf "$out" && mkdir -p "$out" && cp "$archive" "$out/"
+      code=0
+      (cd "$out" && wine "$root/$windows/tessaly-cli.exe" "$@" >stdout.windows 2>"$work/$side-$name.err") ||
+        code=$?
+    fi
     tr '\\' '/' <"$out/stdout.windows" >"$out/stdout" && rm "$out/stdout.windows"
   fi
   echo "$code" >"$out/exit-code"
@@ -69,6 +81,9 @@ while IFS= read -r file; do
   esac
   if ! cmp -s "$file" "$other"; then
     echo "same results: $relative differs between Linux and Windows"
+    name=${relative%%/*}
+    echo "  Linux said: $(head -c 300 "$work/linux-$name.err" 2>/dev/null)"
+    echo "  Windows said: $(head -c 300 "$work/windows-$name.err" 2>/dev/null)"
     differ=1
   fi
 done < <(find "$work/linux" -type f | sort)
