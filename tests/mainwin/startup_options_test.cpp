@@ -9,6 +9,28 @@
 namespace tessaly::mdlGlobal {
 namespace {
 
+struct Said {
+  int code;
+  std::string text;  // its standard output
+};
+
+// command run where there is no display at all, nor the offscreen platform.
+Said RunWithoutDisplay(const std::vector<std::string>& command) {
+  testing::TempFolder folder;
+  testing::ScopedDisplay none(std::nullopt);
+  testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
+  const int code = testing::RunTool(command, folder.Path(), {}, folder / "said.txt");
+  return {code, testing::ReadText(folder / "said.txt")};
+}
+
+// tessaly with arguments, run by a shell that sends its error output to its standard output.
+std::vector<std::string> BothStreams(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+                                      testing::BuiltProgram("tessaly")};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 TEST(StartupOptions, HelpAndVersionAreAnsweredAndAnythingElseIsLeftToTheWindow) {
   EXPECT_EQ(PrintOnlyText({"--version"}), "Tessaly " + VersionText() + "\n");
   EXPECT_EQ(PrintOnlyText({"a.sff", "--version"}), "Tessaly " + VersionText() + "\n");
@@ -25,15 +47,10 @@ TEST(StartupOptions, TheProgramPrintsThemWithoutADisplay) {
 #ifndef TESSALY_WITH_WINDOWS
   GTEST_SKIP() << "built without the windows";
 #endif
-  testing::TempFolder folder;
-  testing::ScopedDisplay none(std::nullopt);
-  testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
   for (const char* option : {"--version", "--help"}) {
-    EXPECT_EQ(testing::RunTool({testing::BuiltProgram("tessaly"), option}, folder.Path(), {},
-                               folder / "out.txt"),
-              0)
-        << option;
-    EXPECT_EQ(testing::ReadText(folder / "out.txt"), PrintOnlyText({option}).value()) << option;
+    const Said said = RunWithoutDisplay({testing::BuiltProgram("tessaly"), option});
+    EXPECT_EQ(said.code, 0) << option;
+    EXPECT_EQ(said.text, PrintOnlyText({option}).value()) << option;
   }
 }
 
@@ -70,35 +87,24 @@ TEST(StartupOptions, WithoutADisplayTheWindowIsNotTried) {
 #ifndef TESSALY_WITH_WINDOWS
   GTEST_SKIP() << "built without the windows";
 #endif
-  testing::TempFolder folder;
-  testing::ScopedDisplay none(std::nullopt);
-  testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
-  EXPECT_EQ(
-      testing::RunTool({"/bin/sh", "-c", "exec \"$0\" 2>&1", testing::BuiltProgram("tessaly")},
-                       folder.Path(), {}, folder / "said.txt"),
-      1);
-  EXPECT_EQ(testing::ReadText(folder / "said.txt"),
-            "tessaly: " + MissingDisplay(environment({})).value() + "\n");
+  const Said said = RunWithoutDisplay(BothStreams({}));
+  EXPECT_EQ(said.code, 1);
+  EXPECT_EQ(said.text, "tessaly: " + MissingDisplay(environment({})).value() + "\n");
 }
 
 TEST(StartupOptions, TheProgramRefusesAUsageMistakeWithoutADisplay) {
 #ifndef TESSALY_WITH_WINDOWS
   GTEST_SKIP() << "built without the windows";
 #endif
-  testing::TempFolder folder;
-  testing::ScopedDisplay none(std::nullopt);
-  testing::ScopedVariable platform("QT_QPA_PLATFORM", std::nullopt);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bogus"}, "tessaly: unknown option --bogus; see tessaly --help\n"},
       {{"a.sff", "b.sff"},
        "tessaly: tessaly opens one file at a time, not 2; see tessaly --help\n"},
   };
-  for (const auto& [arguments, said] : cases) {
-    std::vector<std::string> command = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
-                                        testing::BuiltProgram("tessaly")};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    EXPECT_EQ(testing::RunTool(command, folder.Path(), {}, folder / "said.txt"), 1);
-    EXPECT_EQ(testing::ReadText(folder / "said.txt"), said);
+  for (const auto& [arguments, text] : cases) {
+    const Said said = RunWithoutDisplay(BothStreams(arguments));
+    EXPECT_EQ(said.code, 1);
+    EXPECT_EQ(said.text, text);
   }
 }
 
