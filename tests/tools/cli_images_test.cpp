@@ -183,6 +183,28 @@ TEST_F(CliImagesTest, ExportEditBuildGivesExactlyTheEditedPicturesAndEveryOtherS
   }
 }
 
+// Make Text names a PNG file's PCX file in the parameter file, and writes it beside: no export
+// of the archive writes it, so without it the archive maker would find nothing.
+TEST_F(CliImagesTest, MakeTextWritesThePcxFileThatItNamesForAPngFile) {
+  const std::string files = folder_ / "F/";
+  ASSERT_TRUE(std::filesystem::create_directory(files));
+  std::vector<std::uint16_t> added;
+  for (int k = 0; k < 8; ++k) {
+    added.insert(added.end(), {std::uint16_t(40 * (k % 3)), 7, 9, std::uint16_t(k == 0 ? 0 : 255)});
+  }
+  const std::string png = files + "hero_00007_00003.png";
+  ASSERT_FALSE(
+      platform::WriteWholeFile(png, testing::PngFileOf({testing::PngColor::Rgba}, 4, 2, added)));
+  const std::string out = folder_ / "OUT/";
+  ASSERT_EQ(Run({"make-text", folder_ / "hero.sff", out, "--images", files}), kOk) << err_;
+  std::vector<std::uint8_t> text;
+  ASSERT_FALSE(platform::ReadWholeFile(out + "hero_SFF.txt", text, platform::kMiB));
+  EXPECT_NE(std::string(text.begin(), text.end()).find("hero_00007_00003.png.pcx\r\n7\r\n3"),
+            std::string::npos);
+  EXPECT_TRUE(SpriteOf(FilePicture(out + "hero_00007_00003.png.pcx")) ==
+              SpriteOf(FilePicture(png)));
+}
+
 #ifndef _WIN32  // POSIX only: resource measurements and permissions
 TEST_F(CliImagesTest, ARefusedFileWritesNothingAndEveryRefusalIsNamed) {
   const std::string files = folder_ / "F/";

@@ -1,4 +1,5 @@
 // tessaly-cli make-text: Make Text with its default name.
+#include "archive/replaced_images.h"
 #include "build/build_batch.h"
 #include "cli/build_checks.h"
 #include "cli/command.h"
@@ -8,6 +9,30 @@
 
 namespace tessaly::cli {
 namespace {
+
+// The PCX files that the rows' PNG files become for the archive maker, into folder, under the
+// names the parameter file gives them: no export writes them. written counts them.
+std::vector<platform::FileFailure> WriteConvertedImages(const Opened& opened,
+                                                        const std::string& folder, int& written) {
+  std::vector<platform::FileFailure> failures;
+  const std::vector<std::string> names = mdlMain::ConvertedPcxNames(opened.rows);
+  std::vector<std::uint8_t> file;
+  for (int row = 0; row < opened.rows.RowCount(); ++row) {
+    const std::string& name = names[static_cast<std::size_t>(row)];
+    if (name.empty()) continue;
+    const std::string source =
+        opened.rows.Text(row, Column::PcxPath) + opened.rows.Text(row, Column::PcxName);
+    if (auto none = mdlMain::ConvertedPcxImage(
+            opened.archive, source, opened.rows.Text(row, Column::PalType) == "1", file)) {
+      failures.push_back({folder + name, source + ": " + *none});
+    } else if (auto failure = platform::WriteWholeFile(folder + name, file)) {
+      failures.push_back(std::move(*failure));
+    } else {
+      ++written;
+    }
+  }
+  return failures;
+}
 
 int RunMakeText(Context& c) {
   Opened opened;
@@ -20,13 +45,20 @@ int RunMakeText(Context& c) {
     return code;
   }
   WarnOfSharedNumbers(c, opened);
+  int converted = 0;
+  if (auto failures = WriteConvertedImages(opened, folder, converted); !failures.empty()) {
+    return ReportFailures(c, failures);
+  }
   mdlMain::BuildFileNames names =
       mdlMain::MakeTextFileNames(folder + opened.archive.SffBaseName + "_SFF.txt", c.env.page);
   if (auto failure = mdlMain::WriteBuildFiles(names, opened.rows, opened.name, c.env.programFolder,
                                               c.env.page, EchoTexts(c))) {
     return ReportFailures(c, {*failure});
   }
-  c.Say(names.parameterName + " and " + names.batchName + " written into " + names.folder);
+  const std::string pcx = converted == 0   ? ""
+                          : converted == 1 ? "1 PCX file, "
+                                           : std::to_string(converted) + " PCX files, ";
+  c.Say(pcx + names.parameterName + " and " + names.batchName + " written into " + names.folder);
   return kOk;
 }
 
