@@ -13,6 +13,7 @@
 
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
+#include "support/character_folder.h"
 #include "support/hostile_archives.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
@@ -22,18 +23,13 @@ namespace tessaly::mdlMain {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::ReadBytes;
 
 Bytes Tail(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.end() - count, bytes.end());
 }
 Bytes Head(const Bytes& bytes, std::size_t count) {
   return Bytes(bytes.begin(), bytes.begin() + count);
-}
-
-Bytes ReadBytes(const std::string& path) {
-  Bytes bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB)) << path;
-  return bytes;
 }
 
 // An opened archive as the loader leaves it: each sprite's data after a 32-byte subfile header,

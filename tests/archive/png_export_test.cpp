@@ -8,6 +8,7 @@
 #include "archive/png_image.h"
 #include "archive/sff_loader.h"
 #include "archive/sprite_picture.h"
+#include "support/character_folder.h"
 #include "support/pcx_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
@@ -17,6 +18,7 @@ namespace tessaly::mdlMain {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::ReadBytes;
 
 struct Loaded {
   SffArchive archive;
@@ -30,12 +32,6 @@ void Load(const Bytes& file, Loaded& loaded) {
       LoadSff(folder / "hero.sff", "hero.sff", loaded.archive, loaded.rows, [] { return true; })
           .outcome,
       LoadOutcome::Loaded);
-}
-
-Bytes ReadBytes(const std::string& path) {
-  Bytes bytes;
-  EXPECT_FALSE(platform::ReadWholeFile(path, bytes, platform::kMiB)) << path;
-  return bytes;
 }
 
 std::map<std::string, Bytes> FilesIn(const std::string& folder) {
