@@ -311,7 +311,7 @@ int StatusOfChild(const std::function<void()>& step) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::alarm(5);
+    ::alarm(60);  // only against a hang
     step();
     ::_exit(0);
   }
