@@ -16,4 +16,7 @@ using SffIdentification = std::array<std::uint8_t, kSffIdentificationSize>;
 inline constexpr SffIdentification kOwnSffIdentification{'T', 'e', 's', 's', 'a', 'l',
                                                          'y', 'S', 'F', 'F', 0,   0};
 
+// Bytes 12 to 15 of the version-1 files written: version 1.01.
+inline constexpr std::array<std::uint8_t, 4> kSffVersion101{0, 1, 0, 1};
+
 }  // namespace tessaly

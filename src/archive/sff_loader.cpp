@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "archive/little_endian.h"
@@ -15,7 +17,7 @@
 namespace tessaly::mdlMain {
 namespace {
 
-constexpr std::int64_t kHeaderSize = 512;
+constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kImageCountAt = 20;
 constexpr std::size_t kPaletteModeAt = 32;
 constexpr std::size_t kSff2SpriteCountAt = 40;
@@ -55,6 +57,18 @@ std::optional<VersionReader> ReaderOf(Bytes header) {
   return std::nullopt;
 }
 
+// The reader of a file whose first bytes are header (the whole header, or all of a shorter
+// file), or why none takes it.
+std::variant<VersionReader, std::string> HeaderReader(Bytes header) {
+  if (header.size() < kHeaderSize) {
+    return "the file is " + std::to_string(header.size()) +
+           " bytes long, shorter than the 512-byte header";
+  }
+  const std::optional<VersionReader> reader = ReaderOf(header);
+  if (!reader) return "version " + SffVersionText(header) + " is not supported";
+  return *reader;
+}
+
 LoadResult Refused(const std::string& path, const std::string& fault, bool unreadable = false) {
   return {LoadOutcome::Refused, path + ": " + fault, unreadable};
 }
@@ -80,24 +94,18 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
     return Refused(path, "cannot be read: " + failure->reason, true);
   }
   fresh.Source = platform::StampOf(path);
-  const auto size = static_cast<std::int64_t>(fresh.SffBuffer.size());
-  if (size < kHeaderSize) {
-    return Refused(path, "the file is " + std::to_string(size) +
-                             " bytes long, shorter than the 512-byte header");
-  }
-  const std::optional<VersionReader> reader = ReaderOf(fresh.SffBuffer);
-  if (!reader) {
-    return Refused(path, "version " + SffVersionText(fresh.SffBuffer) + " is not supported");
-  }
-  const std::int32_t count = ReadI32(fresh.SffBuffer, reader->countAt);
+  const auto header = HeaderReader(fresh.SffBuffer);
+  if (const auto* fault = std::get_if<std::string>(&header)) return Refused(path, *fault);
+  const VersionReader& reader = std::get<VersionReader>(header);
+  const std::int32_t count = ReadI32(fresh.SffBuffer, reader.countAt);
   // Everything before the moves into place, which allocate nothing, works on fresh values: running
   // out of memory on the way leaves the file listed before as it was.
   try {
     // The whole file is checked before the palette-mode question: the answer changes nothing of
     // how it is read, and a file that cannot be loaded either way is damaged, not a question.
     const std::string base = BaseNameOf(sffNameLabel);
-    if (Fault fault = reader->parse(base, fresh)) return Refused(path, *fault);
-    if (reader->paletteMode && fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
+    if (Fault fault = reader.parse(base, fresh)) return Refused(path, *fault);
+    if (reader.paletteMode && fresh.SffBuffer[kPaletteModeAt] != 1 && !askContinue()) {
       archive.SffBuffer = std::move(fresh.SffBuffer);
       archive.SffBaseName = std::move(fresh.SffBaseName);
       rows.Clear();
@@ -114,6 +122,22 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
                    true);
   }
   return {LoadOutcome::Loaded, {}};
+}
+
+std::variant<std::int32_t, std::string> ReadSffImageCount(const std::string& path) {
+  std::vector<std::uint8_t> start;
+  if (auto failure = platform::ReadFileStart(path, start, kHeaderSize)) {
+    return path + ": cannot be read: " + failure->reason;
+  }
+  const auto header = HeaderReader(start);
+  if (const auto* fault = std::get_if<std::string>(&header)) return path + ": " + *fault;
+  // Signed in version 1, unsigned in version 2: either way a count above the signed limit is
+  // refused, as the readers refuse it.
+  const std::int32_t count = ReadI32(start, std::get<VersionReader>(header).countAt);
+  if (count < 1) {
+    return path + ": the header declares " + std::to_string(count) + " images";
+  }
+  return count;
 }
 
 void UseStandInPalette(SffArchive& archive, const Palette& palette) {

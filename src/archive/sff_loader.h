@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "archive/sff_archive.h"
 #include "archive/sprite_list.h"
@@ -51,6 +52,12 @@ std::string SffVersionText(std::span<const std::uint8_t> header);
 // has been found loadable: a damaged file is refused without the question.
 LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffArchive& archive,
                    SpriteList& rows, const std::function<bool()>& askContinue);
+
+// The image count that the header of the SFF file at path declares, read from the header
+// alone, for a file of either version that LoadSff would read; or the file's path and why it is
+// none: it cannot be read, is shorter than the header, is of a version that is not supported, or
+// declares no images. The rest of the file is neither read nor checked.
+std::variant<std::int32_t, std::string> ReadSffImageCount(const std::string& path);
 
 // Makes palette the shared palette of an archive whose own is missing (or stood in for before):
 // the owner and the sprites linked to it get back the bytes the loader took as the palette, and

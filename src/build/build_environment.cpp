@@ -1,7 +1,8 @@
 #include "build/build_environment.h"
 
 #include <algorithm>
-#include <iterator>
+
+#include "archive/sff_identification.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -25,8 +26,7 @@ std::vector<std::string> BuildEnvironment(const SffArchive& archive) {
   SffHeaderStart start{};
   std::copy_n(archive.SffBuffer.begin(), kSffHeaderStartSize, start.begin());
   if (archive.Version != 1) {
-    constexpr std::uint8_t kVersion101[] = {0, 1, 0, 1};
-    std::copy(std::begin(kVersion101), std::end(kVersion101), start.begin() + 12);
+    std::copy(kSffVersion101.begin(), kSffVersion101.end(), start.begin() + kSffIdentificationSize);
   }
   for (const std::uint8_t byte : start) {
     entry += kHexDigits[byte >> 4];

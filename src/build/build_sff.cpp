@@ -1,6 +1,9 @@
 #include "build/build_sff.h"
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include "archive/pcx_export.h"
 #include "archive/sff_loader.h"
@@ -52,17 +55,16 @@ BuildOutcome ReadBuildOutcome(const std::string& folder, const std::string& sffP
   BuildOutcome outcome;
   outcome.sffPath = sffPath;
   if (writtenAnew) {
-    SffArchive made;
-    SpriteList rows;
-    LoadResult loaded =
-        LoadSff(sffPath, mdlGlobal::FileNameOf(sffPath), made, rows, [] { return true; });
-    if (loaded.outcome == LoadOutcome::Loaded) {
+    // The header alone: loading the whole new file to count its images would hold it in memory
+    // beside the archive it was built from.
+    std::variant<std::int32_t, std::string> count = ReadSffImageCount(sffPath);
+    if (const auto* images = std::get_if<std::int32_t>(&count)) {
       outcome.made = true;
-      outcome.imageCount = made.SffImageCount;
+      outcome.imageCount = *images;
       return outcome;
     }
     outcome.logTail = LogTail(folder + std::string(kBuildLogName), page);
-    outcome.logTail.push_back(loaded.reason);
+    outcome.logTail.push_back(std::move(std::get<std::string>(count)));
     return outcome;
   }
   outcome.logTail = LogTail(folder + std::string(kBuildLogName), page);

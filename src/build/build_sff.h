@@ -38,13 +38,14 @@ inline constexpr std::size_t kLogLinesReported = 10;
 std::optional<std::string> MissingCompanion(std::string_view programFolder);
 
 // Whether the batch wrote a new SFF file: made only when the file the parameter file names was
-// written anew in the work folder during the run and loads.
+// written anew in the work folder during the run and has a header that LoadSff takes, one that
+// declares images.
 struct BuildOutcome {
   bool made = false;
   std::string sffPath;
   std::int32_t imageCount = 0;  // made only
-  // Not made: the last lines of the log (or why it could not be read), and why the file that is
-  // there does not load, when it was written.
+  // Not made: the last lines of the log (or why it could not be read), and why the header of the
+  // file that is there is refused, when it was written.
   std::vector<std::string> logTail;
 };
 

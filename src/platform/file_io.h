@@ -42,6 +42,13 @@ std::optional<FileFailure> ReadWholeFile(const std::string& path, std::vector<st
 std::optional<FileFailure> ReadWholeFile(const std::string& path, FileBytes& bytes,
                                          std::uint64_t most_bytes);
 
+// Reads the first most_bytes bytes of the regular file at path into bytes (replacing their
+// contents), or all of it when it is shorter, without allocating more than most_bytes: for a
+// reader that needs a file's header alone. Opens what OpenRegularFile opens. Returns nothing on
+// success; after a failure bytes is empty.
+std::optional<FileFailure> ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::size_t most_bytes);
+
 // Why path names no file on this system: on Windows, when a part of it is the name of a device
 // (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, whatever the extension: "nul.txt" is the
 // null device too), refused with a reason; elsewhere never.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <variant>
 
 #include "archive/pcx_export.h"
 #include "archive/sprite_rows.h"
@@ -10,6 +11,7 @@
 #include "support/character_folder.h"
 #include "support/failing_allocation.h"
 #include "support/row_texts.h"
+#include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #ifndef _WIN32
@@ -550,6 +552,49 @@ TEST_F(LoadSffTest, UnreadableAndShortFilesAreRefused) {
     EXPECT_EQ(testing::RowTexts(rows_), texts);
   }
   EXPECT_EQ(questions_, 0);
+}
+
+// The count of the header alone, of either version; the rest of the file is not looked at.
+TEST_F(LoadSffTest, TheImageCountIsReadFromTheHeaderAlone) {
+  std::vector<std::uint8_t> cut = BuildSff(Mixed());
+  cut.resize(600);  // the chain leads outside the file
+  SffDescription negative = Mixed();
+  negative.image_count = -1;
+  SffDescription version = Mixed();
+  version.version = {0, 0, 0, 3};
+  testing::Sff2Description sprites = testing::Sff2Character();
+  sprites.sprite_count = 40'000;  // the sprite table runs past the end of the file
+  std::vector<std::uint8_t> short_file = BuildSff(Mixed());
+  short_file.resize(511);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    std::variant<std::int32_t, std::string> count;  // or a part of the reason
+  } cases[] = {
+      {"version 1", BuildSff(Mixed()), 4},
+      {"version 1 cut", cut, 4},
+      {"version 2", testing::BuildSff2(testing::Sff2Character()), 9},
+      {"version 2 table", testing::BuildSff2(sprites), 40'000},
+      {"negative", BuildSff(negative), "the header declares -1 images"},
+      {"version 3", BuildSff(version), "version 3.00 is not supported"},
+      {"short", short_file, "511 bytes long, shorter than the 512-byte header"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = folder_ / (std::string(c.name) + ".sff");
+    ASSERT_FALSE(platform::WriteWholeFile(path, c.file));
+    const std::variant<std::int32_t, std::string> count = ReadSffImageCount(path);
+    if (std::holds_alternative<std::int32_t>(c.count)) {
+      EXPECT_EQ(count, c.count) << c.name;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<std::string>(count)) << c.name;
+      const std::string& reason = std::get<std::string>(count);
+      EXPECT_EQ(reason.rfind(path + ": ", 0), 0u) << reason;
+      EXPECT_NE(reason.find(std::get<std::string>(c.count)), std::string::npos) << reason;
+    }
+  }
+  const auto missing = ReadSffImageCount(folder_ / "missing.sff");
+  ASSERT_TRUE(std::holds_alternative<std::string>(missing));
+  EXPECT_NE(std::get<std::string>(missing).find("cannot be read"), std::string::npos);
 }
 
 #ifndef _WIN32  // FIFOs, devices and resource limits

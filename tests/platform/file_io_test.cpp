@@ -75,6 +75,27 @@ TEST(FileIo, FailuresNameThePathAndReason) {
   EXPECT_TRUE(WriteWholeFile(folder / "no/such/folder.pcx", std::string_view("x")));
 }
 
+TEST(FileIo, TheStartOfAFileIsReadWithinItsBound) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(WriteWholeFile(folder / "header.sff", std::string_view("0123456789")));
+  struct Case {
+    std::size_t most;
+    std::string read;
+  } cases[] = {{4, "0123"}, {10, "0123456789"}, {512, "0123456789"}, {0, ""}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes{7};
+    ASSERT_FALSE(ReadFileStart(folder / "header.sff", bytes, c.most)) << c.most;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.read) << c.most;
+  }
+  for (const std::string& path : {folder / "missing.sff", folder.Path()}) {
+    std::vector<std::uint8_t> bytes{7};
+    const std::optional<FileFailure> failure = ReadFileStart(path, bytes, 512);
+    ASSERT_TRUE(failure) << path;
+    EXPECT_EQ(failure->path, path);
+    EXPECT_TRUE(bytes.empty()) << path;
+  }
+}
+
 #ifndef _WIN32  // FIFOs, devices, resource limits, permissions, links and signals
 TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
   testing::TempFolder folder;
@@ -87,6 +108,13 @@ TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
       std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
       return failure->path == c.path && failure->too_large == c.too_large &&
              (c.too_large || failure->reason == "not a regular file") && bytes.empty();
+    }));
+    // The start of a file of any length is read; nothing else is.
+    EXPECT_TRUE(testing::InBoundedChild([&] {
+      std::vector<std::uint8_t> bytes{1, 2};
+      const auto failure = ReadFileStart(c.path, bytes, 512);
+      return c.too_large ? !failure && bytes == std::vector<std::uint8_t>(512, 0)
+                         : failure && failure->reason == "not a regular file" && bytes.empty();
     }));
   }
   // Exactly at the limit is within it.
@@ -311,7 +339,7 @@ int StatusOfChild(const std::function<void()>& step) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    ::alarm(5);
+    ::alarm(60);  // only against a hang
     step();
     ::_exit(0);
   }

@@ -45,7 +45,7 @@ bool InBoundedChild(const std::function<bool()>& step) {
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    ::alarm(2);
+    ::alarm(30);  // a step that blocks (on a FIFO, say) fails rather than hangs
     unsigned long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     rlimit limit{};

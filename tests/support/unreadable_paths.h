@@ -23,7 +23,7 @@ struct UnreadablePath {
 // the memory. Sparse files cost no disk.
 std::vector<UnreadablePath> UnreadablePaths(const TempFolder& folder, std::uint64_t limit);
 
-// Runs step in a child process that is ended after two seconds and may map only 256 MiB more
+// Runs step in a child process that is ended after 30 seconds and may map only 256 MiB more
 // than it has already. Returns whether step returned true in time; step tells why not on stderr.
 bool InBoundedChild(const std::function<bool()>& step);
 

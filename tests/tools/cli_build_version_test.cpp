@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <set>
 
 #include "archive/sff_loader.h"
@@ -85,6 +86,49 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
   EXPECT_EQ(json.out, "[\n  {\"file\": \"" + version2_ + "\", \"folder\": \"" + folder_.Path() +
                           "json/\", \"sff\": \"" + folder_.Path() +
                           "json/jen.sff\", \"images\": 9}\n]\n");
+}
+#endif
+
+#ifndef _WIN32  // POSIX only: resource measurements
+// The count printed comes from the new file's header alone: a build holds what an export of the
+// same archive holds (the archive and the files being written), not the new file as well.
+TEST_F(CliBuildVersionTest, TheImageCountOfALargeBuildIsReadWithoutLoadingTheNewFile) {
+  // Noise, which run-length encoding cannot shorten: 12 sprites of 4 MB, about 60 MB stored.
+  testing::SffDescription large;
+  unsigned state = 1;
+  for (int k = 0; k < 12; ++k) {
+    testing::PcxImage image = testing::MixedImage(2000, 2000, 1);
+    for (std::uint8_t& pixel : image.pixels) {
+      state = state * 1103515245u + 12345u;
+      pixel = static_cast<std::uint8_t>(state >> 16);
+    }
+    large.sprites.push_back(testing::ImageSprite(0, k, image, 0));
+  }
+  const std::string source = folder_ / "large.sff";
+  testing::WriteSff(source, large);
+  large = {};
+  testing::ScopedDisplay none(std::nullopt);
+  auto run = [&](const std::string& command) {
+    const std::string out = folder_ / (command + "/");
+    return testing::RunMeasured({testing::BuiltProgram("tessaly-cli"), command, source, out},
+                                folder_.Path(), folder_ / "errors.txt", {},
+                                folder_ / (command + ".txt"));
+  };
+  const testing::MeasuredRun exported = run("export");
+  ASSERT_EQ(exported.code, kOk) << exported.errors;
+  const testing::MeasuredRun built = run("build");
+  ASSERT_EQ(built.code, kOk) << built.errors;
+  const std::string made = folder_ / "build/large.sff";
+  EXPECT_TRUE(testing::ReadText(folder_ / "build.txt").ends_with(made + ": 12 images\n"))
+      << testing::ReadText(folder_ / "build.txt");
+  const auto size = static_cast<double>(std::filesystem::file_size(made));
+  constexpr double kMiB = 1 << 20;
+  std::cout << "new file " << size / kMiB << " MiB; peak of the export "
+            << exported.peakBytes / kMiB << " MiB, of the build " << built.peakBytes / kMiB
+            << " MiB" << std::endl;
+  // Loading the new file as well took a whole file more.
+  EXPECT_LE(static_cast<double>(built.peakBytes),
+            static_cast<double>(exported.peakBytes) + 0.4 * size);
 }
 #endif
 

@@ -123,8 +123,7 @@ class Output {
 const mdlMain::SffHeaderStart kOwnHeaderStart = [] {
   mdlMain::SffHeaderStart start{};
   std::copy(kOwnSffIdentification.begin(), kOwnSffIdentification.end(), start.begin());
-  constexpr std::array<std::uint8_t, 4> kVersion101{0, 1, 0, 1};
-  std::copy(kVersion101.begin(), kVersion101.end(), start.begin() + kSffIdentificationSize);
+  std::copy(kSffVersion101.begin(), kSffVersion101.end(), start.begin() + kSffIdentificationSize);
   return start;
 }();
 
