@@ -114,4 +114,31 @@ std::optional<FileFailure> WriteWholeFile(const std::string& path, std::string_v
       path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), how);
 }
 
+std::optional<FileFailure> ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes,
+                                         std::size_t most_bytes) {
+  bytes.clear();
+  auto opened = OpenRegularFile(path);
+  if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
+  const Opened fd(std::get<int>(opened));
+  try {
+    bytes.resize(most_bytes);
+  } catch (const std::bad_alloc&) {
+    bytes = {};
+    return FileFailure{path,
+                       "not enough memory for its first " + std::to_string(most_bytes) + " bytes"};
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    auto n = descriptor::ReadSome(fd.get(), bytes.data() + done, bytes.size() - done, path);
+    if (auto* failure = std::get_if<FileFailure>(&n)) {
+      bytes = {};
+      return std::move(*failure);
+    }
+    if (std::get<std::size_t>(n) == 0) break;  // a shorter file
+    done += std::get<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return std::nullopt;
+}
+
 }  // namespace tessaly::platform

@@ -87,34 +87,6 @@ void descriptor::Close(int fd) noexcept {
   ::close(fd);
 }
 
-std::optional<FileFailure> ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes,
-                                         std::size_t most_bytes) {
-  bytes.clear();
-  auto opened = OpenRegularFile(path);
-  if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
-  Fd fd(std::get<int>(opened));
-  try {
-    bytes.resize(most_bytes);
-  } catch (const std::bad_alloc&) {
-    bytes = {};
-    return FileFailure{path,
-                       "not enough memory for its first " + std::to_string(most_bytes) + " bytes"};
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      bytes = {};
-      return Failure(path, errno);
-    }
-    if (n == 0) break;  // a shorter file
-    done += static_cast<std::size_t>(n);
-  }
-  bytes.resize(done);
-  return std::nullopt;
-}
-
 // Without drive letters no name is a device's.
 std::optional<FileFailure> RefuseDeviceName(const std::string&) {
   return std::nullopt;

@@ -149,35 +149,6 @@ void descriptor::Close(int fd) noexcept {
   ::_close(fd);
 }
 
-std::optional<FileFailure> ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes,
-                                         std::size_t most_bytes) {
-  bytes.clear();
-  auto opened = OpenRegularHandle(path);
-  if (auto* failure = std::get_if<FileFailure>(&opened)) return std::move(*failure);
-  Handle file(std::get<HANDLE>(opened));
-  try {
-    bytes.resize(most_bytes);
-  } catch (const std::bad_alloc&) {
-    bytes = {};
-    return FileFailure{path,
-                       "not enough memory for its first " + std::to_string(most_bytes) + " bytes"};
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD n = 0;
-    const auto ask = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!::ReadFile(file.get(), bytes.data() + done, ask, &n, nullptr)) {
-      const DWORD error = ::GetLastError();
-      bytes = {};
-      return Failure(path, error);
-    }
-    if (n == 0) break;  // a shorter file
-    done += n;
-  }
-  bytes.resize(done);
-  return std::nullopt;
-}
-
 std::optional<FileFailure> RefuseDeviceName(const std::string& path) {
   std::string_view rest(path);
   // A drive's or share's root is no device: "C:", "\\server".
