@@ -151,20 +151,21 @@ std::uint64_t HighBytes(std::span<const std::uint8_t> bytes, std::size_t at) {
 // The run codes among 64 bytes of the stream whose bytes of 0xC1 or more are high. A run code's
 // next byte is its value, whatever it is, and a byte below 0xC1 is a single pixel or a value: a
 // code starts after either. So in each stretch of high bytes that starts a code, codes and values
-// alternate, codes an even number of places from the stretch's first byte. valueFirst is 1 when
-// byte 0 is the value of a run code before the 64, and becomes 1 when the byte after them is.
+// alternate, the codes an even number of places into the stretch. valueFirst is 1 when byte 0 is
+// the value of a run code before the 64 (it then starts no stretch), and becomes 1 when the byte
+// after them is.
 std::uint64_t RunCodes(std::uint64_t high, std::uint64_t& valueFirst) {
   constexpr std::uint64_t kEven = 0x5555555555555555;
   const std::uint64_t candidates = high & ~valueFirst;
-  const std::uint64_t afterHigh = candidates << 1 | valueFirst;
-  // Adding its first bit to each stretch that starts on an odd bit carries through the stretch:
-  // it leaves only the stretches that start on an even bit, and a carry out of bit 63 when the
-  // last stretch starts on an odd bit and so ends in a code.
+  const std::uint64_t afterHigh = candidates << 1;
+  // Adding its first bit to each stretch that starts on an odd bit carries through the stretch
+  // and clears it, leaving the stretches that start on an even bit; it carries out of bit 63 when
+  // such a stretch reaches it, and bit 63 is then a code whose value is the byte after the 64.
   const std::uint64_t oddStarts = candidates & ~kEven & ~afterHigh;
   const std::uint64_t evenStretches = oddStarts + candidates;
   valueFirst = evenStretches < candidates ? 1 : 0;
-  // A byte after a high one is a value when that one is a code: on an even bit in a stretch that
-  // starts on one, on an odd bit in the others.
+  // A byte after a high one is a value when that one is a code: on an odd bit after a stretch
+  // that starts on an even bit, on an even bit after the others.
   const std::uint64_t values = (kEven ^ (evenStretches << 1)) & afterHigh;
   return candidates & ~values;
 }
