@@ -141,8 +141,6 @@ class frmMain : public QWidget {
   void ShowScreen(bool shown);
   // SelectList's work: the row's image, fields, placement and drawing in the viewer.
   void ShowSelectedRow();
-  // The viewer as Initialize leaves it: no image, the background and the marker at its place.
-  void ResetViewer();
   // The palette files found beside the archive just opened, offered in the viewer's chooser; the
   // stand-in for a missing shared palette is said.
   void OfferCharacterPalettes(const QString& path);

@@ -67,6 +67,11 @@ class frmPCX : public QWidget {
   void initSCR(viewer::ScreenColor tRGB);
   void drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc);
   void ClearDrawing();
+  // The viewer as Initialize leaves it: no image, the background and the axis marker at its
+  // place, the fields at 0.
+  void ShowNoImage();
+  // The magnification the zoom box gives: 1 to 4, 0 while it holds no zoom.
+  std::int32_t Magnification() const;
 
   // Shows row (0-based) of rows, the one call of a selection: its image by the steps above (its
   // replacement PCX file by OpenPcx, else TakeSprite; then PcxRle), with sharedPalette, when
