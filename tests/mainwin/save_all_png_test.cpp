@@ -19,9 +19,12 @@
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 class SaveAllPngTest : public testing::MainWindowFixture {
  protected:
@@ -30,13 +33,12 @@ class SaveAllPngTest : public testing::MainWindowFixture {
   QString SaveAllPngInto(const std::string& out) {
     std::filesystem::create_directory(out);
     AnswerFolderDialog(out, true);
-    emit window_->cmdPCX->customContextMenuRequested(window_->cmdPCX->rect().center());
-    auto* menu = window_->findChild<QMenu*>(QStringLiteral("exportMenu"));
-    EXPECT_NE(menu, nullptr);
-    if (menu == nullptr) return {};
-    EXPECT_TRUE(menu->isVisible());
-    QAction* entry = menu->actions().value(0);
-    menu->hide();
+    QPushButton& button = Control<QPushButton>(*window_, "cmdPCX");
+    emit button.customContextMenuRequested(button.rect().center());
+    QMenu& menu = Control<QMenu>(*window_, "exportMenu");
+    EXPECT_TRUE(menu.isVisible());
+    QAction* entry = menu.actions().value(0);
+    menu.hide();
     entry->trigger();
     return entry->text();
   }
