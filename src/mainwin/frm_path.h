@@ -36,12 +36,6 @@ class frmPath : public QDialog {
   QString swPath;  // start folder proposed by the caller; may be empty
   bool p = false;  // true after OK, false after Cancel (and after the close box)
 
-  QLineEdit* txtPath;
-  QListWidget* dirDir;
-  QComboBox* drvDrive;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
-
  public slots:
   void reject() override;
 
@@ -59,6 +53,13 @@ class frmPath : public QDialog {
   // it; the folder list's current folder stays.
   void ClickFolder(QListWidgetItem* item);
   void PathTextChanged(const QString& text);
+
+  // The controls, named as made.
+  QLineEdit* txtPath;
+  QListWidget* dirDir;
+  QComboBox* drvDrive;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
 
   std::vector<std::string> drives_;
   QString current_folder_;

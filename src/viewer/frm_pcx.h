@@ -103,38 +103,6 @@ class frmPCX : public QWidget {
   // the window is hidden or inactive.
   void FocusZoomSlider();
 
-  DrawingArea* picDraw;
-  QScrollBar* scrlH;
-  QScrollBar* scrlV;
-  QLabel* lblDummy;
-  QLabel* lblDummy2;
-  QLabel* lblDummy3;
-  QFrame* Line1;
-  QFrame* Line2;
-  QGroupBox* fraEdit;
-  QLabel* lblGroup;
-  QLineEdit* txtGroup;
-  QLabel* lblItem;
-  QLineEdit* txtItem;
-  QGroupBox* fraAxis;
-  QLabel* lblX;
-  QLineEdit* txtX;
-  QLabel* lblY;
-  QLineEdit* txtY;
-  QPushButton* cmdAxisUp;
-  QPushButton* cmdAxisLeft;
-  QPushButton* cmdAxisRight;
-  QPushButton* cmdAxisDown;
-  QLabel* lblMove;
-  QCheckBox* chkPallet;
-  QPushButton* cmdChangePCX;
-  QGroupBox* fraZoom;
-  QLineEdit* txtZoom;
-  QLabel* Label1;
-  QSlider* sldZoom;
-  QCheckBox* chkBgDel;
-  QCheckBox* chkBgWhite;
-
  signals:
   // The window's own close box hid it.
   void Closed();
@@ -178,6 +146,39 @@ class frmPCX : public QWidget {
   bool HasRows() const;
   // Row SelItem, 0-based, or -1 when it names no row.
   int EditedRow() const;
+
+  // The controls, named as made.
+  DrawingArea* picDraw;
+  QScrollBar* scrlH;
+  QScrollBar* scrlV;
+  QLabel* lblDummy;
+  QLabel* lblDummy2;
+  QLabel* lblDummy3;
+  QFrame* Line1;
+  QFrame* Line2;
+  QGroupBox* fraEdit;
+  QLabel* lblGroup;
+  QLineEdit* txtGroup;
+  QLabel* lblItem;
+  QLineEdit* txtItem;
+  QGroupBox* fraAxis;
+  QLabel* lblX;
+  QLineEdit* txtX;
+  QLabel* lblY;
+  QLineEdit* txtY;
+  QPushButton* cmdAxisUp;
+  QPushButton* cmdAxisLeft;
+  QPushButton* cmdAxisRight;
+  QPushButton* cmdAxisDown;
+  QLabel* lblMove;
+  QCheckBox* chkPallet;
+  QPushButton* cmdChangePCX;
+  QGroupBox* fraZoom;
+  QLineEdit* txtZoom;
+  QLabel* Label1;
+  QSlider* sldZoom;
+  QCheckBox* chkBgDel;
+  QCheckBox* chkBgWhite;
 
   viewer::ViewerState& state_;
   Prompts& prompts_;
