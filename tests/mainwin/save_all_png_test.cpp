@@ -25,10 +25,13 @@
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 class SaveAllPngTest : public testing::MainWindowFixture {
  protected:
@@ -37,13 +40,12 @@ class SaveAllPngTest : public testing::MainWindowFixture {
   QString SaveAllPngInto(const std::string& out) {
     std::filesystem::create_directory(out);
     AnswerFolderDialog(out, true);
-    emit window_->cmdPCX->customContextMenuRequested(window_->cmdPCX->rect().center());
-    auto* menu = window_->findChild<QMenu*>(QStringLiteral("exportMenu"));
-    EXPECT_NE(menu, nullptr);
-    if (menu == nullptr) return {};
-    EXPECT_TRUE(menu->isVisible());
-    QAction* entry = menu->actions().value(0);
-    menu->hide();
+    QPushButton& button = Control<QPushButton>(*window_, "cmdPCX");
+    emit button.customContextMenuRequested(button.rect().center());
+    QMenu& menu = Control<QMenu>(*window_, "exportMenu");
+    EXPECT_TRUE(menu.isVisible());
+    QAction* entry = menu.actions().value(0);
+    menu.hide();
     entry->trigger();
     return entry->text();
   }
@@ -81,9 +83,9 @@ TEST_F(SaveAllPngTest, ARowOfAFileOfYourOwnGetsItsFileButNoneIsWrittenOverYours)
   auto changePcx = [&](const std::string& item, const std::string& path) {
     int row = 0;
     while (program_.rows.Text(row, Column::ItemNo) != item) ++row;
-    window_->lstFiles->SelectRow(row);
+    Control<SpriteListView>(*window_, "lstFiles").SelectRow(row);
     prompts_.ChooseFile(Q(path));
-    window_->Viewer().cmdChangePCX->click();
+    Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
     ASSERT_EQ(program_.rows.Text(row, Column::PcxPath) + program_.rows.Text(row, Column::PcxName),
               path);
   };
