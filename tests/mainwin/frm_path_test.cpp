@@ -12,10 +12,13 @@
 #include "mainwin/qt_text.h"
 #include "mainwin/screen_placement.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "support/window_input.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 // The folder without its trailing separator, as the folder list names it.
 QString Bare(const std::string& folder) {
@@ -33,7 +36,7 @@ TEST(frmPath, FirstUseStartsAtTheWorkingFolder) {
   frmPath dialog;
   QString cwd = Q(std::filesystem::current_path().string());
   EXPECT_EQ(dialog.CurrentFolder(), cwd);
-  EXPECT_EQ(dialog.txtPath->text(), cwd == "/" ? cwd : cwd + "/");
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), cwd == "/" ? cwd : cwd + "/");
   EXPECT_FALSE(dialog.p);
 }
 
@@ -51,9 +54,9 @@ TEST(frmPath, StartFolderChoosesItsDriveAndFolder) {
   dialog.swPath = "  " + Q(folder.Path()) + "  ";
   dialog.show();
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
-  EXPECT_FALSE(dialog.drvDrive->currentText().isEmpty());
-  ASSERT_NE(ItemFor(dialog.dirDir, Bare(folder.Path())), nullptr);
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder.Path()));
+  EXPECT_FALSE(Control<QComboBox>(dialog, "drvDrive").currentText().isEmpty());
+  ASSERT_NE(ItemFor(&Control<QListWidget>(dialog, "dirDir"), Bare(folder.Path())), nullptr);
 }
 
 TEST(frmPath, MissingStartFolderFallsBackToTheDrivesCurrentFolder) {
@@ -65,22 +68,22 @@ TEST(frmPath, MissingStartFolderFallsBackToTheDrivesCurrentFolder) {
 
 TEST(frmPath, PathFieldAlwaysEndsWithTheSeparatorAndTypingStaysBeforeIt) {
   frmPath dialog;
-  dialog.txtPath->setText("/tmp/gui/");
-  dialog.txtPath->end(false);
-  QTest::keyClicks(dialog.txtPath, "work");
-  EXPECT_EQ(dialog.txtPath->text(), "/tmp/gui/work/");
-  EXPECT_EQ(dialog.txtPath->cursorPosition(), 13);
-  QTest::keyClick(dialog.txtPath, Qt::Key_Backspace);
-  QTest::keyClicks(dialog.txtPath, "K2");
-  EXPECT_EQ(dialog.txtPath->text(), "/tmp/gui/worK2/");
-  dialog.txtPath->selectAll();
-  QTest::keyClicks(dialog.txtPath, "ab");
-  EXPECT_EQ(dialog.txtPath->text(), "ab/");
-  dialog.txtPath->clear();
-  EXPECT_EQ(dialog.txtPath->text(), "/");
+  Control<QLineEdit>(dialog, "txtPath").setText("/tmp/gui/");
+  Control<QLineEdit>(dialog, "txtPath").end(false);
+  QTest::keyClicks(&Control<QLineEdit>(dialog, "txtPath"), "work");
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), "/tmp/gui/work/");
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").cursorPosition(), 13);
+  QTest::keyClick(&Control<QLineEdit>(dialog, "txtPath"), Qt::Key_Backspace);
+  QTest::keyClicks(&Control<QLineEdit>(dialog, "txtPath"), "K2");
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), "/tmp/gui/worK2/");
+  Control<QLineEdit>(dialog, "txtPath").selectAll();
+  QTest::keyClicks(&Control<QLineEdit>(dialog, "txtPath"), "ab");
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), "ab/");
+  Control<QLineEdit>(dialog, "txtPath").clear();
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), "/");
   // A text set by the program: the cursor at the end, after the separator.
-  dialog.txtPath->setText("/x");
-  EXPECT_EQ(dialog.txtPath->cursorPosition(), 3);
+  Control<QLineEdit>(dialog, "txtPath").setText("/x");
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").cursorPosition(), 3);
 }
 
 TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
@@ -89,17 +92,18 @@ TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
   frmPath dialog;
   dialog.swPath = Q(folder.Path());
   dialog.show();
-  QListWidgetItem* sub = ItemFor(dialog.dirDir, Q(folder / "sub"));
+  QListWidgetItem* sub = ItemFor(&Control<QListWidget>(dialog, "dirDir"), Q(folder / "sub"));
   ASSERT_NE(sub, nullptr);
-  emit dialog.dirDir->itemClicked(sub);
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "sub/"));
+  emit Control<QListWidget>(dialog, "dirDir").itemClicked(sub);
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "sub/"));
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
-  dialog.cmdOK->click();
+  Control<QPushButton>(dialog, "cmdOK").click();
   EXPECT_TRUE(dialog.p);
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "sub/"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "sub/"));
 
-  emit dialog.dirDir->itemDoubleClicked(ItemFor(dialog.dirDir, Q(folder / "sub")));
+  emit Control<QListWidget>(dialog, "dirDir")
+      .itemDoubleClicked(ItemFor(&Control<QListWidget>(dialog, "dirDir"), Q(folder / "sub")));
   EXPECT_EQ(dialog.CurrentFolder(), Q(folder / "sub"));
 }
 
@@ -110,27 +114,31 @@ TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
   frmPath dialog;
   dialog.swPath = Q(folder.Path());
   ASSERT_TRUE(testing::ShowActive(&dialog));
-  dialog.dirDir->setFocus();
+  Control<QListWidget>(dialog, "dirDir").setFocus();
   // The current folder is highlighted; the keys move on from it.
-  EXPECT_EQ(dialog.dirDir->currentItem(), ItemFor(dialog.dirDir, Bare(folder.Path())));
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder.Path()));
+  EXPECT_EQ(Control<QListWidget>(dialog, "dirDir").currentItem(),
+            ItemFor(&Control<QListWidget>(dialog, "dirDir"), Bare(folder.Path())));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder.Path()));
   testing::PressKey(Qt::Key_Down);
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "a/"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "a/"));
   testing::PressKey(Qt::Key_Down);
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "b/"));
   testing::PressKey(Qt::Key_Down);  // the last folder: the highlight stays, and so does the field
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "b/"));
   testing::PressKey(Qt::Key_Return);
   EXPECT_TRUE(dialog.p);
-  EXPECT_EQ(dialog.txtPath->text(), Q(folder / "b/"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "b/"));
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
 }
 
 TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
   frmPath dialog;
-  const std::pair<QWidget*, bool> cases[] = {{dialog.txtPath, true},    {dialog.dirDir, true},
-                                             {dialog.drvDrive, true},   {dialog.cmdOK, true},
-                                             {dialog.cmdCancel, false}, {dialog.txtPath, true}};
+  const std::pair<QWidget*, bool> cases[] = {{&Control<QLineEdit>(dialog, "txtPath"), true},
+                                             {&Control<QListWidget>(dialog, "dirDir"), true},
+                                             {&Control<QComboBox>(dialog, "drvDrive"), true},
+                                             {&Control<QPushButton>(dialog, "cmdOK"), true},
+                                             {&Control<QPushButton>(dialog, "cmdCancel"), false},
+                                             {&Control<QLineEdit>(dialog, "txtPath"), true}};
   for (const auto& [focus, confirmed] : cases) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       ASSERT_TRUE(testing::ShowActive(&dialog));
@@ -146,12 +154,12 @@ TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
 TEST(frmPath, EscapeAndTheCloseBoxCancel) {
   frmPath dialog;
   ASSERT_TRUE(testing::ShowActive(&dialog));
-  dialog.cmdOK->setFocus();
+  Control<QPushButton>(dialog, "cmdOK").setFocus();
   dialog.p = true;
   testing::PressKey(Qt::Key_Escape);
   EXPECT_FALSE(dialog.p);
   dialog.show();
-  dialog.cmdOK->click();
+  Control<QPushButton>(dialog, "cmdOK").click();
   dialog.show();
   dialog.close();
   EXPECT_FALSE(dialog.p);
