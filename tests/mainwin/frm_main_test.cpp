@@ -822,12 +822,23 @@ std::uint32_t ScreenColor(const testing::PaletteBytes& palette, std::size_t k) {
   return palette[3 * k] | palette[3 * k + 1] << 8 | palette[3 * k + 2] << 16;
 }
 
+// The picture's context menu, opened as a right click opens it, then closed: the chooser, built
+// afresh (the menu opened before is gone).
+QMenu& PaletteMenu(frmPCX& viewer) {
+  emit Control<DrawingArea>(viewer, "picDraw").customContextMenuRequested(QPoint(4, 4));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QMenu& menu = Control<QMenu>(viewer, "paletteMenu");
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+  return menu;
+}
+
 // The chooser's entries as the context menu shows them: "*" before the checked one, "-" for a
 // disabled one, "|" for the separator. The menu's entries after the chooser's (from its second
 // separator on) are not the chooser's.
 QStringList ChooserEntries(frmPCX& viewer) {
   QStringList entries;
-  for (QAction* action : viewer.PaletteMenu()->actions()) {
+  for (QAction* action : PaletteMenu(viewer).actions()) {
     if (action->isSeparator()) {
       if (entries.contains(QStringLiteral("|"))) break;
       entries << QStringLiteral("|");
@@ -840,7 +851,7 @@ QStringList ChooserEntries(frmPCX& viewer) {
 }
 
 void Choose(frmPCX& viewer, const QString& entry) {
-  for (QAction* action : viewer.PaletteMenu()->actions()) {
+  for (QAction* action : PaletteMenu(viewer).actions()) {
     if (action->text() == entry) return action->trigger();
   }
   ADD_FAILURE() << "no entry " << entry.toStdString();
