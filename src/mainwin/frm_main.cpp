@@ -641,7 +641,7 @@ void frmMain::SaveAllPngCommand() {
         return mdlMain::SaveAllPng(program_.archive, program_.rows, program_.WorkFolder, yield,
                                    control);
       },
-      [this] { return mdlMain::RowsNotPng(program_.archive, program_.rows); });
+      [this] { return mdlMain::RowsNotPng(program_.archive, program_.rows, program_.WorkFolder); });
 }
 
 void frmMain::SaveAllCommand(const ExportTexts& texts,
