@@ -59,7 +59,7 @@ void SelectRowsOf(benchmark::State& state, const std::string& path) {
     state.ResumeTiming();
     window.SelectList();
   }
-  if (window.SelItem != row + 1) state.SkipWithError("the row was not selected");
+  if (window.ShownItem() != row + 1) state.SkipWithError("the row was not selected");
 }
 
 // A version-1 sprite: its PCX data taken and decoded.

@@ -680,7 +680,7 @@ void frmMain::SaveAllCommand(const ExportTexts& texts,
   }
   ProposeWorkFolder();
   PathDialog().ShowModal();
-  if (!PathDialog().p) return;
+  if (!PathDialog().Confirmed()) return;
   TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
@@ -728,7 +728,7 @@ void frmMain::ProposeWorkFolder() {
   // Before the first folder of this run, the one confirmed last in an earlier run.
   QString folder = Q(program_.WorkFolder);
   if (folder.isEmpty()) folder = places_.LastWorkFolder();
-  if (!folder.isEmpty()) PathDialog().swPath = folder;
+  if (!folder.isEmpty()) PathDialog().ProposeFolder(folder);
 }
 
 void frmMain::TakeWorkFolder() {
@@ -816,7 +816,7 @@ void frmMain::BuildSffAs(int version) {
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   ProposeWorkFolder();
   PathDialog().ShowModal();
-  if (!PathDialog().p) {
+  if (!PathDialog().Confirmed()) {
     Ask(Lines({Text(Msg::MSG_002_001), Text(Msg::MSG_002_002)}), MessageIcon::Warning,
         MessageButtons::Ok);
     return;

@@ -79,8 +79,6 @@ class frmMain : public QWidget {
   void ShowAnimation();
   frmPath& PathDialog();
   SpriteListModel& Rows() { return *model_; }
-  // The one file dialog's settings, shared with the viewer's Change PCX.
-  FileDialogSettings cdl1;
 
   // How long Save All PCX and Build SFF's export run before their progress dialog shows.
   void SetProgressShownAfter(std::chrono::milliseconds delay) { progress_shown_after_ = delay; }
@@ -89,8 +87,8 @@ class frmMain : public QWidget {
   // that a Cancel in a yield always comes before the last file.
   void SetExportWriters(int threads) { export_writers_ = threads; }
 
-  // 1-based index of the row last handed to the viewer; 0 until the first.
-  int SelItem = 0;
+  // SelItem: the 1-based index of the row last handed to the viewer; 0 until the first.
+  int ShownItem() const { return SelItem; }
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -175,6 +173,10 @@ class frmMain : public QWidget {
   // there are none or the answer is Yes.
   bool GoOnDespiteDuplicates();
 
+  // Set only by SelectList; the viewer's editing handlers write into that row.
+  int SelItem = 0;
+  // The one file dialog's settings, shared with the viewer's Change PCX.
+  FileDialogSettings cdl1;
   // The controls, named as made.
   QPushButton* cmdSffOpen;
   ElidedLabel* lblSffName;

@@ -33,8 +33,10 @@ class frmPath : public QDialog {
   // The path field's text, which ends with the separator: after OK, the folder chosen.
   QString ChosenPath() const;
 
-  QString swPath;  // start folder proposed by the caller; may be empty
-  bool p = false;  // true after OK, false after Cancel (and after the close box)
+  // swPath, the start folder the caller proposes: taken when the dialog shows; empty for none.
+  void ProposeFolder(const QString& folder) { swPath = folder; }
+  // p: true after OK, false after Cancel (and after the close box).
+  bool Confirmed() const { return p; }
 
  public slots:
   void reject() override;
@@ -54,6 +56,8 @@ class frmPath : public QDialog {
   void ClickFolder(QListWidgetItem* item);
   void PathTextChanged(const QString& text);
 
+  QString swPath;
+  bool p = false;
   // The controls, named as made.
   QLineEdit* txtPath;
   QListWidget* dirDir;

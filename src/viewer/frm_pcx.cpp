@@ -518,7 +518,7 @@ void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> 
 QMenu* frmPCX::PaletteMenu() {
   // The menu shown before may still be handling its own events.
   if (paletteMenu_ != nullptr) paletteMenu_->deleteLater();
-  paletteMenu_ = new QMenu(this);
+  paletteMenu_ = Named(new QMenu(this), "paletteMenu");
   auto add = [this](const QString& caption, int k) {
     QAction* action = paletteMenu_->addAction(caption, this, [this, k] { ChoosePalette(k); });
     action->setCheckable(true);

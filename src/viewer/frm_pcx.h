@@ -94,8 +94,6 @@ class frmPCX : public QWidget {
   void OnImageFileChosen(std::function<void(int row, const QString& path)> chosen) {
     imageFileChosen_ = std::move(chosen);
   }
-  // The chooser as the context menu shows it, built afresh; the window keeps it.
-  QMenu* PaletteMenu();
   // Entries of the owner's that the context menu shows after the palettes and the onion skin.
   void AddToMenu(std::function<void(QMenu*)> fill) { menuEntries_ = std::move(fill); }
 
@@ -143,6 +141,8 @@ class frmPCX : public QWidget {
   // Choice k of the chooser: 0 the archive's own palette, k > 0 paletteFiles_[k - 1].
   void ChoosePalette(int k);
   void ChooseOtherPaletteFile();
+  // The chooser as the context menu shows it, built afresh; the window keeps it.
+  QMenu* PaletteMenu();
   bool HasRows() const;
   // Row SelItem, 0-based, or -1 when it names no row.
   int EditedRow() const;

@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
   EXPECT_EQ(window_->size(), QSize(480, 232));
   EXPECT_TRUE(Control<ElidedLabel>(*window_, "lblSffName").text().isEmpty());
   EXPECT_FALSE(window_->Viewer().isVisible());
-  EXPECT_EQ(window_->SelItem, 0);
+  EXPECT_EQ(window_->ShownItem(), 0);
 }
 
 TEST_F(MainWindowTest, EveryWindowKeepsItsSizeWithACloseButtonOnly) {
@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {
   window_->SelectList();
   EXPECT_TRUE(prompts_.messages.empty());
   EXPECT_TRUE(prompts_.file_requests.empty());
-  EXPECT_EQ(window_->SelItem, 0);
+  EXPECT_EQ(window_->ShownItem(), 0);
 }
 
 TEST_F(MainWindowTest, OpenListsTheSortedRowsAndShowsTheFirst) {
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, OpenListsTheSortedRowsAndShowsTheFirst) {
   EXPECT_EQ(Cell(0, Column::ItemNo), "0");
   EXPECT_EQ(Cell(1, Column::ItemNo), "1");
   EXPECT_EQ(Cell(2, Column::PcxName), "hero_00000_00000.pcx");
-  EXPECT_EQ(window_->SelItem, 1);
+  EXPECT_EQ(window_->ShownItem(), 1);
   EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 0);
   EXPECT_EQ(Control<QLineEdit>(window_->Viewer(), "txtGroup").text(), "9000");
   EXPECT_EQ(program_.viewer.Grid.GridWidth(), 8);
@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, TheCommandLineOpensTheFileItNames) {
   EXPECT_TRUE(prompts_.file_requests.empty());  // no dialog
   EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.sff");
   EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "6");
-  EXPECT_EQ(window_->SelItem, 1);
+  EXPECT_EQ(window_->ShownItem(), 1);
 
   // A damaged file gives its message and, with nothing listed before, an empty list.
   Program fresh_program;
@@ -390,15 +390,15 @@ TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) 
   };
   for (const auto& [gesture, run] : gestures) {
     QTest::mouseClick(area, Qt::LeftButton, {}, centre(2));
-    ASSERT_EQ(window_->SelItem, 3);
+    ASSERT_EQ(window_->ShownItem(), 3);
     run();
     EXPECT_EQ(list->SelectedRow(), 2) << gesture;
-    EXPECT_EQ(window_->SelItem, 3) << gesture;
+    EXPECT_EQ(window_->ShownItem(), 3) << gesture;
   }
   // A Ctrl-click on another row chooses it.
   QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, centre(1));
   EXPECT_EQ(list->SelectedRow(), 1);
-  EXPECT_EQ(window_->SelItem, 2);
+  EXPECT_EQ(window_->ShownItem(), 2);
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirDesignWidthsRoundedToPixels) {
@@ -451,14 +451,14 @@ TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
   window_->Delete();
   EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "5");
   EXPECT_EQ(RowCount(), 5);
-  EXPECT_EQ(window_->SelItem, 3);
+  EXPECT_EQ(window_->ShownItem(), 3);
   EXPECT_EQ(Cell(2, Column::PcxName), following);
 
   // The last row: the new last row is shown.
   Control<SpriteListView>(*window_, "lstFiles").SelectRow(4);
   prompts_.Answer(MessageAnswer::Yes);
   window_->Delete();
-  EXPECT_EQ(window_->SelItem, 4);
+  EXPECT_EQ(window_->ShownItem(), 4);
   EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 3);
 }
 
@@ -823,12 +823,23 @@ std::uint32_t ScreenColor(const testing::PaletteBytes& palette, std::size_t k) {
   return palette[3 * k] | palette[3 * k + 1] << 8 | palette[3 * k + 2] << 16;
 }
 
+// The picture's context menu, opened as a right click opens it, then closed: the chooser, built
+// afresh (the menu opened before is gone).
+QMenu& PaletteMenu(frmPCX& viewer) {
+  emit Control<DrawingArea>(viewer, "picDraw").customContextMenuRequested(QPoint(4, 4));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QMenu& menu = Control<QMenu>(viewer, "paletteMenu");
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+  return menu;
+}
+
 // The chooser's entries as the context menu shows them: "*" before the checked one, "-" for a
 // disabled one, "|" for the separator. The menu's entries after the chooser's (from its second
 // separator on) are not the chooser's.
 QStringList ChooserEntries(frmPCX& viewer) {
   QStringList entries;
-  for (QAction* action : viewer.PaletteMenu()->actions()) {
+  for (QAction* action : PaletteMenu(viewer).actions()) {
     if (action->isSeparator()) {
       if (entries.contains(QStringLiteral("|"))) break;
       entries << QStringLiteral("|");
@@ -841,7 +852,7 @@ QStringList ChooserEntries(frmPCX& viewer) {
 }
 
 void Choose(frmPCX& viewer, const QString& entry) {
-  for (QAction* action : viewer.PaletteMenu()->actions()) {
+  for (QAction* action : PaletteMenu(viewer).actions()) {
     if (action->text() == entry) return action->trigger();
   }
   ADD_FAILURE() << "no entry " << entry.toStdString();

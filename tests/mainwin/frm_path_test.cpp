@@ -37,7 +37,7 @@ TEST(frmPath, FirstUseStartsAtTheWorkingFolder) {
   QString cwd = Q(std::filesystem::current_path().string());
   EXPECT_EQ(dialog.CurrentFolder(), cwd);
   EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), cwd == "/" ? cwd : cwd + "/");
-  EXPECT_FALSE(dialog.p);
+  EXPECT_FALSE(dialog.Confirmed());
 }
 
 TEST(frmPath, ShowsCentredWhollyInsideTheScreen) {
@@ -51,7 +51,7 @@ TEST(frmPath, ShowsCentredWhollyInsideTheScreen) {
 TEST(frmPath, StartFolderChoosesItsDriveAndFolder) {
   testing::TempFolder folder;
   frmPath dialog;
-  dialog.swPath = "  " + Q(folder.Path()) + "  ";
+  dialog.ProposeFolder("  " + Q(folder.Path()) + "  ");
   dialog.show();
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
   EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder.Path()));
@@ -61,7 +61,7 @@ TEST(frmPath, StartFolderChoosesItsDriveAndFolder) {
 
 TEST(frmPath, MissingStartFolderFallsBackToTheDrivesCurrentFolder) {
   frmPath dialog;
-  dialog.swPath = "/no/such/folder/anywhere/";
+  dialog.ProposeFolder("/no/such/folder/anywhere/");
   dialog.show();
   EXPECT_EQ(dialog.CurrentFolder(), Q(std::filesystem::current_path().string()));
 }
@@ -90,7 +90,7 @@ TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
   testing::TempFolder folder;
   std::filesystem::create_directory(folder / "sub");
   frmPath dialog;
-  dialog.swPath = Q(folder.Path());
+  dialog.ProposeFolder(Q(folder.Path()));
   dialog.show();
   QListWidgetItem* sub = ItemFor(&Control<QListWidget>(dialog, "dirDir"), Q(folder / "sub"));
   ASSERT_NE(sub, nullptr);
@@ -98,7 +98,7 @@ TEST(frmPath, SingleClickPutsASubfolderIntoThePathFieldWithoutOpeningIt) {
   EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "sub/"));
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
   Control<QPushButton>(dialog, "cmdOK").click();
-  EXPECT_TRUE(dialog.p);
+  EXPECT_TRUE(dialog.Confirmed());
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "sub/"));
 
@@ -112,7 +112,7 @@ TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
   std::filesystem::create_directory(folder / "a");
   std::filesystem::create_directory(folder / "b");
   frmPath dialog;
-  dialog.swPath = Q(folder.Path());
+  dialog.ProposeFolder(Q(folder.Path()));
   ASSERT_TRUE(testing::ShowActive(&dialog));
   Control<QListWidget>(dialog, "dirDir").setFocus();
   // The current folder is highlighted; the keys move on from it.
@@ -126,7 +126,7 @@ TEST(frmPath, KeysMovingTheHighlightPutItsFolderIntoThePathFieldForEnter) {
   testing::PressKey(Qt::Key_Down);  // the last folder: the highlight stays, and so does the field
   EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "b/"));
   testing::PressKey(Qt::Key_Return);
-  EXPECT_TRUE(dialog.p);
+  EXPECT_TRUE(dialog.Confirmed());
   EXPECT_EQ(Control<QLineEdit>(dialog, "txtPath").text(), Q(folder / "b/"));
   EXPECT_EQ(dialog.CurrentFolder(), Bare(folder.Path()));
 }
@@ -141,28 +141,34 @@ TEST(frmPath, EnterPressesTheFocusedButtonAndOtherwiseOk) {
                                              {&Control<QLineEdit>(dialog, "txtPath"), true}};
   for (const auto& [focus, confirmed] : cases) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      // The flag is the other way before the key, so that the key is seen to set it.
+      if (confirmed) {
+        dialog.reject();
+      } else {
+        Control<QPushButton>(dialog, "cmdOK").click();
+      }
       ASSERT_TRUE(testing::ShowActive(&dialog));
       focus->setFocus();
-      dialog.p = !confirmed;
       testing::PressKey(key);
       EXPECT_FALSE(dialog.isVisible()) << focus->metaObject()->className();
-      EXPECT_EQ(dialog.p, confirmed) << focus->metaObject()->className();
+      EXPECT_EQ(dialog.Confirmed(), confirmed) << focus->metaObject()->className();
     }
   }
 }
 
 TEST(frmPath, EscapeAndTheCloseBoxCancel) {
   frmPath dialog;
+  Control<QPushButton>(dialog, "cmdOK")
+      .click();  // the flag set, so that Escape is seen to clear it
   ASSERT_TRUE(testing::ShowActive(&dialog));
   Control<QPushButton>(dialog, "cmdOK").setFocus();
-  dialog.p = true;
   testing::PressKey(Qt::Key_Escape);
-  EXPECT_FALSE(dialog.p);
+  EXPECT_FALSE(dialog.Confirmed());
   dialog.show();
   Control<QPushButton>(dialog, "cmdOK").click();
   dialog.show();
   dialog.close();
-  EXPECT_FALSE(dialog.p);
+  EXPECT_FALSE(dialog.Confirmed());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ class ListSelectionTest : public testing::MainWindowFixture {
   void ExpectInStep(const std::string& way) {
     const int row = list_->SelectedRow();
     ASSERT_GE(row, 0) << way;
-    EXPECT_EQ(window_->SelItem, row + 1) << way;
+    EXPECT_EQ(window_->ShownItem(), row + 1) << way;
     frmPCX& viewer = window_->Viewer();
     EXPECT_EQ(Control<QLineEdit>(viewer, "txtGroup").text(), Cell(row, Column::GroupNo)) << way;
     EXPECT_EQ(Control<QLineEdit>(viewer, "txtItem").text(), Cell(row, Column::ItemNo)) << way;
@@ -129,7 +129,7 @@ TEST_F(ListSelectionTest, EveryWayOfMovingTheSelectionShowsTheNewRow) {
     list_->setFocus();
     list_->SelectRow(way.from);
     window_->SelectList();
-    ASSERT_EQ(window_->SelItem, way.from + 1) << way.name;
+    ASSERT_EQ(window_->ShownItem(), way.from + 1) << way.name;
     way.go();
     if (way.to >= 0) {
       EXPECT_EQ(list_->SelectedRow(), way.to) << way.name;

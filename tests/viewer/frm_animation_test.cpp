@@ -154,7 +154,7 @@ TEST_F(AnimationWindowTest, ADoubleClickSelectsTheRowAndAnAxisEditReachesTheNext
   };
   doubleClick(2);
   EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 1);
-  EXPECT_EQ(window_->SelItem, 2);
+  EXPECT_EQ(window_->ShownItem(), 2);
   doubleClick(0);
   EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 0);
 
