@@ -17,9 +17,12 @@
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 class BuildVersionTest : public testing::MainWindowFixture {
  protected:
@@ -59,11 +62,12 @@ TEST_F(BuildVersionTest, BuildSffWritesAVersion2ArchiveStraightIntoTheWorkFolder
 }
 
 TEST_F(BuildVersionTest, TheContextMenuOffersEitherVersion) {
-  const QList<QAction*> actions = window_->buildMenu->actions();
+  const QList<QAction*> actions = Control<QMenu>(*window_, "buildMenu").actions();
   ASSERT_EQ(actions.size(), 2);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("バージョン1で作成"));
   EXPECT_EQ(actions[1]->text(), QStringLiteral("バージョン2で作成"));
-  EXPECT_EQ(window_->cmdBuildSFF->contextMenuPolicy(), Qt::CustomContextMenu);
+  EXPECT_EQ(Control<QPushButton>(*window_, "cmdBuildSFF").contextMenuPolicy(),
+            Qt::CustomContextMenu);
   // A version-1 archive built as version 2.
   testing::SffDescription hero;
   hero.sprites = {testing::ImageSprite(0, 0, testing::MixedImage(6, 5, 1), 0),
