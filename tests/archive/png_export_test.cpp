@@ -119,9 +119,9 @@ TEST(SaveAllPng, EachNameGetsThePictureOfItsRow) {
 Bytes ColourPng(int width) {
   std::vector<std::uint16_t> samples;
   for (int x = 0; x < width; ++x) {
-    samples.insert(samples.end(),
-                   {static_cast<std::uint16_t>(x % 256), static_cast<std::uint16_t>(x / 256), 7,
-                    static_cast<std::uint16_t>(x % 2 == 0 ? 255 : 128)});
+    for (int sample : {x % 256, x / 256, 7, x % 2 == 0 ? 255 : 128}) {
+      samples.push_back(static_cast<std::uint16_t>(sample));
+    }
   }
   return testing::PngFileOf({testing::PngColor::Rgba}, width, 1, samples);
 }

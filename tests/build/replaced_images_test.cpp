@@ -136,7 +136,6 @@ TEST(ReplaceImage, ASharedRowStaysSharedOnlyWhileItsColoursLieInTheSharedPalette
 // The whole version-1 road of a PNG file: the export writes it as a PCX file beside the
 // exported ones, the parameter file names that one, and the sprite linked to the replaced one
 // keeps exporting the picture it showed.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   Hero hero;
   const int row = hero.RowOf(0, 1);
@@ -161,7 +160,6 @@ TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   EXPECT_NE(lines.find("\r\nhero_00000_00001.png.pcx\r\n0\r\n1\r\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\r\nhero_00000_00001.pcx\r\n0\r\n2\r\n"), std::string::npos) << lines;
 }
-#endif
 
 // A version-2 archive takes a picture of colours that cannot be indices, for its own writer:
 // the version-1 road names it among the sprites that cannot be PCX files.
@@ -189,7 +187,6 @@ TEST(ReplaceImage, AVersion2ArchiveTakesColoursOfItsOwnThatTheVersion1RoadNames)
   EXPECT_NE(left[0].reason.find("pixel (1, 0) has alpha 128"), std::string::npos);
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   Hero hero;
   ASSERT_TRUE(std::filesystem::create_directory(hero.folder / "other"));
@@ -213,7 +210,6 @@ TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   EXPECT_EQ(names.back(), "x.png_2.pcx");
   EXPECT_EQ(names[0], "");
 }
-#endif
 
 TEST(TargetOfImageName, TheRowExportedUnderTheNameBeforeTheRowOfItsNumbers) {
   Hero hero;

@@ -50,7 +50,6 @@ class CliBuildVersionTest : public ::testing::Test {
   std::string version2_;
 };
 
-#ifndef _WIN32  // expects POSIX paths; not yet ported
 TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
   struct Case {
     std::string file;
@@ -86,11 +85,11 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
             std::string::npos)
       << check.out;
   const CliResult json = Run({"build", version2_, folder_ / "json", "--format", "json"});
-  EXPECT_EQ(json.out, "[\n  {\"file\": \"" + version2_ + "\", \"folder\": \"" + folder_.Path() +
-                          "json/\", \"sff\": \"" + folder_.Path() +
-                          "json/jen.sff\", \"images\": 9}\n]\n");
+  // The folder given without its separator is named with the system's.
+  EXPECT_EQ(json.out, "[\n  {\"file\": \"" + testing::InJson(version2_) + "\", \"folder\": \"" +
+                          testing::InJson(folder_ / "json/") + "\", \"sff\": \"" +
+                          testing::InJson(folder_ / "json/jen.sff") + "\", \"images\": 9}\n]\n");
 }
-#endif
 
 #ifndef _WIN32  // POSIX only: resource measurements
 // The count printed comes from the new file's header alone: a build holds what an export of the

@@ -207,7 +207,7 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
 }
 
 // A read error is no end of input: a parameter file cut short by one is not built as if whole.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
+#ifndef _WIN32  // a folder as standard input: Windows opens no folder for reading
 TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
