@@ -114,13 +114,23 @@ TEST(ReplaceImage, ASharedRowStaysSharedOnlyWhileItsColoursLieInTheSharedPalette
   EXPECT_TRUE(std::get<ImageTaken>(taken).ownPalette);
   EXPECT_EQ(hero.rows.Text(row, Column::PalType), "0");
 
-  // Refused: the row keeps naming the file before.
+  // Colours that no palette holds are the picture's own, as in a version-2 archive: only the
+  // version-1 road refuses them, with the reason.
   std::vector<int> many(257);
   for (int k = 0; k < 257; ++k) many[k] = k < 256 ? k : -2;
   taken = ReplaceImage(hero.archive, hero.rows, row, hero.Png("many.png", many));
+  ASSERT_TRUE(std::holds_alternative<ImageTaken>(taken));
+  EXPECT_EQ(hero.rows.Text(row, Column::PcxName), "many.png");
+  EXPECT_EQ(hero.rows.Text(row, Column::PalType), "0");
+  EXPECT_NE(
+      ConvertedPcxRefusal(hero.archive, hero.rows, row).value_or("").find("257 opaque colours"),
+      std::string::npos);
+
+  // Refused: the row keeps naming the file before.
+  ASSERT_FALSE(platform::WriteWholeFile(hero.folder / "cut.png", std::string("\x89PNG\r\n")));
+  taken = ReplaceImage(hero.archive, hero.rows, row, hero.folder / "cut.png");
   ASSERT_TRUE(std::holds_alternative<std::string>(taken));
-  EXPECT_NE(std::get<std::string>(taken).find("257 opaque colours"), std::string::npos);
-  EXPECT_EQ(hero.rows.Text(row, Column::PcxName), "out.png");
+  EXPECT_EQ(hero.rows.Text(row, Column::PcxName), "many.png");
 }
 
 // The whole version-1 road of a PNG file: the export writes it as a PCX file beside the
