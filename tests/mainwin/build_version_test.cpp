@@ -101,22 +101,12 @@ TEST_F(BuildVersionTest, AVersion1ArchiveTakesAPictureOfColoursThatVersion2Store
   const std::string path = folder_ / "hero.sff";
   testing::WriteSff(path, hero);
   Open(path);
-  // 300 colours, every other pixel half transparent.
-  std::vector<std::uint16_t> samples;
-  for (int x = 0; x < 300; ++x) {
-    samples.insert(samples.end(),
-                   {static_cast<std::uint16_t>(x % 256), static_cast<std::uint16_t>(x / 256), 9,
-                    static_cast<std::uint16_t>(x % 2 == 0 ? 255 : 128)});
-  }
   const std::string art = folder_ / "art.png";
-  ASSERT_FALSE(platform::WriteWholeFile(
-      art, testing::PngFileOf({testing::PngColor::Rgba}, 300, 1, samples)));
+  ASSERT_FALSE(platform::WriteWholeFile(art, testing::ColourfulPngFile(300)));
   int row = 0;
   while (program_.rows.Text(row, Column::ItemNo) != "1") ++row;
   Control<SpriteListView>(*window_, "lstFiles").SelectRow(row);
-  if (program_.rows.Text(row, Column::PalType) == "1") {
-    prompts_.Answer(MessageAnswer::Ok);  // it gets a palette of its own
-  }
+  prompts_.Answer(MessageAnswer::Ok);  // a shared-palette sprite, it gets colours of its own
   prompts_.ChooseFile(Q(art));
   Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
   ASSERT_EQ(program_.rows.Text(row, Column::PcxName), "art.png");

@@ -138,14 +138,7 @@ TEST_F(CliBuildVersionTest, TheImageCountOfALargeBuildIsReadWithoutLoadingTheNew
 // version-2 archive does, and version 2 stores each as it is; version 1 names them with the
 // reason and makes nothing.
 TEST_F(CliBuildVersionTest, ColourImagesAreStoredAsTheyAreWhicheverTheOpenedVersion) {
-  std::vector<std::uint16_t> samples;
-  for (int x = 0; x < 300; ++x) {
-    samples.insert(samples.end(),
-                   {static_cast<std::uint16_t>(x % 256), static_cast<std::uint16_t>(x / 256), 9,
-                    static_cast<std::uint16_t>(x % 2 == 0 ? 255 : 128)});
-  }
-  const std::vector<std::uint8_t> art =
-      testing::PngFileOf({testing::PngColor::Rgba}, 300, 1, samples);
+  const std::vector<std::uint8_t> art = testing::ColourfulPngFile(300);
   SpritePicture expected;
   ASSERT_FALSE(DecodeImageFile(art, expected));
   int n = 0;
