@@ -271,7 +271,6 @@ std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& r
 
 std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
   std::vector<RowNotPcx> found;
-  if (archive.Version != 2) return found;
   std::set<std::string> named;
   for (int row = 0; row < rows.RowCount(); ++row) {
     std::optional<std::string> reason = NotPcx(archive, rows, row);
@@ -351,8 +350,8 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
-      // A version-2 archive's picture of colours is named by RowsNotPcx, not written.
-      if (archive.Version == 2 && NotPcx(archive, rows, row)) continue;
+      // A picture of colours of its own is named by RowsNotPcx, not written.
+      if (NotPcx(archive, rows, row)) continue;
       planned.paths.push_back(folder + name);
       planned.rowOf.push_back(row);
       planned.sprites.push_back(

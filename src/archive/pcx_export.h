@@ -39,8 +39,9 @@ std::optional<std::string> PcxBytesOfRow(const SffArchive& archive, const Sprite
 // with its default palette (PalType 1 as loaded).
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
 
-// Why the sprite of row (0-based), taken from the SFF file, can never be a PCX file: an RGB or
-// RGBA picture or an RLE5 sprite of a version-2 archive. Nothing for every other row, and for a
+// Why the sprite of row (0-based) can never be a PCX file: taken from the SFF file, an RGB or RGBA
+// picture or an RLE5 sprite of a version-2 archive; in either version, a row's PNG file whose
+// picture cannot be palette indices (replaced_images.h). Nothing for every other row, and for a
 // row with a replacement PCX file.
 std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row);
 

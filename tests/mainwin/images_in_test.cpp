@@ -128,12 +128,12 @@ TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse
   EXPECT_TRUE(LastMessage().endsWith("\n0, 1")) << LastMessage().toStdString();
 
   // Refused: named with its reason, the row keeps its file.
-  std::vector<int> many(257);
-  for (int k = 0; k < 257; ++k) many[k] = k < 256 ? k : -2;
-  prompts_.ChooseFile(Q(Png("many.png", many)));
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "cut.png", std::string("\x89PNG\r\n")));
+  prompts_.ChooseFile(Q(folder_ / "cut.png"));
   prompts_.Answer(MessageAnswer::Ok);
   Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
-  EXPECT_TRUE(LastMessage().contains("many.png: the picture has 257 opaque colours"));
+  EXPECT_TRUE(LastMessage().contains("cut.png: the file is neither a PNG nor a PCX image"))
+      << LastMessage().toStdString();
   EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "other.png");
 }
 
@@ -156,19 +156,17 @@ TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {
   const int count = program_.rows.RowCount();
   const QString images = Control<QLabel>(*window_, "lblImage").text();
   prompts_.ChooseFiles({Q(Png("hero_00000_00001.png", {3})), Q(Png("new_00007_00003.png", {4})),
-                        Q(Png("sketch.png", {-2})), Q(Png("faint.png", {9, 9}))});
-  // faint.png: one pixel of partial alpha.
-  std::vector<std::uint16_t> faint{9, 246, 4, 255, 9, 246, 4, 90};
-  ASSERT_FALSE(platform::WriteWholeFile(
-      folder_ / "faint.png", testing::PngFileOf({testing::PngColor::Rgba}, 2, 1, faint)));
+                        Q(Png("sketch.png", {-2})), Q(folder_ / "cut.png")});
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "cut.png", std::string("\x89PNG\r\n")));
   prompts_.Answer(MessageAnswer::Yes);  // replace hero_00000_00001.png's sprite
-  prompts_.Answer(MessageAnswer::Ok);   // faint.png refused
+  prompts_.Answer(MessageAnswer::Ok);   // cut.png refused
   Control<QMenu>(*window_, "listMenu").actions().at(0)->trigger();
 
   ASSERT_EQ(prompts_.messages.size(), 2u);
   const QString asked = prompts_.messages[prompts_.messages.size() - 2].text;
   EXPECT_TRUE(asked.endsWith("\nhero_00000_00001.png")) << asked.toStdString();
-  EXPECT_TRUE(LastMessage().contains("faint.png: pixel (1, 0) has alpha 90"));
+  EXPECT_TRUE(LastMessage().contains("cut.png: the file is neither a PNG nor a PCX image"))
+      << LastMessage().toStdString();
   EXPECT_EQ(program_.rows.RowCount(), count + 2);
   EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text().toInt(), images.toInt() + 2);
   EXPECT_EQ(program_.rows.Text(RowOf("0", "1"), Column::PcxName), "hero_00000_00001.png");

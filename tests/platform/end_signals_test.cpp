@@ -152,7 +152,9 @@ TEST(EndSignals, EndProcessGroupWaitsForTheLeaderThenEndsWhatIsLeftOfTheGroup) {
 #ifdef _WIN32
     group.leader.Wait();
     // The job's end gives what it ended the exit code of the signal.
-    if (c.killed) EXPECT_EQ(group.leader.ExitCode(), 128 + SIGTERM);
+    if (c.killed) {
+      EXPECT_EQ(group.leader.ExitCode(), 128 + SIGTERM);
+    }
 #else
     // The leader was waited for, and reaped; what it left is killed.
     EXPECT_TRUE(::waitpid(leader, nullptr, WNOHANG) == -1 && errno == ECHILD);
