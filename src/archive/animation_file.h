@@ -69,7 +69,8 @@ struct AirFrame {
 struct AirAction {
   std::int32_t number = 0;
   std::int32_t line = 0;  // of its [Begin Action] line
-  std::vector<AirFrame> frames;
+  // Its frames, in the order of the file: a range of the AnimationFile's frames.
+  std::span<const AirFrame> frames;
   // The index of the frame after the Loopstart line (the last one when there are several); 0
   // without one. It equals the count of frames when the line follows the last frame.
   std::int32_t loopStart = 0;
@@ -85,8 +86,19 @@ struct AirNote {
   std::string text;  // what was passed over or odd, for a person
 };
 
+// The actions' frames are ranges of frameBlocks, which a move keeps in place: a file is moved,
+// never copied.
 struct AnimationFile {
+  AnimationFile() = default;
+  AnimationFile(AnimationFile&&) = default;
+  AnimationFile& operator=(AnimationFile&&) = default;
+  AnimationFile(const AnimationFile&) = delete;
+  AnimationFile& operator=(const AnimationFile&) = delete;
+
   std::vector<AirAction> actions;  // in the order of the file
+  // Where the actions' frames are held, read through AirAction::frames: a block for each part of
+  // the file that was read at once.
+  std::vector<std::vector<AirFrame>> frameBlocks;
   std::vector<AirBox> boxes;
   std::vector<AirNote> notes;   // the first kMostAnimationNotes, in the order of the file
   std::size_t notesBeyond = 0;  // notes that were not kept
