@@ -6,6 +6,7 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <list>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,9 @@ bool IsDigit(char c) {
 }
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool AllDigits(std::string_view text) {
@@ -191,6 +195,10 @@ class NumberLines {
   std::size_t used_ = 0;
 };
 
+// A frame before its line is read, copied into place: faster than setting each of its fields,
+// most of them zero, for which compilers write a string instruction.
+constexpr AirFrame kNewFrame;
+
 // The bounds of one reading: the whole file's, or a part's share of them.
 struct Limits {
   std::size_t actions = kMostAnimationActions;
@@ -209,6 +217,7 @@ struct Part {
   AnimationFile file;
   std::vector<AirFrame> frames;            // of the actions read, action after action
   std::vector<std::uint32_t> firstFrames;  // of each action, in frames
+  std::list<std::string> blendTexts;       // that the frames' views show
   std::vector<Repeat> repeats;
   std::vector<std::int32_t> actionEnds;  // the line after each action's last one
   NumberLines numbers;                   // of the actions read, with their lines
@@ -245,6 +254,10 @@ class Reader {
   bool Frame(std::string_view line, std::int32_t number);
   // Gives the frame the boxes of the action's defaults or of the count lines just before it.
   void GiveBoxes(AirFrame& frame);
+  bool TakePlainFrame(const char*& at, const char* end, AirFrame& frame);
+  // The kept copy of an upper-case blend text: one for each text that is not among the last few
+  // kept, which are most of a file's.
+  std::string_view KeptBlend(std::string_view text);
   bool Clsn(std::string_view line, std::int32_t number);
   bool Box(std::string_view line, std::string_view rest, int kind, std::int32_t number);
   bool Corners(std::string_view line, std::string_view corners, std::int32_t (&values)[4],
@@ -268,7 +281,19 @@ class Reader {
   std::int32_t countExpected_ = 0;
   std::int32_t countLine_ = 0;
   BoxRange countRange_;
+  std::string_view recentBlends_[8];
+  std::size_t nextRecent_ = 0;
 };
+
+std::string_view Reader::KeptBlend(std::string_view text) {
+  if (text.empty()) return {};
+  for (std::string_view kept : recentBlends_) {
+    if (kept == text) return kept;
+  }
+  const std::string_view kept = part_.blendTexts.emplace_back(text);
+  recentBlends_[nextRecent_++ % std::size(recentBlends_)] = kept;
+  return kept;
+}
 
 template <class MakeText>
 void Reader::Note(std::int32_t line, MakeText makeText) {
@@ -451,7 +476,7 @@ bool PlainFive(std::string_view line, std::int32_t* const (&whole)[5], std::stri
 
 bool Reader::Frame(std::string_view line, std::int32_t number) {
   constexpr int kMostFields = 10;
-  AirFrame& frame = part_.frames.emplace_back();
+  AirFrame& frame = part_.frames.emplace_back(kNewFrame);
   frame.line = number;
   std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
   std::string_view fields[kMostFields];
@@ -499,8 +524,9 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     }
   }
   if (count > 6) {
-    frame.blendText.append(fields[6]);  // to the empty text: no overlap to look for
-    for (char& c : frame.blendText) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    std::string upper(fields[6]);
+    for (char& c : upper) c = Upper(c);
+    frame.blendText = KeptBlend(upper);
     if (!TakeBlend(frame.blendText, frame)) {
       Note(number, [&] {
         return "blend " + Excerpt(frame.blendText) + " names no blend; the frame is drawn normally";
@@ -546,54 +572,68 @@ inline const char* FieldEnd(const char* at, const char* end) {
   return at;
 }
 
+// The longest blend text of a frame line in its plain form ("AS256D256" is 9 bytes).
+constexpr std::size_t kPlainBlendText = 16;
+
 // The plain form of a frame line, which most lines of most files have: blanks, five whole numbers
 // in their plain form (TakePlainWhole), up to five more fields that read without a note, and the
-// line's end, a comment or CR LF. Read in one pass over its bytes, it gives what Frame gives.
-const char* Reader::PlainFrameLine(const char* at, const char* end, std::int32_t number) {
-  if (place_ != Place::InAction || part_.frames.size() >= limits_.frames) return nullptr;
-  AirFrame frame;
+// line's end, a comment or CR LF. Read in one pass over its bytes, it gives what Frame gives:
+// frame then holds its fields, and at is at the line's LF (or at end). False for any other form.
+bool Reader::TakePlainFrame(const char*& at, const char* end, AirFrame& frame) {
   std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
   for (int k = 0; k < 5; ++k) {
-    if (k > 0 && (at == end || *at++ != ',')) return nullptr;
-    if (!TakePlainWhole(at, end, *whole[k])) return nullptr;
+    if (k > 0 && (at == end || *at++ != ',')) return false;
+    if (!TakePlainWhole(at, end, *whole[k])) return false;
   }
-  if (frame.time < -1) return nullptr;
+  if (frame.time < -1) return false;
   double* const decimal[] = {&frame.xscale, &frame.yscale, &frame.angle};
   for (int field = 5; at < end && *at == ','; ++field) {
-    if (field == 10) return nullptr;
+    if (field == 10) return false;
     const char* const first = at + 1;
     at = FieldEnd(first, end);
     const std::string_view text =
         Trimmed(std::string_view(first, static_cast<std::size_t>(at - first)));
     if (field == 5) {
       const std::optional<AirFlip> flip = FlipOf(text);
-      if (!flip) return nullptr;
+      if (!flip) return false;
       frame.flip = *flip;
     } else if (field == 6) {
-      frame.blendText.append(text);
-      for (char& c : frame.blendText) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-      if (!TakeBlend(frame.blendText, frame)) return nullptr;
+      if (text.empty()) continue;
+      char upper[kPlainBlendText];
+      if (text.size() > kPlainBlendText) return false;
+      for (std::size_t i = 0; i < text.size(); ++i) upper[i] = Upper(text[i]);
+      const std::string_view blend(upper, text.size());
+      if (!TakeBlend(blend, frame)) return false;
+      frame.blendText = KeptBlend(blend);
     } else if (!text.empty()) {
       const std::optional<double> value = DecimalField(text);
-      if (!value) return nullptr;
+      if (!value) return false;
       *decimal[field - 7] = *value;
     }
   }
-  const char* eol = at;
   if (at < end && *at == ';') {
-    eol = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-    if (eol == nullptr) eol = end;
-  } else if (at < end && *at == '\r') {
-    if (at + 1 < end && at[1] != '\n') return nullptr;
-    eol = at + 1;
-  } else if (at < end && *at != '\n') {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+    if (at == nullptr) at = end;
+    return true;
+  }
+  if (at < end && *at == '\r') ++at;
+  return at == end || *at == '\n';
+}
+
+const char* Reader::PlainFrameLine(const char* at, const char* end, std::int32_t number) {
+  if (place_ != Place::InAction || part_.frames.size() >= limits_.frames) return nullptr;
+  const char* first = at;
+  while (first < end && IsBlank(*first)) ++first;
+  if (first == end || (!IsDigit(*first) && *first != '-')) return nullptr;
+  AirFrame& frame = part_.frames.emplace_back(kNewFrame);
+  if (!TakePlainFrame(at, end, frame)) {
+    part_.frames.pop_back();
     return nullptr;
   }
   EndCount();
   frame.line = number;
   GiveBoxes(frame);
-  part_.frames.push_back(std::move(frame));
-  return eol;
+  return at;
 }
 
 // The corners of a box line in its plain form, "[i] = x1, y1, x2, y2" with i digits and the
@@ -809,8 +849,8 @@ Part ReadPart(std::string_view text, const Limits& limits) {
 }
 
 // A file of this many bytes or more is read in parts at once, each from a section header on.
-constexpr std::size_t kPartBytes = 256 * 1024;
-constexpr std::size_t kMostParts = 16;
+constexpr std::size_t kPartBytes = 64 * 1024;
+constexpr std::size_t kMostParts = 64;
 
 // Where the parts of text begin: 0, then the start of the first line beginning with "[" from
 // each share of the text on.
@@ -932,6 +972,7 @@ class Merger {
                  "; the first one counts"});
       }
       file_.notesBeyond += piece.notesBeyond;
+      file_.blendTexts.splice(file_.blendTexts.end(), part.blendTexts);
     }
     // A count's note is made when its boxes end, after the notes of the lines among them.
     std::stable_sort(notes.begin(), notes.end(),
