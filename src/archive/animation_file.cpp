@@ -233,9 +233,10 @@ class Reader {
   // Reads one line without its end and its comment; false once a bound is reached and nothing
   // more may be read.
   bool Line(std::string_view line, std::int32_t number);
-  // Reads the line that starts at at when it is a frame line in its plain form (PlainFrame), and
-  // returns where it ends (its LF, or end); nullptr for any other line, which Line then reads.
-  const char* PlainFrameLine(const char* at, const char* end, std::int32_t number);
+  // Reads the line that starts at at when it is a frame line, a box line or a box count in its
+  // plain form, as most lines are, in one pass over its bytes, and returns where it ends (its LF,
+  // or end); nullptr for any other line, which Line then reads. Either gives the same.
+  const char* PlainLine(const char* at, const char* end, std::int32_t number);
   // After the last line: ends what it was reading, when the lines were read to their end.
   void End() {
     if (!out_.readToEnd) return;
@@ -255,6 +256,8 @@ class Reader {
   // Gives the frame the boxes of the action's defaults or of the count lines just before it.
   void GiveBoxes(AirFrame& frame);
   bool TakePlainFrame(const char*& at, const char* end, AirFrame& frame);
+  const char* PlainClsnLine(const char* at, const char* end, std::int32_t number);
+  void StartCount(int kind, bool isDefault, std::int32_t expected, std::int32_t line);
   // The kept copy of an upper-case blend text: one for each text that is not among the last few
   // kept, which are most of a file's.
   std::string_view KeptBlend(std::string_view text);
@@ -566,6 +569,17 @@ void Reader::GiveBoxes(AirFrame& frame) {
   }
 }
 
+// Where the line ends when at is past its last field and the blanks after it: at its LF (or at
+// end), after a comment or a CR; nullptr when anything else follows.
+inline const char* LineEnd(const char* at, const char* end) {
+  if (at < end && *at == ';') {
+    const void* eol = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    return eol != nullptr ? static_cast<const char*>(eol) : end;
+  }
+  if (at < end && *at == '\r') ++at;
+  return at == end || *at == '\n' ? at : nullptr;
+}
+
 // Where the field that starts at at ends: at the next ",", ";", CR or LF, or at end.
 inline const char* FieldEnd(const char* at, const char* end) {
   while (at < end && *at != ',' && *at != ';' && *at != '\r' && *at != '\n') ++at;
@@ -611,20 +625,16 @@ bool Reader::TakePlainFrame(const char*& at, const char* end, AirFrame& frame) {
       *decimal[field - 7] = *value;
     }
   }
-  if (at < end && *at == ';') {
-    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
-    if (at == nullptr) at = end;
-    return true;
-  }
-  if (at < end && *at == '\r') ++at;
-  return at == end || *at == '\n';
+  at = LineEnd(at, end);
+  return at != nullptr;
 }
 
-const char* Reader::PlainFrameLine(const char* at, const char* end, std::int32_t number) {
-  if (place_ != Place::InAction || part_.frames.size() >= limits_.frames) return nullptr;
-  const char* first = at;
-  while (first < end && IsBlank(*first)) ++first;
-  if (first == end || (!IsDigit(*first) && *first != '-')) return nullptr;
+const char* Reader::PlainLine(const char* at, const char* end, std::int32_t number) {
+  if (place_ != Place::InAction) return nullptr;
+  while (at < end && IsBlank(*at)) ++at;
+  if (at == end) return nullptr;
+  if (Lower(*at) == 'c') return PlainClsnLine(at, end, number);
+  if ((!IsDigit(*at) && *at != '-') || part_.frames.size() >= limits_.frames) return nullptr;
   AirFrame& frame = part_.frames.emplace_back(kNewFrame);
   if (!TakePlainFrame(at, end, frame)) {
     part_.frames.pop_back();
@@ -634,6 +644,52 @@ const char* Reader::PlainFrameLine(const char* at, const char* end, std::int32_t
   frame.line = number;
   GiveBoxes(frame);
   return at;
+}
+
+// "Clsn2[i] = x1, y1, x2, y2" with i digits and the corners whole numbers in their plain form,
+// taken within the count before it, or "Clsn1Default: n" with n so; at is at its "C".
+const char* Reader::PlainClsnLine(const char* at, const char* end, std::int32_t number) {
+  std::string_view rest(at, static_cast<std::size_t>(end - at));
+  if (!TakeKeyword(rest, "clsn") || rest.empty() || (rest.front() != '1' && rest.front() != '2')) {
+    return nullptr;
+  }
+  const int kind = rest.front() - '1';
+  at = rest.data() + 1;
+  while (at < end && IsBlank(*at)) ++at;
+  if (at < end && *at == '[') {
+    const char* const digits = ++at;
+    while (at < end && IsDigit(*at)) ++at;
+    if (at == digits || at == end || *at++ != ']') return nullptr;
+    while (at < end && IsBlank(*at)) ++at;
+    if (at == end || *at++ != '=') return nullptr;
+    std::int32_t corners[4];
+    for (int k = 0; k < 4; ++k) {
+      if (k > 0 && (at == end || *at++ != ',')) return nullptr;
+      if (!TakePlainWhole(at, end, corners[k])) return nullptr;
+    }
+    const char* const eol = LineEnd(at, end);
+    if (eol == nullptr || !counting_ || countKind_ != kind ||
+        static_cast<std::int64_t>(countRange_.count) >= countExpected_ ||
+        out_.boxes.size() >= limits_.boxes) {
+      return nullptr;
+    }
+    out_.boxes.push_back({corners[0], corners[1], corners[2], corners[3]});
+    ++countRange_.count;
+    return eol;
+  }
+  rest = std::string_view(at, static_cast<std::size_t>(end - at));
+  const bool isDefault = TakeKeyword(rest, "default");
+  at = rest.data();
+  while (at < end && IsBlank(*at)) ++at;
+  std::int32_t expected = 0;
+  if (at == end || *at++ != ':' || !TakePlainWhole(at, end, expected) || expected < 0) {
+    return nullptr;
+  }
+  const char* const eol = LineEnd(at, end);
+  if (eol == nullptr) return nullptr;
+  EndCount();
+  StartCount(kind, isDefault, expected, number);
+  return eol;
 }
 
 // The corners of a box line in its plain form, "[i] = x1, y1, x2, y2" with i digits and the
@@ -679,13 +735,17 @@ bool Reader::Clsn(std::string_view line, std::int32_t number) {
     Note(number, [&] { return Excerpt(line) + " is not a box count"; });
     return true;
   }
+  StartCount(kind, isDefault, *expected, number);
+  return true;
+}
+
+void Reader::StartCount(int kind, bool isDefault, std::int32_t expected, std::int32_t line) {
   counting_ = true;
   countKind_ = kind;
   countDefault_ = isDefault;
-  countExpected_ = *expected;
-  countLine_ = number;
+  countExpected_ = expected;
+  countLine_ = line;
   countRange_ = {static_cast<std::uint32_t>(out_.boxes.size()), 0};
-  return true;
 }
 
 // The four corners of a box line in any form, corners what follows its "="; false, with a note,
@@ -829,7 +889,7 @@ Part ReadPart(std::string_view text, const Limits& limits) {
   if (semicolon == nullptr) semicolon = end;
   while (at < end) {
     ++file.lines;
-    if (const char* eol = reader.PlainFrameLine(at, end, file.lines)) {
+    if (const char* eol = reader.PlainLine(at, end, file.lines)) {
       at = eol + 1;
       continue;
     }
