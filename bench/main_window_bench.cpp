@@ -17,6 +17,7 @@
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/sprite_writer.h"
+#include "support/window_controls.h"
 
 namespace {
 
@@ -45,19 +46,20 @@ void SelectRowsOf(benchmark::State& state, const std::string& path) {
   FixedPrompts prompts(QString::fromStdString(path));
   frmMain window(program, prompts);
   window.show();
-  window.chkScreen->setChecked(true);
+  testing::Control<QCheckBox>(window, "chkScreen").setChecked(true);
   window.OpenSff();
   QApplication::processEvents();
+  SpriteListView& list = testing::Control<SpriteListView>(window, "lstFiles");
   int row = 0;
   for (auto _ : state) {
     state.PauseTiming();
     row = 1 - row;
-    window.lstFiles->SelectRow(row);
+    list.SelectRow(row);
     QApplication::processEvents();
     state.ResumeTiming();
     window.SelectList();
   }
-  if (window.SelItem != row + 1) state.SkipWithError("the row was not selected");
+  if (window.ShownItem() != row + 1) state.SkipWithError("the row was not selected");
 }
 
 // A version-1 sprite: its PCX data taken and decoded.
@@ -98,7 +100,7 @@ void BM_OpenInWindow(benchmark::State& state) {
   FixedPrompts prompts(QString::fromStdString(path));
   frmMain window(program, prompts);
   window.show();
-  window.chkScreen->setChecked(true);
+  testing::Control<QCheckBox>(window, "chkScreen").setChecked(true);
   for (auto _ : state) {
     window.OpenSff();
     QApplication::processEvents();

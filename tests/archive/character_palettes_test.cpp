@@ -10,12 +10,19 @@
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "support/character_folder.h"
+#include "support/missing_file.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::mdlGlobal {
 namespace {
 
 using testing::CharacterPalette;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 void Write(const std::string& path, std::string_view text) {
   ASSERT_FALSE(platform::WriteWholeFile(path, text));
@@ -33,7 +40,6 @@ SffArchive Loaded(const std::string& path) {
   return archive;
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   testing::TempFolder folder;
   const std::string sff = testing::WriteCharacterFolder(folder.Path());
@@ -45,11 +51,12 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
     std::optional<unsigned> palette;  // nothing: refused
   };
   // The broken line (pal5 without "=") and the commented pal2 count for nothing; pal4 is found
-  // under the name's other letter case, through a Windows separator.
+  // under the name's other letter case, through a Windows separator, and shown under the file's
+  // own name; on Windows, where the file system takes either case, under the definition's.
   const std::vector<Expected> expected = {{"pal1: hero1.act", 1},
                                           {"pal2: Blue.act", 2},
                                           {"pal3: missing.act", std::nullopt},
-                                          {"pal4: green.act", 4}};
+                                          {kWindows ? "pal4: GREEN.act" : "pal4: green.act", 4}};
   ASSERT_EQ(found.files.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const PaletteFileEntry& entry = found.files[i];
@@ -59,7 +66,7 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
       EXPECT_EQ(entry.palette, CharacterPalette(*expected[i].palette));
     } else {
       EXPECT_FALSE(entry.palette);
-      EXPECT_NE(entry.failure.find("No such file"), std::string::npos) << entry.failure;
+      EXPECT_EQ(entry.failure, testing::MissingFileReason());
     }
   }
   EXPECT_EQ(found.Readable().size(), 3u);
@@ -73,7 +80,6 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   EXPECT_EQ(archive.SharedPalette, CharacterPalette(1));
   EXPECT_EQ(taken.SharedPaletteText(archive), "pal1 of hero.def: hero1.act");
 }
-#endif
 
 // Every colour set a character may have, pal1 to pal12, is read; pal13 is no key of the format.
 TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
@@ -95,7 +101,6 @@ TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
   }
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   testing::TempFolder folder;
   const std::string sff = folder / "hero.sff";
@@ -104,11 +109,12 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   EXPECT_EQ(TakeCharacterPalettes(sff, archive).SharedPaletteText(archive), "missing");
 
   WritePalette(folder / "HERO.ACT", 3);
+  const std::string shown = kWindows ? "hero.act" : "HERO.ACT";  // the archive's name on Windows
   archive = Loaded(sff);
   const CharacterPalettes taken = TakeCharacterPalettes(sff, archive);
   ASSERT_EQ(taken.files.size(), 1u);
-  EXPECT_EQ(taken.files[0].Caption(), "HERO.ACT");
-  EXPECT_EQ(taken.SharedPaletteText(archive), "HERO.ACT");
+  EXPECT_EQ(taken.files[0].Caption(), shown);
+  EXPECT_EQ(taken.SharedPaletteText(archive), shown);
   EXPECT_EQ(archive.SharedPalette, CharacterPalette(3));
 
   // A definition file whose pal1 cannot be read leaves NAME.act to stand in.
@@ -116,7 +122,7 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   archive = Loaded(sff);
   const CharacterPalettes fallback = TakeCharacterPalettes(sff, archive);
   EXPECT_EQ(fallback.files.size(), 3u);  // NAME.act is listed beside pal2, the same file
-  EXPECT_EQ(fallback.SharedPaletteText(archive), "HERO.ACT");
+  EXPECT_EQ(fallback.SharedPaletteText(archive), shown);
 
   // An archive with its own shared palette keeps it, and its palette files are still listed.
   testing::SffDescription own = testing::HeroArchive();
@@ -129,7 +135,6 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   EXPECT_EQ(archive.SharedPalette, file_palette);
   EXPECT_EQ(listed.Readable().size(), 2u);
 }
-#endif
 
 #ifndef _WIN32  // FIFOs
 TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
@@ -151,7 +156,6 @@ TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
 }
 #endif
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedHere) {
   testing::TempFolder folder;
   const std::string sff = folder / "勇者.sff";
@@ -165,7 +169,6 @@ TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedH
   EXPECT_EQ(found.files[0].Caption(), "pal1: 青.act");
   EXPECT_EQ(found.files[0].palette, CharacterPalette(6));
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal
