@@ -54,12 +54,6 @@ using testing::LinkedSprite;
 using testing::MixedImage;
 using testing::SffDescription;
 
-#ifdef _WIN32
-constexpr bool kWindows = true;  // where the file system takes a name in either letter case
-#else
-constexpr bool kWindows = false;
-#endif
-
 // Portraits, the palette carried by the second subfile, a shared-palette sprite of odd width and
 // a linked one.
 SffDescription Hero() {
@@ -849,11 +843,10 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
                            "hero1.act\n"),
             std::string::npos)
       << check.out;
-  EXPECT_TRUE(check.out.ends_with(
-      "palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
-      "palette file: pal3: missing.act (cannot be read: " +
-      testing::MissingFileReason() + ")\n" +
-      (kWindows ? "palette file: pal4: GREEN.act\n" : "palette file: pal4: green.act\n")))
+  EXPECT_TRUE(
+      check.out.ends_with("palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
+                          "palette file: pal3: missing.act (cannot be read: " +
+                          testing::MissingFileReason() + ")\npalette file: pal4: green.act\n"))
       << check.out;
 
   // The archive has no shared palette of its own: the one chosen (pal1 when none is) colours the
