@@ -18,12 +18,6 @@ namespace {
 
 using testing::CharacterPalette;
 
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
-
 void Write(const std::string& path, std::string_view text) {
   ASSERT_FALSE(platform::WriteWholeFile(path, text));
 }
@@ -52,11 +46,11 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   };
   // The broken line (pal5 without "=") and the commented pal2 count for nothing; pal4 is found
   // under the name's other letter case, through a Windows separator, and shown under the file's
-  // own name; on Windows, where the file system takes either case, under the definition's.
+  // own name, also where the file system takes either case.
   const std::vector<Expected> expected = {{"pal1: hero1.act", 1},
                                           {"pal2: Blue.act", 2},
                                           {"pal3: missing.act", std::nullopt},
-                                          {kWindows ? "pal4: GREEN.act" : "pal4: green.act", 4}};
+                                          {"pal4: green.act", 4}};
   ASSERT_EQ(found.files.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const PaletteFileEntry& entry = found.files[i];
@@ -109,12 +103,11 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   EXPECT_EQ(TakeCharacterPalettes(sff, archive).SharedPaletteText(archive), "missing");
 
   WritePalette(folder / "HERO.ACT", 3);
-  const std::string shown = kWindows ? "hero.act" : "HERO.ACT";  // the archive's name on Windows
   archive = Loaded(sff);
   const CharacterPalettes taken = TakeCharacterPalettes(sff, archive);
   ASSERT_EQ(taken.files.size(), 1u);
-  EXPECT_EQ(taken.files[0].Caption(), shown);
-  EXPECT_EQ(taken.SharedPaletteText(archive), shown);
+  EXPECT_EQ(taken.files[0].Caption(), "HERO.ACT");
+  EXPECT_EQ(taken.SharedPaletteText(archive), "HERO.ACT");
   EXPECT_EQ(archive.SharedPalette, CharacterPalette(3));
 
   // A definition file whose pal1 cannot be read leaves NAME.act to stand in.
@@ -122,7 +115,7 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   archive = Loaded(sff);
   const CharacterPalettes fallback = TakeCharacterPalettes(sff, archive);
   EXPECT_EQ(fallback.files.size(), 3u);  // NAME.act is listed beside pal2, the same file
-  EXPECT_EQ(fallback.SharedPaletteText(archive), shown);
+  EXPECT_EQ(fallback.SharedPaletteText(archive), "HERO.ACT");
 
   // An archive with its own shared palette keeps it, and its palette files are still listed.
   testing::SffDescription own = testing::HeroArchive();

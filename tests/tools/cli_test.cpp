@@ -54,12 +54,6 @@ using testing::LinkedSprite;
 using testing::MixedImage;
 using testing::SffDescription;
 
-#ifdef _WIN32
-constexpr bool kWindows = true;  // where the file system takes a name in either letter case
-#else
-constexpr bool kWindows = false;
-#endif
-
 // Portraits, the palette carried by the second subfile, a shared-palette sprite of odd width and
 // a linked one.
 SffDescription Hero() {
@@ -849,11 +843,10 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
                            "hero1.act\n"),
             std::string::npos)
       << check.out;
-  EXPECT_TRUE(check.out.ends_with(
-      "palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
-      "palette file: pal3: missing.act (cannot be read: " +
-      testing::MissingFileReason() + ")\n" +
-      (kWindows ? "palette file: pal4: GREEN.act\n" : "palette file: pal4: green.act\n")))
+  EXPECT_TRUE(
+      check.out.ends_with("palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
+                          "palette file: pal3: missing.act (cannot be read: " +
+                          testing::MissingFileReason() + ")\npalette file: pal4: green.act\n"))
       << check.out;
 
   // The archive has no shared palette of its own: the one chosen (pal1 when none is) colours the
@@ -1048,7 +1041,6 @@ TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
 }
 #endif
 
-#ifndef _WIN32  // the locale's variables, and a shell to gather both outputs
 // The catalogue's texts (the palette question, the warning of an export without a shared
 // palette) in Japanese under a Japanese locale and in English under any other, C and C.UTF-8
 // included, whatever message file the user has: no Japanese line comes among English ones.
@@ -1086,7 +1078,8 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale.front() + (c.locale.size() > 1 ? " " + c.locale.back() : ""));
     std::vector<std::string> environment = {
-        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path()};
+        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path(),
+        "APPDATA=" + config.Path()};
     for (const std::string& variable : c.locale) {
       environment.erase(std::remove_if(environment.begin(), environment.end(),
                                        [&](const std::string& set) {
@@ -1097,11 +1090,13 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
       environment.push_back(variable);
     }
     for (const std::vector<std::string>& command : commands) {
-      std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+      // The error output after the standard output, which only list and check write to.
+      std::vector<std::string> arguments = {testing::Probe(), "run", "60", folder / "errors.txt",
                                             testing::BuiltProgram("tessaly-cli")};
       arguments.insert(arguments.end(), command.begin(), command.end());
       testing::RunTool(arguments, folder.Path(), {}, folder / "said.txt", environment);
-      const std::string said = testing::ReadText(folder / "said.txt");
+      const std::string said =
+          testing::ReadText(folder / "said.txt") + testing::ReadText(folder / "errors.txt");
       if (c.question == english) {
         EXPECT_TRUE(std::all_of(said.begin(), said.end(),
                                 [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
@@ -1118,7 +1113,6 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
     }
   }
 }
-#endif
 
 #ifndef _WIN32  // for the tests of end signals below
 // Where a started program and its files can be looked at while it runs.
