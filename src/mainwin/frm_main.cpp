@@ -1070,9 +1070,7 @@ void frmMain::ShowOwnPalettes(const QStringList& sprites) {
 }
 
 void frmMain::ResetViewer() {
-  viewer::ViewerState& state = program_.viewer;
-  state.PcxBuffer.clear();
-  state.Grid = tessaly::PixelGrid();
+  program_.viewer.ForgetImage();
   viewer::ScreenColor background = viewer::BackgroundColorFor(Viewer().chkBgWhite->isChecked());
   viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
   Viewer().ClearDrawing();
