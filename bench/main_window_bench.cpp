@@ -18,6 +18,7 @@
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/sprite_writer.h"
+#include "support/window_controls.h"
 
 namespace {
 
@@ -48,22 +49,23 @@ void SelectRowsOf(benchmark::State& state, const std::string& path) {
   FixedPrompts prompts(QString::fromStdString(path));
   frmMain window(program, prompts);
   window.show();
-  window.chkScreen->setChecked(true);
+  testing::Control<QCheckBox>(window, "chkScreen").setChecked(true);
   window.OpenSff();
   QApplication::processEvents();
+  SpriteListView& list = testing::Control<SpriteListView>(window, "lstFiles");
   int row = 0;
   for (auto _ : state) {
     state.PauseTiming();
     row = 1 - row;
     {
-      const QSignalBlocker quiet(window.lstFiles);
-      window.lstFiles->SelectRow(row);
+      const QSignalBlocker quiet(list);
+      list.SelectRow(row);
     }
     QApplication::processEvents();
     state.ResumeTiming();
     window.SelectList();
   }
-  if (window.SelItem != row + 1) state.SkipWithError("the row was not selected");
+  if (window.ShownItem() != row + 1) state.SkipWithError("the row was not selected");
 }
 
 // A version-1 sprite: its PCX data taken and decoded.
@@ -104,7 +106,7 @@ void BM_OpenInWindow(benchmark::State& state) {
   FixedPrompts prompts(QString::fromStdString(path));
   frmMain window(program, prompts);
   window.show();
-  window.chkScreen->setChecked(true);
+  testing::Control<QCheckBox>(window, "chkScreen").setChecked(true);
   for (auto _ : state) {
     window.OpenSff();
     QApplication::processEvents();

@@ -18,6 +18,14 @@ inline std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at
          (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
+// Written out byte by byte from a pointer, which compilers turn into one load.
+inline std::uint64_t ReadU64(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const std::uint8_t* b = bytes.subspan(at, 8).data();
+  using U64 = std::uint64_t;
+  return U64{b[0]} | U64{b[1]} << 8 | U64{b[2]} << 16 | U64{b[3]} << 24 | U64{b[4]} << 32 |
+         U64{b[5]} << 40 | U64{b[6]} << 48 | U64{b[7]} << 56;
+}
+
 // Two's complement, as the formats store signed fields.
 inline std::int32_t ReadI32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::int32_t>(ReadU32(bytes, at));

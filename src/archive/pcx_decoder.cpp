@@ -1,10 +1,12 @@
 #include "archive/pcx_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "archive/little_endian.h"
 #include "archive/number_helpers.h"
 
 namespace tessaly {
@@ -130,27 +132,92 @@ std::optional<PcxRefusal> OpenPcx(const std::string& nam, std::vector<std::uint8
 
 namespace {
 
+// Bit k set where byte k of the 64 from at is 0xC1 or more: a run code when a code starts there.
+std::uint64_t HighBytes(std::span<const std::uint8_t> bytes, std::size_t at) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr std::uint64_t kTop = 0x8080808080808080;
+  std::uint64_t high = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const std::uint64_t word = ReadU64(bytes, at + 8 * k);
+    // The top bit of each byte of 0x80 or more whose low seven bits are 0x41 or more; the sums
+    // stay within their bytes.
+    const std::uint64_t top = word & ((word & kLow7) + 0x3F3F3F3F3F3F3F3F) & kTop;
+    // Those eight bits gathered into one byte, byte 0 the lowest bit.
+    high |= (((top >> 7) * 0x0102040810204080) >> 56) << (8 * k);
+  }
+  return high;
+}
+
+// The run codes among 64 bytes of the stream whose bytes of 0xC1 or more are high. A run code's
+// next byte is its value, whatever it is, and a byte below 0xC1 is a single pixel or a value: a
+// code starts after either. So in each stretch of high bytes that starts a code, codes and values
+// alternate, the codes an even number of places into the stretch. valueFirst is 1 when byte 0 is
+// the value of a run code before the 64 (it then starts no stretch), and becomes 1 when the byte
+// after them is.
+std::uint64_t RunCodes(std::uint64_t high, std::uint64_t& valueFirst) {
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const std::uint64_t candidates = high & ~valueFirst;
+  const std::uint64_t afterHigh = candidates << 1;
+  // Adding its first bit to each stretch that starts on an odd bit carries through the stretch
+  // and clears it, leaving the stretches that start on an even bit; it carries out of bit 63 when
+  // such a stretch reaches it, and bit 63 is then a code whose value is the byte after the 64.
+  const std::uint64_t oddStarts = candidates & ~kEven & ~afterHigh;
+  const std::uint64_t evenStretches = oddStarts + candidates;
+  valueFirst = evenStretches < candidates ? 1 : 0;
+  // A byte after a high one is a value when that one is a code: on an odd bit after a stretch
+  // that starts on an even bit, on an even bit after the others.
+  const std::uint64_t values = (kEven ^ (evenStretches << 1)) & afterHigh;
+  return candidates & ~values;
+}
+
+struct StreamPlace {
+  std::size_t code;  // the next code's first byte
+  std::size_t cell;  // the cell it starts at
+};
+
+// The stream 64 bytes at a time, while 16 more follow them, and while the cells from each run
+// code's on leave room for a block of 64: the run codes found at once in each 64 bytes, the single
+// pixels before each copied 16 at a time, each run stored as a whole block of its value. What
+// a copy or a block stores past its count is overwritten by what follows it. Nothing the loop
+// takes depends on a byte's value by a branch, so a mix of runs and single pixels does not stall
+// it. Returns where it stopped, at a code's start.
+StreamPlace DecodeBlocks(std::span<const std::uint8_t> bytes, std::uint8_t* cells, std::size_t n) {
+  constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kCopy = 16;
+  const std::uint8_t* data = bytes.data();
+  StreamPlace next{kPcxHeaderSize, 0};
+  std::uint64_t valueFirst = 0;
+  for (std::size_t at = kPcxHeaderSize; at + kBlock + kCopy <= bytes.size(); at += kBlock) {
+    for (std::uint64_t runs = RunCodes(HighBytes(bytes, at), valueFirst); runs != 0;
+         runs &= runs - 1) {
+      const std::size_t code = at + static_cast<std::size_t>(std::countr_zero(runs));
+      std::size_t singles = code - next.code;
+      if (singles + kBlock > n - next.cell) return next;
+      const std::uint8_t* from = data + next.code;
+      std::uint8_t* to = cells + next.cell;
+      next.cell += singles;
+      for (;;) {
+        std::memcpy(to, from, kCopy);
+        if (singles <= kCopy) break;
+        from += kCopy;
+        to += kCopy;
+        singles -= kCopy;
+      }
+      std::memset(cells + next.cell, data[code + 1], kBlock);
+      next.cell += data[code] & 0x3F;
+      next.code = code + 2;
+    }
+  }
+  return next;
+}
+
 // The run-length stream of data from its pixel data on into the n cells, all of them written:
 // those the stream does not reach become 0.
 void DecodeRuns(std::span<const std::uint8_t> bytes, std::uint8_t* cells, std::size_t n) {
   const std::uint8_t* data = bytes.data();
   const std::size_t size = bytes.size();
-  std::size_t s = kPcxHeaderSize;
-  std::size_t t = 0;
-  // While a block of cells longer than any run is left, and a code's second byte, every code
-  // stores a whole block of its value; the codes after it overwrite the cells past its count. No
-  // branch depends on the data, so a mix of runs and single pixels does not stall the loop.
-  constexpr std::size_t kBlock = 64;
-  while (t + kBlock <= n && s + 1 < size) {
-    // run is 1 for a run code (0xC1 to 0xFF), whose value is the next byte, else 0; arithmetic,
-    // not a condition, so that the compiler does not turn it back into a branch.
-    const std::size_t code = data[s];
-    const std::size_t run = (code + 0x3F) >> 8;
-    std::memset(cells + t, data[s + run], kBlock);
-    t += 1 + (((code & 0x3F) - 1) & (0 - run));
-    s += 1 + run;
-  }
-  // The last cells, one code at a time.
+  auto [s, t] = DecodeBlocks(bytes, cells, n);
+  // The last codes, one at a time.
   while (t < n && s < size) {
     // Bytes 0x00 to 0xC0 are single pixels, 0xC1 to 0xFF run codes.
     if (data[s] < 0xC1) {

@@ -5,10 +5,12 @@
 #include <set>
 #include <variant>
 
+#include "archive/image_file.h"
 #include "archive/pcx_encoder.h"
 #include "archive/png_image.h"
 #include "archive/replaced_images.h"
 #include "archive/sprite_picture.h"
+#include "platform/file_stamp.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -25,8 +27,8 @@ std::optional<std::string> Sff2PcxRefusal(const SffArchive& archive, std::size_t
   return std::nullopt;
 }
 
-// An image file of a row that the export writes as a PCX file: the file, and whether the row's
-// PalType is 1.
+// An image file of the user's own that a row takes its picture from, as the export writes it: the
+// file, and (for the PCX file a PNG file becomes) whether the row's PalType is 1.
 struct ConvertedImage {
   std::string source;
   bool shared = false;
@@ -101,9 +103,10 @@ std::optional<platform::FileFailure> SaveSprite(const SffArchive& archive,
   }
 }
 
-// The PNG file of the sprite at index (or why it has none) to path, its bytes made in file: an
-// indexed picture with shared in place of its palette when given, or its colours of its own.
-// Running out of memory fails this file alone, as for a PCX file.
+// The PNG file of sprite (or why it has none) to path, its bytes made in file: an indexed
+// picture with shared in place of its palette when given, or its colours of its own. The picture
+// of a row's image file is the file's. Running out of memory fails this file alone, as for a PCX
+// file.
 std::optional<platform::FileFailure> SavePngSprite(const SffArchive& archive,
                                                    const ExportedImage& sprite,
                                                    const Palette* shared, bool opaque,
@@ -112,9 +115,12 @@ std::optional<platform::FileFailure> SavePngSprite(const SffArchive& archive,
   try {
     if (const auto* none = std::get_if<std::string>(&sprite))
       return platform::FileFailure{path, *none};
-    // The PNG export takes no row with an image file of its own.
     SpritePicture picture;
-    if (auto none = PictureOfSprite(archive, std::get<std::size_t>(sprite), picture)) {
+    if (const auto* own = std::get_if<ConvertedImage>(&sprite)) {
+      if (auto none = ReadImageFile(own->source, picture)) {
+        return platform::FileFailure{path, own->source + ": " + *none};
+      }
+    } else if (auto none = PictureOfSprite(archive, std::get<std::size_t>(sprite), picture)) {
       return platform::FileFailure{path, *none};
     }
     if (shared != nullptr) picture.palette = *shared;
@@ -192,8 +198,39 @@ std::vector<platform::FileFailure> SavePlanned(
   return failures;
 }
 
-// Why row has no PNG file, whatever its data holds: RLE5 is not decoded.
-std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& rows, int row) {
+// The image files of the user's own that rows take their pictures from (Change PCX, Add images)
+// and that are there: no export writes over one.
+std::vector<platform::FileStamp> OwnImageFiles(const SpriteList& rows) {
+  std::vector<platform::FileStamp> files;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    const std::string folder = rows.Text(row, Column::PcxPath);
+    if (folder.empty()) continue;
+    if (auto stamp = platform::StampOf(folder + rows.Text(row, Column::PcxName))) {
+      files.push_back(*stamp);
+    }
+  }
+  return files;
+}
+
+// Whether path is one of own, however either is spelt.
+bool IsOwnImageFile(const std::vector<platform::FileStamp>& own, const std::string& path) {
+  if (own.empty()) return false;
+  const std::optional<platform::FileStamp> there = platform::StampOf(path);
+  return there && std::any_of(own.begin(), own.end(), [&](const platform::FileStamp& file) {
+           return file.device == there->device && file.inode == there->inode;
+         });
+}
+
+// Why row gets no PNG file at path: it would replace an image file of the user's own, or its
+// sprite is RLE5, which is not decoded. A row's image file of its own gives its picture.
+std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& rows, int row,
+                                  const std::string& path,
+                                  const std::vector<platform::FileStamp>& own) {
+  if (IsOwnImageFile(own, path)) {
+    return "its PNG file would replace " + path +
+           ", an image file of your own that a sprite takes its picture from";
+  }
+  if (!rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
   std::optional<std::string> notPcx = NotPcx(archive, rows, row);
   if (!notPcx) return std::nullopt;
   const std::size_t index = *SpriteOfRow(archive, rows, row);
@@ -203,20 +240,17 @@ std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& r
   return std::nullopt;
 }
 
-// The rows (0-based) and why, in list order, one row for each PCX name, that refused names.
-std::vector<RowNotPcx> RowsRefused(const SffArchive& archive, const SpriteList& rows,
-                                   std::optional<std::string> (*refused)(const SffArchive&,
-                                                                         const SpriteList&, int)) {
-  std::vector<RowNotPcx> found;
-  if (archive.Version != 2) return found;
-  std::set<std::string> named;
+// Calls take(row, path, why) for each row that the PNG export into folder names, in list order:
+// its PNG file, and why it gets none (nothing when it gets one).
+void ForEachPngRow(const SffArchive& archive, const SpriteList& rows, const std::string& folder,
+                   const std::function<void(int, std::string, std::optional<std::string>)>& take) {
+  const std::vector<platform::FileStamp> own = OwnImageFiles(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
-    std::optional<std::string> reason = refused(archive, rows, row);
-    if (reason && named.insert(rows.Text(row, Column::PcxName)).second) {
-      found.push_back({row, std::move(*reason)});
-    }
+    std::optional<std::string> path = PngExportPath(rows, folder, row);
+    if (!path) continue;
+    std::optional<std::string> why = NotPng(archive, rows, row, *path, own);
+    take(row, std::move(*path), std::move(why));
   }
-  return found;
 }
 
 }  // namespace
@@ -236,11 +270,28 @@ std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& r
 }
 
 std::vector<RowNotPcx> RowsNotPcx(const SffArchive& archive, const SpriteList& rows) {
-  return RowsRefused(archive, rows, NotPcx);
+  std::vector<RowNotPcx> found;
+  std::set<std::string> named;
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    std::optional<std::string> reason = NotPcx(archive, rows, row);
+    if (reason && named.insert(rows.Text(row, Column::PcxName)).second) {
+      found.push_back({row, std::move(*reason)});
+    }
+  }
+  return found;
 }
 
-std::vector<RowNotPcx> RowsNotPng(const SffArchive& archive, const SpriteList& rows) {
-  return RowsRefused(archive, rows, NotPng);
+std::vector<RowNotPcx> RowsNotPng(const SffArchive& archive, const SpriteList& rows,
+                                  const std::string& folder) {
+  std::vector<RowNotPcx> found;
+  std::set<std::string> named;
+  ForEachPngRow(archive, rows, folder,
+                [&](int row, std::string path, std::optional<std::string> why) {
+                  if (why && named.insert(std::move(path)).second) {
+                    found.push_back({row, std::move(*why)});
+                  }
+                });
+  return found;
 }
 
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row) {
@@ -299,8 +350,8 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
-      // A version-2 archive's picture of colours is named by RowsNotPcx, not written.
-      if (archive.Version == 2 && NotPcx(archive, rows, row)) continue;
+      // A picture of colours of its own is named by RowsNotPcx, not written.
+      if (NotPcx(archive, rows, row)) continue;
       planned.paths.push_back(folder + name);
       planned.rowOf.push_back(row);
       planned.sprites.push_back(
@@ -324,11 +375,14 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
 
 std::optional<std::string> PngExportPath(const SpriteList& rows, const std::string& folder,
                                          int row) {
-  std::optional<std::string> path = ExportPath(rows, folder, row);
-  // The PCX name's extension, whatever its letter case, becomes ".png".
-  if (!path || path->size() < folder.size() + 4) return std::nullopt;
-  path->replace(path->size() - 4, 4, ".png");
-  return path;
+  std::string name = rows.Text(row, Column::PcxName);
+  if (name.empty()) return std::nullopt;
+  // The extension (".pcx", ".png"), whatever its letter case, becomes ".png".
+  constexpr std::size_t kExtension = 4;
+  if (name.size() > kExtension && name[name.size() - kExtension] == '.') {
+    name.resize(name.size() - kExtension);
+  }
+  return folder + name + ".png";
 }
 
 std::vector<platform::FileFailure> SaveAllPng(const SffArchive& archive, const SpriteList& rows,
@@ -336,15 +390,21 @@ std::vector<platform::FileFailure> SaveAllPng(const SffArchive& archive, const S
                                               const std::function<void()>& yield,
                                               ExportControl& control, const PngChoices& choices) {
   Planned planned;
-  for (int row = 0; row < rows.RowCount(); ++row) {
-    std::optional<std::string> path = PngExportPath(rows, folder, row);
-    if (!path || NotPng(archive, rows, row)) continue;
-    planned.paths.push_back(std::move(*path));
-    planned.rowOf.push_back(row);
-    planned.sprites.push_back(SpriteOrReason(archive, rows, row));
-    planned.shared.push_back(choices.sharedPalette != nullptr &&
-                             TakesSharedPalette(archive, rows, row));
-  }
+  ForEachPngRow(
+      archive, rows, folder, [&](int row, std::string path, std::optional<std::string> why) {
+        if (why) return;
+        planned.paths.push_back(std::move(path));
+        planned.rowOf.push_back(row);
+        // A row's image file of its own is drawn in its own colours.
+        if (const std::string own = rows.Text(row, Column::PcxPath); !own.empty()) {
+          planned.sprites.push_back(ConvertedImage{own + rows.Text(row, Column::PcxName), false});
+          planned.shared.push_back(false);
+          return;
+        }
+        planned.sprites.push_back(SpriteOrReason(archive, rows, row));
+        planned.shared.push_back(choices.sharedPalette != nullptr &&
+                                 TakesSharedPalette(archive, rows, row));
+      });
   return SavePlanned(
       archive, rows, folder, planned, true,
       [&](std::size_t k, std::vector<std::uint8_t>& file) {

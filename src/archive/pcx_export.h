@@ -39,8 +39,9 @@ std::optional<std::string> PcxBytesOfRow(const SffArchive& archive, const Sprite
 // with its default palette (PalType 1 as loaded).
 bool TakesSharedPalette(const SffArchive& archive, const SpriteList& rows, int row);
 
-// Why the sprite of row (0-based), taken from the SFF file, can never be a PCX file: an RGB or
-// RGBA picture or an RLE5 sprite of a version-2 archive. Nothing for every other row, and for a
+// Why the sprite of row (0-based) can never be a PCX file: taken from the SFF file, an RGB or RGBA
+// picture or an RLE5 sprite of a version-2 archive; in either version, a row's PNG file whose
+// picture cannot be palette indices (replaced_images.h). Nothing for every other row, and for a
 // row with a replacement PCX file.
 std::optional<std::string> NotPcx(const SffArchive& archive, const SpriteList& rows, int row);
 
@@ -60,8 +61,8 @@ bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
                      const std::function<void()>& PalletSet);
 
 // The file that SavePcxFile writes for row: folder + its PCX Name; nothing for a row with a
-// replacement PCX file or with no PCX Name (a subfile the chain never reached). Every export
-// of the rows (the PNG files too) writes the rows this names, under these names.
+// replacement PCX file or with no PCX Name (a subfile the chain never reached). The PCX export
+// writes the rows this names, under these names.
 std::optional<std::string> ExportPath(const SpriteList& rows, const std::string& folder, int row);
 
 // Writes the sprite image of row to folder + its PCX Name (folder ends with the separator),
@@ -89,8 +90,10 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
                                               const std::string& folder,
                                               const std::function<void()>& yield);
 
-// PNG export: the rows of the PCX export, each as an 8-bit indexed PNG file of its picture
-// (sprite_picture.h) with its palette, or an RGBA one of its colours of its own.
+// PNG export: every row that names an image, each as an 8-bit indexed PNG file of its picture
+// (sprite_picture.h) with its palette, or an RGBA one of its colours of its own. A row whose
+// image is a file of the user's own (a PCX or PNG file, replaced_images.h) gets the picture of
+// that file; but no PNG file is written over an image file that a row takes its picture from.
 struct PngChoices {
   // Stands in for the palette of the sprites that take the shared one, when given.
   const Palette* sharedPalette = nullptr;
@@ -98,18 +101,23 @@ struct PngChoices {
   bool opaque = false;
 };
 
-// The PNG file of row: its ExportPath with ".png" in place of the PCX name's extension, or
-// nothing where ExportPath gives none.
+// The PNG file of row: folder + its PCX Name (for a row of the user's own file, that file's name)
+// with ".png" in place of its extension; nothing for a row with no PCX Name (a subfile the chain
+// never reached).
 std::optional<std::string> PngExportPath(const SpriteList& rows, const std::string& folder,
                                          int row);
 
-// The rows (0-based) and why, one row for each PCX name, that get no PNG file whatever their data
-// holds: the RLE5 sprites of a version-2 archive. The RGB and RGBA ones get one.
-std::vector<RowNotPcx> RowsNotPng(const SffArchive& archive, const SpriteList& rows);
+// The rows (0-based) and why, in list order, one row for each PNG file, that get no PNG file in
+// folder: the RLE5 sprites of a version-2 archive (the RGB and RGBA ones get one), and every row
+// whose PNG file would be an image file of the user's own that a row takes its picture from
+// (however its path is spelt).
+std::vector<RowNotPcx> RowsNotPng(const SffArchive& archive, const SpriteList& rows,
+                                  const std::string& folder);
 
 // SaveAllPcx for the PNG files: the same threads, yields, failures in list order, stop on a
 // change of the rows or control.stop, files found as they would be written kept, and the flush
-// at the end; every row but those RowsNotPng names.
+// at the end; every row but those RowsNotPng names. A row's file of its own is drawn in its own
+// colours, not recoloured by choices.sharedPalette.
 std::vector<platform::FileFailure> SaveAllPng(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield,

@@ -35,14 +35,16 @@ bool IsShared(const SpriteList& rows, int row) {
 
 // The picture of the file at path as the indices a row takes, and whether they are the shared
 // palette's. A PCX file goes to the archive maker as it lies, so it is the shared palette's only
-// when its own indices already are. A version-2 archive also takes a picture of colours that
-// cannot be indices, as colours of its own (indexed then holds them).
+// when its own indices already are. A picture of colours that cannot be indices is taken as
+// colours of its own (indexed then holds them), whichever the archive's version: a version-2
+// archive stores it as it is, and the version-1 road names it as a sprite that cannot be a PCX
+// file (ConvertedPcxRefusal).
 std::optional<std::string> FittedPicture(const SffArchive& archive, const std::string& path,
                                          bool shared, SpritePicture& indexed, bool& sharedOut) {
   SpritePicture picture;
   if (auto why = ReadImageFile(path, picture)) return why;
   if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) {
-    if (archive.Version != 2 || !picture.rgba) return why;
+    if (!picture.rgba) return why;
     indexed = std::move(picture);
     return std::nullopt;
   }

@@ -46,8 +46,8 @@ std::optional<std::string> ConvertedPcxImage(const SffArchive& archive, const st
                                              bool shared, std::vector<std::uint8_t>& file);
 
 // Why the converted image of row can be no PCX file (its file cannot be read, or its picture
-// cannot be palette indices, which a version-2 archive takes for its own writer); nothing for a
-// row that converts none, or whose image can.
+// cannot be palette indices, which only the version-2 writer stores); nothing for a row that
+// converts none, or whose image can.
 std::optional<std::string> ConvertedPcxRefusal(const SffArchive& archive, const SpriteList& rows,
                                                int row);
 
@@ -62,8 +62,10 @@ struct ImageTaken {
 
 // Makes the image file at path row's image: PcxPath and PCX Name name it, the group, item and
 // axis stay; a row of PalType 1 whose picture does not map onto the palette of those rows gets
-// PalType 0. Returns why the file is refused (it cannot be read, or its picture cannot be palette
-// indices, which a version-2 archive takes as colours of its own), the row then unchanged.
+// PalType 0. A picture of colours that cannot be palette indices is taken as colours of its own,
+// in an archive of either version (only the version-2 writer stores it). Returns why the file is
+// refused (it cannot be read, or its picture of indices cannot be the row's), the row then
+// unchanged.
 std::variant<ImageTaken, std::string> ReplaceImage(const SffArchive& archive, SpriteList& rows,
                                                    int row, const std::string& path);
 

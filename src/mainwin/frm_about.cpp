@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/control_name.h"
 #include "mainwin/program_version.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/twips.h"
@@ -37,11 +38,11 @@ QIcon ProgramIcon() {
 
 frmAbout::frmAbout(QWidget* parent)
     : QDialog(parent),
-      pctIcon(new QLabel(this)),
-      lblAppName(new QLabel(this)),
-      lblVer(new QLabel(this)),
-      Label2(new QLabel(this)),
-      cmdOK(new QPushButton(QStringLiteral("OK"), this)) {
+      pctIcon(Named(new QLabel(this), "pctIcon")),
+      lblAppName(Named(new QLabel(this), "lblAppName")),
+      lblVer(Named(new QLabel(this), "lblVer")),
+      Label2(Named(new QLabel(this), "Label2")),
+      cmdOK(Named(new QPushButton(QStringLiteral("OK"), this), "cmdOK")) {
   setFixedSize(PixelsOf(5910), PixelsOf(1215));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);

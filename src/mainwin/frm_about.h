@@ -14,6 +14,8 @@ class frmAbout : public QDialog {
  public:
   explicit frmAbout(QWidget* parent = nullptr);
 
+ private:
+  // The controls, named as made.
   QLabel* pctIcon;
   QLabel* lblAppName;
   QLabel* lblVer;

@@ -4,22 +4,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -36,6 +33,7 @@
 #include "build/build_sff.h"
 #include "build/shared_palette_check.h"
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/control_name.h"
 #include "mainwin/dropped_file.h"
 #include "mainwin/export_progress.h"
 #include "mainwin/frm_about.h"
@@ -48,8 +46,6 @@
 #include "mainwin/twips.h"
 #include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
-#include "viewer/renderer.h"
-#include "viewer/viewer_inputs.h"
 
 namespace tessaly {
 namespace {
@@ -64,18 +60,38 @@ constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 
 // Failures (or shared numbers) listed in one message box at most; the rest are counted.
 constexpr int kFailuresShown = 10;
 
+// Lets key reach an application shortcut whatever widget has the focus: a widget that would
+// take it first (a text field, for its Select All) is not asked. Not while a modal dialog or
+// message box waits for an answer, where no such shortcut acts and the widget keeps the key.
+class KeyForShortcutFirst final : public QObject {
+ public:
+  KeyForShortcutFirst(const QKeySequence& key, QObject* parent) : QObject(parent), key_(key) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || QApplication::activeModalWidget() != nullptr) {
+      return QObject::eventFilter(watched, event);
+    }
+    // Kept from the widget, the event stays unaccepted: the shortcut is tried.
+    return QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == key_;
+  }
+
+ private:
+  QKeySequence key_;
+};
+
 // The step that a long command leaves when the program ends while it lets the event loop run.
 struct ProgramEnding {};
 
-QPushButton* Button(QWidget* parent, const QRect& rect, const QString& text = QString()) {
-  auto* button = new QPushButton(text, parent);
+QPushButton* Button(QWidget* parent, const char* name, const QRect& rect,
+                    const QString& text = QString()) {
+  auto* button = Named(new QPushButton(text, parent), name);
   button->setGeometry(rect);
   button->setAutoDefault(true);  // Enter presses the focused button, as Space does
   return button;
 }
 
-QGroupBox* Frame(QWidget* parent, const QRect& rect) {
-  auto* frame = new QGroupBox(parent);
+QGroupBox* Frame(QWidget* parent, const char* name, const QRect& rect) {
+  auto* frame = Named(new QGroupBox(parent), name);
   frame->setGeometry(rect);
   return frame;
 }
@@ -132,7 +148,7 @@ frmAnimation& frmMain::Animation() {
   auto look = [this] {
     viewer::AnimationLook look;
     look.background = program_.viewer.Fields.BackgroundColor;
-    look.zoom = viewer::ZoomFactor(viewer::ZoomPercent(Viewer().txtZoom->text().toStdString()));
+    look.zoom = Viewer().Magnification();
     return look;
   };
   animation_ = new frmAnimation(program_.animation, program_.archive, program_.rows, look, prompts_,
@@ -178,19 +194,7 @@ void frmMain::ShowAnimation() {
 frmPath& frmMain::PathDialog() {
   if (path_dialog_ != nullptr) return *path_dialog_;
   path_dialog_ = new frmPath(this);
-  const mdlGlobal::MessageCatalog& catalog = program_.catalog;
-  frmPath& path = *path_dialog_;
-  path.setFont(CatalogFont(catalog, catalog.FontSize() + 1));
-  path.setWindowTitle(Q(catalog.Text(Caption::PATH)));
-  path.cmdOK->setText(Q(catalog.Text(Caption::PATH_OK)));
-  path.cmdCancel->setText(Q(catalog.Text(Caption::PATH_CANCEL)));
-  for (QWidget* w : std::initializer_list<QWidget*>{path.cmdOK, path.cmdCancel}) {
-    w->setFont(CatalogFont(catalog, catalog.FontSize()));
-    FitCaption(w);
-  }
-  for (QWidget* w : std::initializer_list<QWidget*>{path.txtPath, path.dirDir, path.drvDrive}) {
-    w->setFont(CatalogFace(catalog));
-  }
+  path_dialog_->ApplyCatalog(program_.catalog);
   return *path_dialog_;
 }
 
@@ -216,20 +220,20 @@ void frmMain::LayOut() {
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowIcon(ProgramIcon());
 
-  cmdSffOpen = Button(this, TwipsRect(120, 120, 1335, 255));
-  lblSffName = new ElidedLabel(this);
+  cmdSffOpen = Button(this, "cmdSffOpen", TwipsRect(120, 120, 1335, 255));
+  lblSffName = Named(new ElidedLabel(this), "lblSffName");
   lblSffName->setGeometry(TwipsRect(1560, 120, 3375, 255));
-  lblImgCnt = new QLabel(this);
+  lblImgCnt = Named(new QLabel(this), "lblImgCnt");
   lblImgCnt->setGeometry(TwipsRect(5040, 120, 885, 210));
-  lblImage = new QLabel(this);
+  lblImage = Named(new QLabel(this), "lblImage");
   lblImage->setGeometry(TwipsRect(6000, 120, 735, 255));
-  cmdAbout = Button(this, TwipsRect(6840, 120, 255, 255), QStringLiteral("&?"));
+  cmdAbout = Button(this, "cmdAbout", TwipsRect(6840, 120, 255, 255), QStringLiteral("&?"));
   // A label draws "&" as an access-key mark only with a buddy: the next control that takes the
   // focus, which its access key then focuses.
   lblImgCnt->setBuddy(cmdAbout);
 
-  fraLstCtrl = Frame(this, TwipsRect(60, 360, 7035, 2355));
-  lstFiles = new SpriteListView(fraLstCtrl);
+  fraLstCtrl = Frame(this, "fraLstCtrl", TwipsRect(60, 360, 7035, 2355));
+  lstFiles = Named(new SpriteListView(fraLstCtrl), "lstFiles");
   lstFiles->setGeometry(TwipsRect(60, 120, 6135, 2175));
   lstFiles->setModel(model_.get());
   lstFiles->header()->setSectionsClickable(false);
@@ -239,18 +243,18 @@ void frmMain::LayOut() {
     lstFiles->setColumnWidth(c, RoundedPixelsOf(kColumnWidths[c]));
     lstFiles->setColumnHidden(c, kColumnWidths[c] == 0);
   }
-  cmdAdd = Button(fraLstCtrl, TwipsRect(6240, 180, 735, 435));
-  cmdCopy = Button(fraLstCtrl, TwipsRect(6240, 660, 735, 435));
-  cmdDel = Button(fraLstCtrl, TwipsRect(6240, 1140, 735, 435));
-  cmdInit = Button(fraLstCtrl, TwipsRect(6240, 1740, 735, 435));
+  cmdAdd = Button(fraLstCtrl, "cmdAdd", TwipsRect(6240, 180, 735, 435));
+  cmdCopy = Button(fraLstCtrl, "cmdCopy", TwipsRect(6240, 660, 735, 435));
+  cmdDel = Button(fraLstCtrl, "cmdDel", TwipsRect(6240, 1140, 735, 435));
+  cmdInit = Button(fraLstCtrl, "cmdInit", TwipsRect(6240, 1740, 735, 435));
 
-  cmdBuildSFF = Button(this, TwipsRect(120, 2760, 3075, 255));
-  fraPartExec = Frame(this, TwipsRect(120, 2940, 3075, 495));
-  cmdPCX = Button(fraPartExec, TwipsRect(60, 180, 1455, 255));
-  cmdText = Button(fraPartExec, TwipsRect(1560, 180, 1455, 255));
-  chkScreen = new QCheckBox(this);
+  cmdBuildSFF = Button(this, "cmdBuildSFF", TwipsRect(120, 2760, 3075, 255));
+  fraPartExec = Frame(this, "fraPartExec", TwipsRect(120, 2940, 3075, 495));
+  cmdPCX = Button(fraPartExec, "cmdPCX", TwipsRect(60, 180, 1455, 255));
+  cmdText = Button(fraPartExec, "cmdText", TwipsRect(1560, 180, 1455, 255));
+  chkScreen = Named(new QCheckBox(this), "chkScreen");
   chkScreen->setGeometry(TwipsRect(5820, 2820, 1335, 255));
-  cmdEnd = Button(this, TwipsRect(5820, 3120, 1335, 255));
+  cmdEnd = Button(this, "cmdEnd", TwipsRect(5820, 3120, 1335, 255));
 }
 
 void frmMain::ApplyCatalog() {
@@ -292,7 +296,7 @@ void frmMain::ApplyCatalog() {
 void frmMain::Connect() {
   connect(cmdSffOpen, &QPushButton::clicked, this, &frmMain::OpenSff);
   // The recent archives: Open SFF's context menu, and Ctrl+Shift+O.
-  recentMenu = new QMenu(this);
+  recentMenu = Named(new QMenu(this), "recentMenu");
   connect(recentMenu, &QMenu::aboutToShow, this, &frmMain::FillRecentMenu);
   cmdSffOpen->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(cmdSffOpen, &QWidget::customContextMenuRequested, this, &frmMain::ShowRecent);
@@ -301,8 +305,7 @@ void frmMain::Connect() {
   connect(recent, &QShortcut::activated, this, [this] { ShowRecent(cmdSffOpen->rect().center()); });
   connect(cmdPCX, &QPushButton::clicked, this, &frmMain::SaveAllPcxCommand);
   // Save All PNG: Save All PCX's context menu.
-  auto* exportMenu = new QMenu(this);
-  exportMenu->setObjectName(QStringLiteral("exportMenu"));
+  auto* exportMenu = Named(new QMenu(this), "exportMenu");
   connect(exportMenu->addAction(Text(Msg::MSG_047_001)), &QAction::triggered, this,
           &frmMain::SaveAllPngCommand);
   cmdPCX->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -310,7 +313,7 @@ void frmMain::Connect() {
           [this, exportMenu](const QPoint& at) { exportMenu->popup(cmdPCX->mapToGlobal(at)); });
   connect(cmdText, &QPushButton::clicked, this, &frmMain::MakeText);
   connect(cmdBuildSFF, &QPushButton::clicked, this, &frmMain::BuildSff);
-  buildMenu = new QMenu(this);
+  buildMenu = Named(new QMenu(this), "buildMenu");
   connect(buildMenu->addAction(Text(Msg::MSG_080_001)), &QAction::triggered, this,
           [this] { BuildSffAs(1); });
   connect(buildMenu->addAction(Text(Msg::MSG_080_002)), &QAction::triggered, this,
@@ -323,7 +326,7 @@ void frmMain::Connect() {
   connect(cmdEnd, &QPushButton::clicked, this, &frmMain::Exit);
   connect(cmdAbout, &QPushButton::clicked, this, &frmMain::ShowAbout);
   // Add and Copy are shown and enabled, and do nothing.
-  listMenu = new QMenu(this);
+  listMenu = Named(new QMenu(this), "listMenu");
   connect(listMenu->addAction(Q(program_.catalog.Text(Caption::MAIN_ADDIMAGES))),
           &QAction::triggered, this, &frmMain::AddImages);
   lstFiles->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -354,6 +357,10 @@ void frmMain::Connect() {
   auto* animation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
   animation->setContext(Qt::ApplicationShortcut);
   connect(animation, &QShortcut::activated, this, &frmMain::ShowAnimation);
+  // The viewer's fields have the focus most of the time, and each would take Ctrl+A for its
+  // Select All: the key shows the Animation window from every field too (a field holds a few
+  // digits, which a double click selects as well).
+  QApplication::instance()->installEventFilter(new KeyForShortcutFirst(animation->key(), this));
 }
 
 QString frmMain::Text(Msg msg) const {
@@ -658,7 +665,7 @@ void frmMain::SaveAllPngCommand() {
         return mdlMain::SaveAllPng(program_.archive, program_.rows, program_.WorkFolder, yield,
                                    control);
       },
-      [this] { return mdlMain::RowsNotPng(program_.archive, program_.rows); });
+      [this] { return mdlMain::RowsNotPng(program_.archive, program_.rows, program_.WorkFolder); });
 }
 
 void frmMain::SaveAllCommand(const ExportTexts& texts,
@@ -673,7 +680,7 @@ void frmMain::SaveAllCommand(const ExportTexts& texts,
   }
   ProposeWorkFolder();
   PathDialog().ShowModal();
-  if (!PathDialog().p) return;
+  if (!PathDialog().Confirmed()) return;
   TakeWorkFolder();
   std::vector<platform::FileFailure> failures;
   mdlMain::ExportControl control;
@@ -721,11 +728,11 @@ void frmMain::ProposeWorkFolder() {
   // Before the first folder of this run, the one confirmed last in an earlier run.
   QString folder = Q(program_.WorkFolder);
   if (folder.isEmpty()) folder = places_.LastWorkFolder();
-  if (!folder.isEmpty()) PathDialog().swPath = folder;
+  if (!folder.isEmpty()) PathDialog().ProposeFolder(folder);
 }
 
 void frmMain::TakeWorkFolder() {
-  program_.WorkFolder = PathDialog().txtPath->text().toStdString();
+  program_.WorkFolder = PathDialog().ChosenPath().toStdString();
   places_.WorkFolderChosen(Q(program_.WorkFolder));
 }
 
@@ -809,7 +816,7 @@ void frmMain::BuildSffAs(int version) {
   Ask(Text(Msg::MSG_001_001), MessageIcon::Question, MessageButtons::Ok);
   ProposeWorkFolder();
   PathDialog().ShowModal();
-  if (!PathDialog().p) {
+  if (!PathDialog().Confirmed()) {
     Ask(Lines({Text(Msg::MSG_002_001), Text(Msg::MSG_002_002)}), MessageIcon::Warning,
         MessageButtons::Ok);
     return;
@@ -946,7 +953,7 @@ void frmMain::Delete() {
     }
   }
   if (program_.rows.RowCount() == 0) {
-    ResetViewer();
+    Viewer().ShowNoImage();
     return;
   }
   SelectList();
@@ -1069,18 +1076,6 @@ void frmMain::ShowOwnPalettes(const QStringList& sprites) {
       MessageIcon::Information, MessageButtons::Ok);
 }
 
-void frmMain::ResetViewer() {
-  program_.viewer.ForgetImage();
-  viewer::ScreenColor background = viewer::BackgroundColorFor(Viewer().chkBgWhite->isChecked());
-  viewer::ScreenColor contrast = background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
-  Viewer().ClearDrawing();
-  Viewer().initSCR(background);
-  Viewer().drawAxis(viewer::kDefaultAxisPointX, viewer::kDefaultAxisPointY, contrast, background);
-  for (QLineEdit* field : {Viewer().txtGroup, Viewer().txtItem, Viewer().txtX, Viewer().txtY}) {
-    field->setText(QStringLiteral("0"));
-  }
-}
-
 void frmMain::Initialize() {
   if (!RowCommandMayRun()) return;
   if (Ask(Text(Msg::MSG_005_001), MessageIcon::Question, MessageButtons::YesNo,
@@ -1095,7 +1090,7 @@ void frmMain::Initialize() {
   program_.archive.SffBuffer = {};
   program_.archive.SpriteTable = {};
   ForgetCharacterPalettes();
-  ResetViewer();
+  Viewer().ShowNoImage();
   if (animation_ != nullptr) animation_->ForgetSprites();
   QApplication::processEvents();
 }

@@ -79,8 +79,6 @@ class frmMain : public QWidget {
   void ShowAnimation();
   frmPath& PathDialog();
   SpriteListModel& Rows() { return *model_; }
-  // The one file dialog's settings, shared with the viewer's Change PCX.
-  FileDialogSettings cdl1;
 
   // How long Save All PCX and Build SFF's export run before their progress dialog shows.
   void SetProgressShownAfter(std::chrono::milliseconds delay) { progress_shown_after_ = delay; }
@@ -89,32 +87,8 @@ class frmMain : public QWidget {
   // that a Cancel in a yield always comes before the last file.
   void SetExportWriters(int threads) { export_writers_ = threads; }
 
-  // 1-based index of the row last handed to the viewer; 0 until the first.
-  int SelItem = 0;
-
-  QPushButton* cmdSffOpen;
-  ElidedLabel* lblSffName;
-  QLabel* lblImgCnt;
-  QLabel* lblImage;
-  QPushButton* cmdAbout;
-  QGroupBox* fraLstCtrl;
-  SpriteListView* lstFiles;
-  QPushButton* cmdAdd;
-  QPushButton* cmdCopy;
-  QPushButton* cmdDel;
-  QPushButton* cmdInit;
-  QPushButton* cmdBuildSFF;
-  QGroupBox* fraPartExec;
-  QPushButton* cmdPCX;
-  QPushButton* cmdText;
-  QCheckBox* chkScreen;
-  QPushButton* cmdEnd;
-  // The recent archives, filled as it opens.
-  QMenu* recentMenu;
-  // Build SFF's context menu: "Build as version 1" and "Build as version 2".
-  QMenu* buildMenu;
-  // The sprite list's context menu.
-  QMenu* listMenu;
+  // SelItem: the 1-based index of the row last handed to the viewer; 0 until the first.
+  int ShownItem() const { return SelItem; }
 
  protected:
   // The close box ends the program at once, without the Exit question.
@@ -141,8 +115,6 @@ class frmMain : public QWidget {
   void ShowScreen(bool shown);
   // SelectList's work: the row's image, fields, placement and drawing in the viewer.
   void ShowSelectedRow();
-  // The viewer as Initialize leaves it: no image, the background and the marker at its place.
-  void ResetViewer();
   // The palette files found beside the archive just opened, offered in the viewer's chooser; the
   // stand-in for a missing shared palette is said.
   void OfferCharacterPalettes(const QString& path);
@@ -200,6 +172,35 @@ class frmMain : public QWidget {
   // Rows that share a group and item number: names them and asks whether to go on. True when
   // there are none or the answer is Yes.
   bool GoOnDespiteDuplicates();
+
+  // Set only by SelectList; the viewer's editing handlers write into that row.
+  int SelItem = 0;
+  // The one file dialog's settings, shared with the viewer's Change PCX.
+  FileDialogSettings cdl1;
+  // The controls, named as made.
+  QPushButton* cmdSffOpen;
+  ElidedLabel* lblSffName;
+  QLabel* lblImgCnt;
+  QLabel* lblImage;
+  QPushButton* cmdAbout;
+  QGroupBox* fraLstCtrl;
+  SpriteListView* lstFiles;
+  QPushButton* cmdAdd;
+  QPushButton* cmdCopy;
+  QPushButton* cmdDel;
+  QPushButton* cmdInit;
+  QPushButton* cmdBuildSFF;
+  QGroupBox* fraPartExec;
+  QPushButton* cmdPCX;
+  QPushButton* cmdText;
+  QCheckBox* chkScreen;
+  QPushButton* cmdEnd;
+  // The recent archives, filled as it opens.
+  QMenu* recentMenu;
+  // Build SFF's context menu: "Build as version 1" and "Build as version 2".
+  QMenu* buildMenu;
+  // The sprite list's context menu.
+  QMenu* listMenu;
 
   Program& program_;
   Prompts& prompts_;

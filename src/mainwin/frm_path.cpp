@@ -6,8 +6,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
+#include "mainwin/catalog_fonts.h"
+#include "mainwin/control_name.h"
 #include "mainwin/qt_text.h"
 #include "mainwin/screen_placement.h"
 #include "mainwin/twips.h"
@@ -60,11 +63,12 @@ class FolderList final : public QListWidget {
 
 frmPath::frmPath(QWidget* parent)
     : QDialog(parent),
-      txtPath(new QLineEdit(this)),
-      dirDir(new FolderList(this, [this](QListWidgetItem* item) { ClickFolder(item); })),
-      drvDrive(new QComboBox(this)),
-      cmdOK(new QPushButton(this)),
-      cmdCancel(new QPushButton(this)) {
+      txtPath(Named(new QLineEdit(this), "txtPath")),
+      dirDir(Named(new FolderList(this, [this](QListWidgetItem* item) { ClickFolder(item); }),
+                   "dirDir")),
+      drvDrive(Named(new QComboBox(this), "drvDrive")),
+      cmdOK(Named(new QPushButton(this), "cmdOK")),
+      cmdCancel(Named(new QPushButton(this), "cmdCancel")) {
   setFixedSize(PixelsOf(3645), PixelsOf(3090));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -99,6 +103,25 @@ frmPath::frmPath(QWidget* parent)
   connect(cmdCancel, &QPushButton::clicked, this, &frmPath::reject);
 
   Activate();
+}
+
+void frmPath::ApplyCatalog(const mdlGlobal::MessageCatalog& catalog) {
+  using mdlGlobal::Caption;
+  setFont(CatalogFont(catalog, catalog.FontSize() + 1));
+  setWindowTitle(Q(catalog.Text(Caption::PATH)));
+  cmdOK->setText(Q(catalog.Text(Caption::PATH_OK)));
+  cmdCancel->setText(Q(catalog.Text(Caption::PATH_CANCEL)));
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdOK, cmdCancel}) {
+    w->setFont(CatalogFont(catalog, catalog.FontSize()));
+    FitCaption(w);
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{txtPath, dirDir, drvDrive}) {
+    w->setFont(CatalogFace(catalog));
+  }
+}
+
+QString frmPath::ChosenPath() const {
+  return txtPath->text();
 }
 
 void frmPath::ShowModal() {

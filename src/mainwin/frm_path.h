@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mainwin/message_catalog.h"
+
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -23,17 +25,18 @@ class frmPath : public QDialog {
   // Shows the dialog modally; returns when OK or Cancel has hidden it.
   void ShowModal();
 
+  // Title, captions and fonts.
+  void ApplyCatalog(const mdlGlobal::MessageCatalog& catalog);
+
   // The folder list's current folder (no trailing separator but for the root).
   const QString& CurrentFolder() const { return current_folder_; }
+  // The path field's text, which ends with the separator: after OK, the folder chosen.
+  QString ChosenPath() const;
 
-  QString swPath;  // start folder proposed by the caller; may be empty
-  bool p = false;  // true after OK, false after Cancel (and after the close box)
-
-  QLineEdit* txtPath;
-  QListWidget* dirDir;
-  QComboBox* drvDrive;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
+  // swPath, the start folder the caller proposes: taken when the dialog shows; empty for none.
+  void ProposeFolder(const QString& folder) { swPath = folder; }
+  // p: true after OK, false after Cancel (and after the close box).
+  bool Confirmed() const { return p; }
 
  public slots:
   void reject() override;
@@ -52,6 +55,15 @@ class frmPath : public QDialog {
   // it; the folder list's current folder stays.
   void ClickFolder(QListWidgetItem* item);
   void PathTextChanged(const QString& text);
+
+  QString swPath;
+  bool p = false;
+  // The controls, named as made.
+  QLineEdit* txtPath;
+  QListWidget* dirDir;
+  QComboBox* drvDrive;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
 
   std::vector<std::string> drives_;
   QString current_folder_;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/control_name.h"
 #include "mainwin/qt_text.h"
 #include "viewer/drawing_area.h"
 
@@ -38,35 +39,35 @@ frmAnimation::frmAnimation(viewer::AnimationState& state, const SffArchive& arch
       prompts_(prompts),
       cdl1_(cdl1) {
   setFixedSize(640, 330);
-  picDraw = new DrawingArea(state_.Surface, this);
+  picDraw = Named(new DrawingArea(state_.Surface, this), "picDraw");
   picDraw->move(8, 8);
   picDraw->installEventFilter(this);
-  lstActions = new QListWidget(this);
+  lstActions = Named(new QListWidget(this), "lstActions");
   lstActions->setGeometry(248, 8, 236, 200);
-  lstFrames = new QListWidget(this);
+  lstFrames = Named(new QListWidget(this), "lstFrames");
   lstFrames->setGeometry(492, 8, 140, 200);
-  cmdBack = new QPushButton(this);
+  cmdBack = Named(new QPushButton(this), "cmdBack");
   cmdBack->setGeometry(8, 216, 40, 26);
-  cmdPlay = new QPushButton(this);
+  cmdPlay = Named(new QPushButton(this), "cmdPlay");
   cmdPlay->setGeometry(52, 216, 76, 26);
   cmdPlay->setCheckable(true);
-  cmdNext = new QPushButton(this);
+  cmdNext = Named(new QPushButton(this), "cmdNext");
   cmdNext->setGeometry(132, 216, 40, 26);
-  chkBoxes = new QCheckBox(this);
+  chkBoxes = Named(new QCheckBox(this), "chkBoxes");
   chkBoxes->setGeometry(184, 216, 100, 26);
   chkBoxes->setChecked(true);
-  chkOnion = new QCheckBox(this);
+  chkOnion = Named(new QCheckBox(this), "chkOnion");
   chkOnion->setGeometry(288, 216, 130, 26);
-  cmdOpen = new QPushButton(this);
+  cmdOpen = Named(new QPushButton(this), "cmdOpen");
   cmdOpen->setGeometry(432, 216, 200, 26);
-  lblFrame = new QLabel(this);
+  lblFrame = Named(new QLabel(this), "lblFrame");
   lblFrame->setGeometry(8, 248, 624, 20);
-  lblNote = new QLabel(this);
+  lblNote = Named(new QLabel(this), "lblNote");
   lblNote->setGeometry(8, 270, 624, 56);
   lblNote->setWordWrap(true);
   lblNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ShowLabelsAsPlainText(*this);
-  timer = new QTimer(this);
+  timer = Named(new QTimer(this), "timer");
   timer->setInterval(kTimerMilliseconds);
 
   connect(lstActions, &QListWidget::currentRowChanged, this, &frmAnimation::ChooseAction);
@@ -191,7 +192,7 @@ void frmAnimation::FillFrames() {
                            : QString::number(frame.group) + "," + QString::number(frame.item)) +
         "  " + QString::number(frame.time);
     if (frame.flip != mdlMain::AirFlip::None) line += "  " + QString(mdlMain::FlipText(frame.flip));
-    if (!frame.blendText.empty()) line += "  " + Q(frame.blendText);
+    if (!frame.blendText.empty()) line += "  " + Q(std::string(frame.blendText));
     lstFrames->addItem(line);
   }
 }

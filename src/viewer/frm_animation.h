@@ -55,19 +55,6 @@ class frmAnimation : public QWidget {
   void Play(bool playing);
   void Step(int direction);
 
-  DrawingArea* picDraw;
-  QListWidget* lstActions;
-  QListWidget* lstFrames;
-  QPushButton* cmdBack;
-  QPushButton* cmdPlay;
-  QPushButton* cmdNext;
-  QCheckBox* chkBoxes;
-  QCheckBox* chkOnion;
-  QPushButton* cmdOpen;
-  QLabel* lblFrame;
-  QLabel* lblNote;
-  QTimer* timer;
-
  protected:
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +67,20 @@ class frmAnimation : public QWidget {
   void TimerFired();
   QString Text(mdlGlobal::Msg msg) const;
   QString Text(mdlGlobal::Caption caption) const;
+
+  // The controls, named as made.
+  DrawingArea* picDraw;
+  QListWidget* lstActions;
+  QListWidget* lstFrames;
+  QPushButton* cmdBack;
+  QPushButton* cmdPlay;
+  QPushButton* cmdNext;
+  QCheckBox* chkBoxes;
+  QCheckBox* chkOnion;
+  QPushButton* cmdOpen;
+  QLabel* lblFrame;
+  QLabel* lblNote;
+  QTimer* timer;
 
   viewer::AnimationState& state_;
   const SffArchive& archive_;

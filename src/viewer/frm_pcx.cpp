@@ -26,6 +26,7 @@
 #include "archive/replaced_images.h"
 #include "archive/text_helpers.h"
 #include "mainwin/catalog_fonts.h"
+#include "mainwin/control_name.h"
 #include "mainwin/dropped_file.h"
 #include "mainwin/fitted_indicator.h"
 #include "mainwin/frm_about.h"
@@ -34,7 +35,9 @@
 #include "mainwin/twips.h"
 #include "viewer/arrow_icon.h"
 #include "viewer/drawing_area.h"
+#include "viewer/renderer.h"
 #include "viewer/view_placement.h"
+#include "viewer/viewer_inputs.h"
 #include "viewer/viewer_state.h"
 
 namespace tessaly {
@@ -47,8 +50,8 @@ using mdlGlobal::Msg;
 constexpr int kScrollBarThickness = 17;
 
 template <typename Control>
-Control* Place(Control* control, const QRect& rect) {
-  control->setGeometry(rect);
+Control* Place(Control* control, const char* name, const QRect& rect) {
+  Named(control, name)->setGeometry(rect);
   return control;
 }
 
@@ -64,29 +67,30 @@ class UnmarkedScrollBar : public QScrollBar {
   }
 };
 
-QLabel* Filler(QWidget* parent, const QRect& rect) {
-  auto* label = Place(new QLabel(parent), rect);
+QLabel* Filler(QWidget* parent, const char* name, const QRect& rect) {
+  auto* label = Place(new QLabel(parent), name, rect);
   label->setAutoFillBackground(true);  // the window's background colour
   return label;
 }
 
-QFrame* Line(QWidget* parent, const QRect& rect) {
-  auto* line = Place(new QFrame(parent), rect);
+QFrame* Line(QWidget* parent, const char* name, const QRect& rect) {
+  auto* line = Place(new QFrame(parent), name, rect);
   line->setAutoFillBackground(true);
   line->setBackgroundRole(QPalette::WindowText);
   return line;
 }
 
 // Enter presses the focused button, as Space does.
-QPushButton* Button(QWidget* parent, const QRect& rect) {
-  auto* button = Place(new QPushButton(parent), rect);
+QPushButton* Button(QWidget* parent, const char* name, const QRect& rect) {
+  auto* button = Place(new QPushButton(parent), name, rect);
   button->setAutoDefault(true);
   return button;
 }
 
 // No caption: an arrow in the button's text colour says which way it moves the image.
-QPushButton* AxisButton(QWidget* parent, const QRect& rect, Qt::ArrowType direction) {
-  auto* button = Button(parent, rect);
+QPushButton* AxisButton(QWidget* parent, const char* name, const QRect& rect,
+                        Qt::ArrowType direction) {
+  auto* button = Button(parent, name, rect);
   button->setCursor(Qt::PointingHandCursor);
   button->setIcon(ArrowIcon(direction, button->palette().color(QPalette::ButtonText)));
   button->setIconSize(QSize(kArrowIconSize, kArrowIconSize));
@@ -114,41 +118,44 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
 
   // Creation order is stacking order: the drawing at the bottom, the fillers over the parts of
   // the surface that lie outside the drawing area, the scroll bars and border lines on top.
-  picDraw = new DrawingArea(state_.Surface, this);
+  picDraw = Named(new DrawingArea(state_.Surface, this), "picDraw");
   picDraw->move(0, 0);
   picDraw->setContextMenuPolicy(Qt::CustomContextMenu);
-  lblDummy2 = Filler(this, TwipsRect(3480, 0, 3600, 51075));
-  lblDummy3 = Filler(this, TwipsRect(-60, 2880, 3540, 2580));
-  scrlH = Place(new UnmarkedScrollBar(Qt::Horizontal, this), TwipsRect(0, 2760, 3255, 255));
-  scrlV = Place(new UnmarkedScrollBar(Qt::Vertical, this), TwipsRect(3240, 0, 255, 2775));
+  lblDummy2 = Filler(this, "lblDummy2", TwipsRect(3480, 0, 3600, 51075));
+  lblDummy3 = Filler(this, "lblDummy3", TwipsRect(-60, 2880, 3540, 2580));
+  scrlH =
+      Place(new UnmarkedScrollBar(Qt::Horizontal, this), "scrlH", TwipsRect(0, 2760, 3255, 255));
+  scrlV = Place(new UnmarkedScrollBar(Qt::Vertical, this), "scrlV", TwipsRect(3240, 0, 255, 2775));
   scrlH->setFixedHeight(kScrollBarThickness);
   scrlV->setFixedWidth(kScrollBarThickness);
-  lblDummy = Filler(this, TwipsRect(3240, 2760, 255, 255));
-  Line1 = Line(this, QRect(0, PixelsOf(3000), PixelsOf(3480) + 1, 1));
-  Line2 = Line(this, QRect(PixelsOf(3480), 0, 1, PixelsOf(3000) + 1));
+  lblDummy = Filler(this, "lblDummy", TwipsRect(3240, 2760, 255, 255));
+  Line1 = Line(this, "Line1", QRect(0, PixelsOf(3000), PixelsOf(3480) + 1, 1));
+  Line2 = Line(this, "Line2", QRect(PixelsOf(3480), 0, 1, PixelsOf(3000) + 1));
 
-  fraEdit = Place(new QGroupBox(this), TwipsRect(3540, 0, 1575, 3075));
-  lblGroup = Place(new QLabel(fraEdit), TwipsRect(120, 180, 450, 210));
-  txtGroup = Place(new QLineEdit(fraEdit), TwipsRect(840, 180, 615, 255));
-  lblItem = Place(new QLabel(fraEdit), TwipsRect(120, 420, 285, 210));
-  txtItem = Place(new QLineEdit(fraEdit), TwipsRect(840, 420, 615, 255));
-  fraAxis = Place(new QGroupBox(fraEdit), TwipsRect(60, 660, 1455, 1575));
-  lblX = Place(new QLabel(fraAxis), TwipsRect(60, 180, 450, 210));
-  txtX = Place(new QLineEdit(fraAxis), TwipsRect(780, 180, 615, 255));
-  lblY = Place(new QLabel(fraAxis), TwipsRect(60, 420, 465, 210));
-  txtY = Place(new QLineEdit(fraAxis), TwipsRect(780, 420, 615, 255));
-  cmdAxisUp = AxisButton(fraAxis, TwipsRect(900, 720, 255, 255), Qt::UpArrow);
-  cmdAxisLeft = AxisButton(fraAxis, TwipsRect(660, 960, 255, 255), Qt::LeftArrow);
-  cmdAxisRight = AxisButton(fraAxis, TwipsRect(1140, 960, 255, 255), Qt::RightArrow);
-  cmdAxisDown = AxisButton(fraAxis, TwipsRect(900, 1200, 255, 255), Qt::DownArrow);
-  lblMove = Place(new QLabel(fraAxis), TwipsRect(60, 1260, 615, 210));
-  chkPallet = Place(new QCheckBox(fraEdit), TwipsRect(180, 2280, 1215, 225));
-  cmdChangePCX = Button(fraEdit, TwipsRect(60, 2640, 1455, 375));
+  fraEdit = Place(new QGroupBox(this), "fraEdit", TwipsRect(3540, 0, 1575, 3075));
+  lblGroup = Place(new QLabel(fraEdit), "lblGroup", TwipsRect(120, 180, 450, 210));
+  txtGroup = Place(new QLineEdit(fraEdit), "txtGroup", TwipsRect(840, 180, 615, 255));
+  lblItem = Place(new QLabel(fraEdit), "lblItem", TwipsRect(120, 420, 285, 210));
+  txtItem = Place(new QLineEdit(fraEdit), "txtItem", TwipsRect(840, 420, 615, 255));
+  fraAxis = Place(new QGroupBox(fraEdit), "fraAxis", TwipsRect(60, 660, 1455, 1575));
+  lblX = Place(new QLabel(fraAxis), "lblX", TwipsRect(60, 180, 450, 210));
+  txtX = Place(new QLineEdit(fraAxis), "txtX", TwipsRect(780, 180, 615, 255));
+  lblY = Place(new QLabel(fraAxis), "lblY", TwipsRect(60, 420, 465, 210));
+  txtY = Place(new QLineEdit(fraAxis), "txtY", TwipsRect(780, 420, 615, 255));
+  cmdAxisUp = AxisButton(fraAxis, "cmdAxisUp", TwipsRect(900, 720, 255, 255), Qt::UpArrow);
+  cmdAxisLeft = AxisButton(fraAxis, "cmdAxisLeft", TwipsRect(660, 960, 255, 255), Qt::LeftArrow);
+  cmdAxisRight =
+      AxisButton(fraAxis, "cmdAxisRight", TwipsRect(1140, 960, 255, 255), Qt::RightArrow);
+  cmdAxisDown = AxisButton(fraAxis, "cmdAxisDown", TwipsRect(900, 1200, 255, 255), Qt::DownArrow);
+  lblMove = Place(new QLabel(fraAxis), "lblMove", TwipsRect(60, 1260, 615, 210));
+  chkPallet = Place(new QCheckBox(fraEdit), "chkPallet", TwipsRect(180, 2280, 1215, 225));
+  cmdChangePCX = Button(fraEdit, "cmdChangePCX", TwipsRect(60, 2640, 1455, 375));
 
-  fraZoom = Place(new QGroupBox(this), TwipsRect(60, 3000, 1995, 555));
-  txtZoom = Place(new QLineEdit(QStringLiteral("100"), fraZoom), TwipsRect(180, 180, 495, 270));
-  Label1 = Place(new QLabel(QStringLiteral("%"), fraZoom), TwipsRect(720, 180, 255, 255));
-  sldZoom = Place(new QSlider(Qt::Horizontal, fraZoom), TwipsRect(900, 180, 1035, 255));
+  fraZoom = Place(new QGroupBox(this), "fraZoom", TwipsRect(60, 3000, 1995, 555));
+  txtZoom = Place(new QLineEdit(QStringLiteral("100"), fraZoom), "txtZoom",
+                  TwipsRect(180, 180, 495, 270));
+  Label1 = Place(new QLabel(QStringLiteral("%"), fraZoom), "Label1", TwipsRect(720, 180, 255, 255));
+  sldZoom = Place(new QSlider(Qt::Horizontal, fraZoom), "sldZoom", TwipsRect(900, 180, 1035, 255));
   sldZoom->setRange(100, 400);
   sldZoom->setSingleStep(100);
   sldZoom->setPageStep(100);
@@ -156,8 +163,8 @@ frmPCX::frmPCX(viewer::ViewerState& state, Prompts& prompts, FileDialogSettings&
   sldZoom->setTickPosition(QSlider::TicksBelow);
   sldZoom->setValue(100);
   sldZoom->setCursor(Qt::PointingHandCursor);
-  chkBgDel = Place(new QCheckBox(this), TwipsRect(2100, 3120, 1455, 225));
-  chkBgWhite = Place(new QCheckBox(this), TwipsRect(2100, 3360, 1635, 195));
+  chkBgDel = Place(new QCheckBox(this), "chkBgDel", TwipsRect(2100, 3120, 1455, 225));
+  chkBgWhite = Place(new QCheckBox(this), "chkBgWhite", TwipsRect(2100, 3360, 1635, 195));
   FitIndicator(chkBgDel);
   FitIndicator(chkBgWhite);
 
@@ -345,6 +352,21 @@ void frmPCX::ClearDrawing() {
   picDraw->ShowSurface();
 }
 
+void frmPCX::ShowNoImage() {
+  state_.ForgetImage();
+  const viewer::ScreenColor background = viewer::BackgroundColorFor(chkBgWhite->isChecked());
+  const viewer::ScreenColor contrast =
+      background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;
+  ClearDrawing();
+  initSCR(background);
+  drawAxis(viewer::kDefaultAxisPointX, viewer::kDefaultAxisPointY, contrast, background);
+  for (QLineEdit* field : {txtGroup, txtItem, txtX, txtY}) field->setText(QStringLiteral("0"));
+}
+
+std::int32_t frmPCX::Magnification() const {
+  return viewer::ZoomFactor(viewer::ZoomPercent(txtZoom->text().toStdString()));
+}
+
 void frmPCX::FocusZoomSlider() {
   GiveFocus(sldZoom);
 }
@@ -495,7 +517,7 @@ void frmPCX::OnPaletteChosen(std::function<bool(const std::optional<Palette>&)> 
 QMenu* frmPCX::PaletteMenu() {
   // The menu shown before may still be handling its own events.
   if (paletteMenu_ != nullptr) paletteMenu_->deleteLater();
-  paletteMenu_ = new QMenu(this);
+  paletteMenu_ = Named(new QMenu(this), "paletteMenu");
   auto add = [this](const QString& caption, int k) {
     QAction* action = paletteMenu_->addAction(caption, this, [this, k] { ChoosePalette(k); });
     action->setCheckable(true);

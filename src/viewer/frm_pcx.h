@@ -67,6 +67,11 @@ class frmPCX : public QWidget {
   void initSCR(viewer::ScreenColor tRGB);
   void drawAxis(int px, int py, viewer::ScreenColor fc, viewer::ScreenColor bc);
   void ClearDrawing();
+  // The viewer as Initialize leaves it: no image, the background and the axis marker at its
+  // place, the fields at 0.
+  void ShowNoImage();
+  // The magnification the zoom box gives: 1 to 4, 0 while it holds no zoom.
+  std::int32_t Magnification() const;
 
   // Shows row (0-based) of rows, the one call of a selection: its image by the steps above (its
   // replacement PCX file by OpenPcx, else TakeSprite; then PcxRle), with sharedPalette, when
@@ -89,46 +94,12 @@ class frmPCX : public QWidget {
   void OnImageFileChosen(std::function<void(int row, const QString& path)> chosen) {
     imageFileChosen_ = std::move(chosen);
   }
-  // The chooser as the context menu shows it, built afresh; the window keeps it.
-  QMenu* PaletteMenu();
   // Entries of the owner's that the context menu shows after the palettes and the onion skin.
   void AddToMenu(std::function<void(QMenu*)> fill) { menuEntries_ = std::move(fill); }
 
   // Gives sldZoom the input focus; a field that acts on losing the focus acts first, also while
   // the window is hidden or inactive.
   void FocusZoomSlider();
-
-  DrawingArea* picDraw;
-  QScrollBar* scrlH;
-  QScrollBar* scrlV;
-  QLabel* lblDummy;
-  QLabel* lblDummy2;
-  QLabel* lblDummy3;
-  QFrame* Line1;
-  QFrame* Line2;
-  QGroupBox* fraEdit;
-  QLabel* lblGroup;
-  QLineEdit* txtGroup;
-  QLabel* lblItem;
-  QLineEdit* txtItem;
-  QGroupBox* fraAxis;
-  QLabel* lblX;
-  QLineEdit* txtX;
-  QLabel* lblY;
-  QLineEdit* txtY;
-  QPushButton* cmdAxisUp;
-  QPushButton* cmdAxisLeft;
-  QPushButton* cmdAxisRight;
-  QPushButton* cmdAxisDown;
-  QLabel* lblMove;
-  QCheckBox* chkPallet;
-  QPushButton* cmdChangePCX;
-  QGroupBox* fraZoom;
-  QLineEdit* txtZoom;
-  QLabel* Label1;
-  QSlider* sldZoom;
-  QCheckBox* chkBgDel;
-  QCheckBox* chkBgWhite;
 
  signals:
   // The window's own close box hid it.
@@ -170,9 +141,44 @@ class frmPCX : public QWidget {
   // Choice k of the chooser: 0 the archive's own palette, k > 0 paletteFiles_[k - 1].
   void ChoosePalette(int k);
   void ChooseOtherPaletteFile();
+  // The chooser as the context menu shows it, built afresh; the window keeps it.
+  QMenu* PaletteMenu();
   bool HasRows() const;
   // Row SelItem, 0-based, or -1 when it names no row.
   int EditedRow() const;
+
+  // The controls, named as made.
+  DrawingArea* picDraw;
+  QScrollBar* scrlH;
+  QScrollBar* scrlV;
+  QLabel* lblDummy;
+  QLabel* lblDummy2;
+  QLabel* lblDummy3;
+  QFrame* Line1;
+  QFrame* Line2;
+  QGroupBox* fraEdit;
+  QLabel* lblGroup;
+  QLineEdit* txtGroup;
+  QLabel* lblItem;
+  QLineEdit* txtItem;
+  QGroupBox* fraAxis;
+  QLabel* lblX;
+  QLineEdit* txtX;
+  QLabel* lblY;
+  QLineEdit* txtY;
+  QPushButton* cmdAxisUp;
+  QPushButton* cmdAxisLeft;
+  QPushButton* cmdAxisRight;
+  QPushButton* cmdAxisDown;
+  QLabel* lblMove;
+  QCheckBox* chkPallet;
+  QPushButton* cmdChangePCX;
+  QGroupBox* fraZoom;
+  QLineEdit* txtZoom;
+  QLabel* Label1;
+  QSlider* sldZoom;
+  QCheckBox* chkBgDel;
+  QCheckBox* chkBgWhite;
 
   viewer::ViewerState& state_;
   Prompts& prompts_;

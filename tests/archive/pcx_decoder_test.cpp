@@ -342,6 +342,27 @@ TEST(PcxRle, DecodesLikeOneCodeAtATime) {
   EXPECT_GT(files, 10);
 }
 
+TEST(PcxRle, RunCodesWhoseValuesAreRunCodeBytes) {
+  // A stretch of bytes 0xC1 and above is run codes and values in turn, each with a count of its
+  // own, whatever its length and wherever it starts: after up to 130 single pixels, so that it
+  // starts on odd and even bytes, before and across every 64-byte boundary of the data.
+  for (int singles = 0; singles <= 130; ++singles) {
+    for (int stretch = 1; stretch <= 140; stretch += stretch < 70 ? 1 : 7) {
+      Bytes codes(static_cast<std::size_t>(singles), 0x11);
+      for (int k = 0; k < stretch; ++k)
+        codes.push_back(static_cast<std::uint8_t>(0xC1 + (7 * k + singles) % 63));
+      codes.insert(codes.end(), 90, 0x22);
+      testing::PcxImage image;
+      image.width = singles + 32 * stretch + 100;
+      image.bytes_per_line = image.width;
+      image.with_palette = false;
+      ExpectDecodedOneCodeAtATime(
+          testing::EncodePcxWithCodes(image, codes),
+          std::to_string(singles) + " singles, " + std::to_string(stretch) + " high bytes");
+    }
+  }
+}
+
 TEST(PcxRle, NeverReachesThePaletteAfterTheImage) {
   testing::PcxImage image = Image(7, 5);
   Bytes own = testing::EncodePcx(image);
@@ -459,7 +480,6 @@ TEST(OpenPcx, AnythingButARegularFileOfAtMost64MiBIsRefusedAtOnce) {
 }
 #endif
 
-#ifndef _WIN32  // the failing allocator is not yet ported
 TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
   testing::TempFolder folder;
   const std::string path = folder / "a.pcx";
@@ -493,7 +513,6 @@ TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
   EXPECT_EQ(grid.GridHeight(), 1);
   EXPECT_EQ(grid.Cells(), (Bytes{7, 8, 9}));
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly

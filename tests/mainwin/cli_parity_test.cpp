@@ -19,9 +19,12 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/window_controls.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 std::map<std::string, std::vector<std::uint8_t>> FilesIn(const std::string& folder) {
   std::map<std::string, std::vector<std::uint8_t>> files;
@@ -56,8 +59,8 @@ TEST(CliParity, ExportAndMakeTextWriteWhatTheWindowWrites) {
   prompts.ChooseFile(Q(sff_path));
   window.OpenSff();
   QTimer::singleShot(0, &window, [&] {
-    window.PathDialog().txtPath->setText(Q(by_window));
-    window.PathDialog().cmdOK->click();
+    Control<QLineEdit>(window.PathDialog(), "txtPath").setText(Q(by_window));
+    Control<QPushButton>(window.PathDialog(), "cmdOK").click();
   });
   prompts.Answer(MessageAnswer::Ok);
   window.SaveAllPcxCommand();

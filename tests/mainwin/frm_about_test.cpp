@@ -5,19 +5,23 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "support/window_controls.h"
+
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 TEST(frmAbout, ShowsNameVersionAndTitleEveryTime) {
   for (int opening = 0; opening < 2; ++opening) {
     frmAbout about;
-    EXPECT_EQ(about.lblAppName->text(), QStringLiteral("Tessaly"));
-    EXPECT_EQ(about.lblVer->text(), QStringLiteral("Version 0.22β"));
+    EXPECT_EQ(Control<QLabel>(about, "lblAppName").text(), QStringLiteral("Tessaly"));
+    EXPECT_EQ(Control<QLabel>(about, "lblVer").text(), QStringLiteral("Version 0.22β"));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Tessaly のﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.size(), QSize(394, 81));
-    EXPECT_FALSE(about.pctIcon->pixmap().isNull());
+    EXPECT_FALSE(Control<QLabel>(about, "pctIcon").pixmap().isNull());
     about.show();
-    about.cmdOK->click();
+    Control<QPushButton>(about, "cmdOK").click();
     EXPECT_FALSE(about.isVisible());
   }
 }

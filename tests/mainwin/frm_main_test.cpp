@@ -39,13 +39,16 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/window_controls.h"
 #include "support/window_input.h"
 #include "viewer/drawing_area.h"
+#include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
 
+using testing::Control;
 using testing::ImageSprite;
 using testing::LinkedSprite;
 using testing::MixedImage;
@@ -154,15 +157,15 @@ class MainWindowTest : public testing::MainWindowFixture {
 
 TEST_F(MainWindowTest, StartsEmptyWithTheDefaultTexts) {
   EXPECT_EQ(window_->windowTitle(), "Tessaly");
-  EXPECT_EQ(window_->cmdSffOpen->text(), "&Open SFF");
-  EXPECT_EQ(window_->cmdBuildSFF->text(), "&Build SFF");
-  EXPECT_EQ(window_->chkScreen->text(), "Show &Screen");
+  EXPECT_EQ(Control<QPushButton>(*window_, "cmdSffOpen").text(), "&Open SFF");
+  EXPECT_EQ(Control<QPushButton>(*window_, "cmdBuildSFF").text(), "&Build SFF");
+  EXPECT_EQ(Control<QCheckBox>(*window_, "chkScreen").text(), "Show &Screen");
   EXPECT_EQ(window_->Rows().headerData(6, Qt::Horizontal).toString(), "PCX Name");
   EXPECT_EQ(window_->Rows().headerData(9, Qt::Horizontal).toString(), "PcxPath");
   EXPECT_EQ(window_->size(), QSize(480, 232));
-  EXPECT_TRUE(window_->lblSffName->text().isEmpty());
+  EXPECT_TRUE(Control<ElidedLabel>(*window_, "lblSffName").text().isEmpty());
   EXPECT_FALSE(window_->Viewer().isVisible());
-  EXPECT_EQ(window_->SelItem, 0);
+  EXPECT_EQ(window_->ShownItem(), 0);
 }
 
 TEST_F(MainWindowTest, EveryWindowKeepsItsSizeWithACloseButtonOnly) {
@@ -191,9 +194,9 @@ TEST_F(MainWindowTest, TheImageCountCaptionMarksItsAccessKeyLikeTheOthers) {
   window_->show();
   // Drawn as "A&B", as a label of that text without access key draws it.
   auto* plain = new QLabel(QStringLiteral("A&B"), window_.get());
-  plain->setFont(window_->lblImgCnt->font());
-  plain->resize(window_->lblImgCnt->size());
-  EXPECT_EQ(window_->lblImgCnt->grab().toImage(), plain->grab().toImage());
+  plain->setFont(Control<QLabel>(*window_, "lblImgCnt").font());
+  plain->resize(Control<QLabel>(*window_, "lblImgCnt").size());
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImgCnt").grab().toImage(), plain->grab().toImage());
 }
 
 TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {
@@ -205,7 +208,7 @@ TEST_F(MainWindowTest, CommandsThatNeedRowsDoNothingOnAnEmptyList) {
   window_->SelectList();
   EXPECT_TRUE(prompts_.messages.empty());
   EXPECT_TRUE(prompts_.file_requests.empty());
-  EXPECT_EQ(window_->SelItem, 0);
+  EXPECT_EQ(window_->ShownItem(), 0);
 }
 
 TEST_F(MainWindowTest, OpenListsTheSortedRowsAndShowsTheFirst) {
@@ -216,17 +219,17 @@ TEST_F(MainWindowTest, OpenListsTheSortedRowsAndShowsTheFirst) {
   EXPECT_EQ(open.title, "Select Sff File");
   EXPECT_EQ(open.filter, "Sff Files (*.sff)|*.sff|");
 
-  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
-  EXPECT_EQ(window_->lblImage->text(), "6");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.sff");
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "6");
   ASSERT_EQ(RowCount(), 6);
   EXPECT_EQ(Cell(0, Column::SortNo), "01");
   EXPECT_EQ(Cell(0, Column::GroupNo), "9000");
   EXPECT_EQ(Cell(0, Column::ItemNo), "0");
   EXPECT_EQ(Cell(1, Column::ItemNo), "1");
   EXPECT_EQ(Cell(2, Column::PcxName), "hero_00000_00000.pcx");
-  EXPECT_EQ(window_->SelItem, 1);
-  EXPECT_EQ(window_->lstFiles->SelectedRow(), 0);
-  EXPECT_EQ(window_->Viewer().txtGroup->text(), "9000");
+  EXPECT_EQ(window_->ShownItem(), 1);
+  EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 0);
+  EXPECT_EQ(Control<QLineEdit>(window_->Viewer(), "txtGroup").text(), "9000");
   EXPECT_EQ(program_.viewer.Grid.GridWidth(), 8);
 }
 
@@ -243,12 +246,12 @@ TEST_F(MainWindowTest, OpenWithAFileListedAsksFirst) {
   prompts_.Answer(MessageAnswer::Yes);
   prompts_.ChooseFile(std::nullopt);
   window_->OpenSff();
-  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.sff");
   EXPECT_EQ(RowCount(), 6);
 
   prompts_.Answer(MessageAnswer::Yes);
   Open(other);
-  EXPECT_EQ(window_->lblSffName->text(), "other.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "other.sff");
   EXPECT_EQ(Cell(2, Column::PcxName), "other_00000_00000.pcx");
 }
 
@@ -270,13 +273,13 @@ TEST_F(MainWindowTest, PaletteModeQuestion) {
             "デコード結果から、正しくSFFを再構築出来る保証はありません。\n"
             "処理を続行しますか？");
   EXPECT_EQ(RowCount(), 0);
-  EXPECT_TRUE(window_->lblSffName->text().isEmpty());
-  EXPECT_TRUE(window_->lblImage->text().isEmpty());
+  EXPECT_TRUE(Control<ElidedLabel>(*window_, "lblSffName").text().isEmpty());
+  EXPECT_TRUE(Control<QLabel>(*window_, "lblImage").text().isEmpty());
 
   prompts_.Answer(MessageAnswer::Yes);
   Open(path);
   EXPECT_EQ(RowCount(), 6);
-  EXPECT_EQ(window_->lblSffName->text(), "mode.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "mode.sff");
 }
 
 TEST_F(MainWindowTest, ADamagedFileIsNamedAndThePreviousFileStaysListed) {
@@ -292,8 +295,8 @@ TEST_F(MainWindowTest, ADamagedFileIsNamedAndThePreviousFileStaysListed) {
   Open(damaged);
   EXPECT_TRUE(LastMessage().startsWith("SFFファイルを読み込めないか、ファイルが壊れています。\n"));
   EXPECT_TRUE(LastMessage().contains(Q(damaged)));
-  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
-  EXPECT_EQ(window_->lblImage->text(), "6");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.sff");
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "6");
   EXPECT_EQ(RowCount(), 6);
   EXPECT_EQ(Cell(2, Column::GroupNo), "77");
 }
@@ -303,9 +306,9 @@ TEST_F(MainWindowTest, TheCommandLineOpensTheFileItNames) {
   EXPECT_EQ(RowCount(), 0);
   window_->OpenCommandLine({QStringLiteral("tessaly"), Q(WriteHero())});
   EXPECT_TRUE(prompts_.file_requests.empty());  // no dialog
-  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
-  EXPECT_EQ(window_->lblImage->text(), "6");
-  EXPECT_EQ(window_->SelItem, 1);
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.sff");
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "6");
+  EXPECT_EQ(window_->ShownItem(), 1);
 
   // A damaged file gives its message and, with nothing listed before, an empty list.
   Program fresh_program;
@@ -324,17 +327,17 @@ TEST_F(MainWindowTest, DroppedFilesActAsTheCommandsAfterTheirDialogs) {
   EXPECT_FALSE(Drop(window_.get(), {Q(folder_ / "sprite.pcx")}));
   EXPECT_EQ(RowCount(), 0);
   EXPECT_TRUE(Drop(window_.get(), {Q(hero)}));
-  EXPECT_EQ(window_->lblSffName->text(), "hero.SFF");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.SFF");
   EXPECT_EQ(RowCount(), 6);
 
   // With rows listed the discard question comes first.
   prompts_.Answer(MessageAnswer::No);
   EXPECT_TRUE(Drop(window_.get(), {Q(other)}));
   EXPECT_EQ(LastMessage(), "この操作により、表示中のSFF情報は破棄されます。\n続行しますか？");
-  EXPECT_EQ(window_->lblSffName->text(), "hero.SFF");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.SFF");
   prompts_.Answer(MessageAnswer::Yes);
   Drop(window_.get(), {Q(other)});
-  EXPECT_EQ(window_->lblSffName->text(), "other.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "other.sff");
   EXPECT_TRUE(prompts_.file_requests.empty());
 
   // A PCX file on the viewer replaces the selected row's image; anything else is ignored.
@@ -358,7 +361,7 @@ TEST_F(MainWindowTest, DropsAreRefusedWhileAnExportRuns) {
     EXPECT_FALSE(Drop(window_.get(), {Q(other)}));
     EXPECT_FALSE(Drop(&window_->Viewer(), {Q(pcx)}));
   }));
-  EXPECT_EQ(window_->lblSffName->text(), "hero.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero.sff");
   EXPECT_TRUE(Cell(0, Column::PcxPath).isEmpty());
   EXPECT_EQ(prompts_.messages.size(), 1u);  // only the end of the export
 }
@@ -366,7 +369,7 @@ TEST_F(MainWindowTest, DropsAreRefusedWhileAnExportRuns) {
 TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) {
   Open(WriteHero());
   window_->show();
-  SpriteListView* list = window_->lstFiles;
+  SpriteListView* list = &Control<SpriteListView>(*window_, "lstFiles");
   QWidget* area = list->viewport();
   auto centre = [&](int row) { return list->visualRect(window_->Rows().index(row, 1)).center(); };
   const QPoint empty(area->width() / 2, area->height() - 4);
@@ -387,15 +390,15 @@ TEST_F(MainWindowTest, ClicksThatChooseNoOtherRowLeaveTheSelectionAndTheViewer) 
   };
   for (const auto& [gesture, run] : gestures) {
     QTest::mouseClick(area, Qt::LeftButton, {}, centre(2));
-    ASSERT_EQ(window_->SelItem, 3);
+    ASSERT_EQ(window_->ShownItem(), 3);
     run();
     EXPECT_EQ(list->SelectedRow(), 2) << gesture;
-    EXPECT_EQ(window_->SelItem, 3) << gesture;
+    EXPECT_EQ(window_->ShownItem(), 3) << gesture;
   }
   // A Ctrl-click on another row chooses it.
   QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, centre(1));
   EXPECT_EQ(list->SelectedRow(), 1);
-  EXPECT_EQ(window_->SelItem, 2);
+  EXPECT_EQ(window_->ShownItem(), 2);
 }
 
 TEST_F(MainWindowTest, ColumnsKeepTheirDesignWidthsRoundedToPixels) {
@@ -403,9 +406,9 @@ TEST_F(MainWindowTest, ColumnsKeepTheirDesignWidthsRoundedToPixels) {
   window_->show();
   const int widths[kColumnCount] = {0, 60, 60, 53, 0, 47, 167, 0, 0, 0};
   for (int c = 0; c < kColumnCount; ++c) {
-    EXPECT_EQ(window_->lstFiles->isColumnHidden(c), widths[c] == 0) << c;
+    EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").isColumnHidden(c), widths[c] == 0) << c;
     if (widths[c] != 0) {
-      EXPECT_EQ(window_->lstFiles->columnWidth(c), widths[c]) << c;
+      EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").columnWidth(c), widths[c]) << c;
     }
   }
 }
@@ -415,27 +418,27 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButtonInBothWindows) {
   ASSERT_TRUE(testing::ShowActive(window_.get()));
   std::size_t asked = 0;
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-    window_->cmdEnd->setFocus();
+    Control<QPushButton>(*window_, "cmdEnd").setFocus();
     prompts_.Answer(MessageAnswer::No);
     testing::PressKey(key);
     EXPECT_EQ(prompts_.messages.size(), ++asked) << key;
     EXPECT_EQ(LastMessage(), "終了しますか？");
   }
 
-  window_->chkScreen->setChecked(true);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
   frmPCX& viewer = window_->Viewer();
   ASSERT_TRUE(testing::ShowActive(&viewer));
-  int y = viewer.txtY->text().toInt();
+  int y = Control<QLineEdit>(viewer, "txtY").text().toInt();
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-    viewer.cmdAxisUp->setFocus();
+    Control<QPushButton>(viewer, "cmdAxisUp").setFocus();
     testing::PressKey(key);
-    EXPECT_EQ(viewer.txtY->text().toInt(), ++y) << key;
+    EXPECT_EQ(Control<QLineEdit>(viewer, "txtY").text().toInt(), ++y) << key;
   }
 }
 
 TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
   Open(WriteHero());
-  window_->lstFiles->SelectRow(2);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(2);
   QString following = Cell(3, Column::PcxName);
 
   prompts_.Answer(MessageAnswer::No);
@@ -446,17 +449,17 @@ TEST_F(MainWindowTest, DeleteAsksAndShowsTheFollowingRow) {
 
   prompts_.Answer(MessageAnswer::Yes);
   window_->Delete();
-  EXPECT_EQ(window_->lblImage->text(), "5");
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "5");
   EXPECT_EQ(RowCount(), 5);
-  EXPECT_EQ(window_->SelItem, 3);
+  EXPECT_EQ(window_->ShownItem(), 3);
   EXPECT_EQ(Cell(2, Column::PcxName), following);
 
   // The last row: the new last row is shown.
-  window_->lstFiles->SelectRow(4);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(4);
   prompts_.Answer(MessageAnswer::Yes);
   window_->Delete();
-  EXPECT_EQ(window_->SelItem, 4);
-  EXPECT_EQ(window_->lstFiles->SelectedRow(), 3);
+  EXPECT_EQ(window_->ShownItem(), 4);
+  EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 3);
 }
 
 TEST_F(MainWindowTest, DeletingTheOnlyRowClearsTheViewer) {
@@ -468,8 +471,8 @@ TEST_F(MainWindowTest, DeletingTheOnlyRowClearsTheViewer) {
   prompts_.Answer(MessageAnswer::Yes);
   window_->Delete();
   EXPECT_EQ(RowCount(), 0);
-  EXPECT_EQ(window_->lblImage->text(), "0");
-  EXPECT_EQ(window_->Viewer().txtGroup->text(), "0");
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "0");
+  EXPECT_EQ(Control<QLineEdit>(window_->Viewer(), "txtGroup").text(), "0");
   EXPECT_EQ(program_.viewer.Grid.GridWidth(), 1);
 }
 
@@ -690,7 +693,8 @@ TEST_F(MainWindowTest, RowsSharingAGroupAndItemAreNamedBeforeMakeTextAndBuildSff
 TEST_F(MainWindowTest, BuildSffMakesAFileThatOpensWithTheSameRows) {
   NoTerminal();
   Open(WriteHero());
-  window_->Viewer().txtX->setText("5");  // an edit of row 1 that the new file must carry
+  Control<QLineEdit>(window_->Viewer(), "txtX")
+      .setText("5");  // an edit of row 1 that the new file must carry
   std::vector<std::array<std::string, kColumnCount>> edited;
   for (int r = 0; r < RowCount(); ++r) edited.push_back(program_.rows.Texts(r));
   std::string out = folder_ / "build/";
@@ -770,8 +774,9 @@ TEST_F(MainWindowTest, BuildSffKeepsTheHeaderStartAndASharePalletEdit) {
   std::string path = folder_ / "hero.sff";
   testing::WriteSff(path, hero);
   Open(path);
-  window_->lstFiles->SelectRow(3);  // group 0, item 1, sharing the palette
-  window_->Viewer().chkPallet->setChecked(false);
+  Control<SpriteListView>(*window_, "lstFiles")
+      .SelectRow(3);  // group 0, item 1, sharing the palette
+  Control<QCheckBox>(window_->Viewer(), "chkPallet").setChecked(false);
   ASSERT_EQ(Cell(3, Column::PalType), "0");
   std::string out = ReadyBuildFolder("build/");
   prompts_.Answer(MessageAnswer::Ok);  // the file was made
@@ -818,12 +823,23 @@ std::uint32_t ScreenColor(const testing::PaletteBytes& palette, std::size_t k) {
   return palette[3 * k] | palette[3 * k + 1] << 8 | palette[3 * k + 2] << 16;
 }
 
+// The picture's context menu, opened as a right click opens it, then closed: the chooser, built
+// afresh (the menu opened before is gone).
+QMenu& PaletteMenu(frmPCX& viewer) {
+  emit Control<DrawingArea>(viewer, "picDraw").customContextMenuRequested(QPoint(4, 4));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QMenu& menu = Control<QMenu>(viewer, "paletteMenu");
+  EXPECT_TRUE(menu.isVisible());
+  menu.hide();
+  return menu;
+}
+
 // The chooser's entries as the context menu shows them: "*" before the checked one, "-" for a
 // disabled one, "|" for the separator. The menu's entries after the chooser's (from its second
 // separator on) are not the chooser's.
 QStringList ChooserEntries(frmPCX& viewer) {
   QStringList entries;
-  for (QAction* action : viewer.PaletteMenu()->actions()) {
+  for (QAction* action : PaletteMenu(viewer).actions()) {
     if (action->isSeparator()) {
       if (entries.contains(QStringLiteral("|"))) break;
       entries << QStringLiteral("|");
@@ -836,7 +852,7 @@ QStringList ChooserEntries(frmPCX& viewer) {
 }
 
 void Choose(frmPCX& viewer, const QString& entry) {
-  for (QAction* action : viewer.PaletteMenu()->actions()) {
+  for (QAction* action : PaletteMenu(viewer).actions()) {
     if (action->text() == entry) return action->trigger();
   }
   ADD_FAILURE() << "no entry " << entry.toStdString();
@@ -848,7 +864,7 @@ void ShowSprite(frmMain& window, int group, int item) {
   for (int r = 0; r < rows.rowCount(); ++r) {
     if (rows.Text(r, Column::GroupNo) == QString::number(group) &&
         rows.Text(r, Column::ItemNo) == QString::number(item)) {
-      window.lstFiles->SelectRow(r);
+      Control<SpriteListView>(window, "lstFiles").SelectRow(r);
       return;
     }
   }
@@ -871,7 +887,7 @@ TEST_F(MainWindowTest, APaletteFileStandsInForAMissingSharedPaletteAndTheChooser
   EXPECT_EQ(ChooserEntries(viewer),
             QStringList({"-The archive's own palette", "*pal1: hero1.act", "pal2: Blue.act",
                          "pal4: green.act", "|", "Other palette file…"}));
-  EXPECT_EQ(viewer.picDraw->contextMenuPolicy(), Qt::CustomContextMenu);
+  EXPECT_EQ(Control<DrawingArea>(viewer, "picDraw").contextMenuPolicy(), Qt::CustomContextMenu);
 
   // Axis 0, 0 at 100 %: grid pixel (0, 0) lies on the marker's open centre, at (108, 152).
   const std::uint8_t corner = testing::HeroImage(0).pixels[0];
@@ -1106,7 +1122,7 @@ TEST_F(MainWindowTest, OnceTheExportIsOverItsDialogGoesAndExitWorksWhileTheBatch
 
 TEST_F(MainWindowTest, LabelsShowNamesAndTextsAsTheyStand) {
   Open(WriteHero("<u><i>x.sff"));
-  EXPECT_EQ(window_->lblSffName->text(), "<u><i>x.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "<u><i>x.sff");
   frmAbout about(window_.get());
   for (QWidget* window :
        std::initializer_list<QWidget*>{window_.get(), &window_->Viewer(), &about}) {
@@ -1120,7 +1136,7 @@ TEST_F(MainWindowTest, LabelsShowNamesAndTextsAsTheyStand) {
 TEST_F(MainWindowTest, InitializeClearsTheListAndTheViewer) {
   for (bool white : {true, false}) {
     Open(WriteHero());
-    window_->Viewer().chkBgWhite->setChecked(white);
+    Control<QCheckBox>(window_->Viewer(), "chkBgWhite").setChecked(white);
     prompts_.Answer(MessageAnswer::No);
     window_->Initialize();
     EXPECT_EQ(RowCount(), 6);
@@ -1128,12 +1144,14 @@ TEST_F(MainWindowTest, InitializeClearsTheListAndTheViewer) {
     prompts_.Answer(MessageAnswer::Yes);
     window_->Initialize();
     EXPECT_EQ(RowCount(), 0);
-    EXPECT_TRUE(window_->lblSffName->text().isEmpty());
+    EXPECT_TRUE(Control<ElidedLabel>(*window_, "lblSffName").text().isEmpty());
     EXPECT_TRUE(program_.archive.SffBuffer.empty());
     EXPECT_TRUE(program_.archive.SffBaseName.empty());
     EXPECT_EQ(program_.viewer.Grid.GridWidth(), 1);
-    for (QLineEdit* field : {window_->Viewer().txtGroup, window_->Viewer().txtItem,
-                             window_->Viewer().txtX, window_->Viewer().txtY}) {
+    for (QLineEdit* field : {&Control<QLineEdit>(window_->Viewer(), "txtGroup"),
+                             &Control<QLineEdit>(window_->Viewer(), "txtItem"),
+                             &Control<QLineEdit>(window_->Viewer(), "txtX"),
+                             &Control<QLineEdit>(window_->Viewer(), "txtY")}) {
       EXPECT_EQ(field->text(), "0");
     }
     viewer::ScreenColor background = white ? viewer::kWhite : viewer::kBlack;
@@ -1158,16 +1176,16 @@ TEST_F(MainWindowTest, ExitAsksWithYesAsTheDefault) {
 
 TEST_F(MainWindowTest, ShowScreenPlacesTheViewerBesideTheMainWindow) {
   window_->show();
-  window_->chkScreen->setChecked(true);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
   frmPCX& viewer = window_->Viewer();
   EXPECT_TRUE(viewer.isVisible());
   // Beside the main window or below it, as the screen allows (the placement's own tests).
   EXPECT_FALSE(viewer.frameGeometry().intersects(window_->frameGeometry()));
-  window_->chkScreen->setChecked(false);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(false);
   EXPECT_FALSE(viewer.isVisible());
-  window_->chkScreen->setChecked(true);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
   viewer.close();  // its own close box
-  EXPECT_FALSE(window_->chkScreen->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(*window_, "chkScreen").isChecked());
 }
 
 TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
@@ -1181,11 +1199,11 @@ TEST_F(MainWindowTest, TheViewerAndTheMainWindowStayWhollyOnTheScreen) {
   frmPCX& viewer = window_->Viewer();
   for (int main_top : {screen.top() + 10, screen.bottom() - 100}) {
     window_->move(screen.left(), main_top);
-    window_->chkScreen->setChecked(true);
+    Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
     EXPECT_TRUE(screen.contains(window_->frameGeometry())) << main_top;
     EXPECT_TRUE(screen.contains(viewer.frameGeometry())) << main_top;
     EXPECT_EQ(viewer.frameGeometry().top(), window_->frameGeometry().bottom() + 1) << main_top;
-    window_->chkScreen->setChecked(false);
+    Control<QCheckBox>(*window_, "chkScreen").setChecked(false);
   }
 }
 
@@ -1206,8 +1224,8 @@ TEST_F(MainWindowTest, TheNextRunStartsWhereThisOneLeftOff) {
   EXPECT_EQ(prompts_.file_requests.back().settings.initial_folder, Q(folder_.Path()).chopped(1));
   QString proposed;
   QTimer::singleShot(0, &next, [&] {
-    proposed = next.PathDialog().txtPath->text();
-    next.PathDialog().cmdCancel->click();
+    proposed = Control<QLineEdit>(next.PathDialog(), "txtPath").text();
+    Control<QPushButton>(next.PathDialog(), "cmdCancel").click();
   });
   next.SaveAllPcxCommand();
   EXPECT_EQ(proposed, Q(out));
@@ -1222,7 +1240,7 @@ TEST_F(MainWindowTest, TheRecentListKeepsEightAndDropsAFileThatHasGone) {
   // No new control: the list is Open SFF's context menu, and Ctrl+Shift+O.
   ASSERT_TRUE(testing::ShowActive(window_.get()));
   testing::PressKey(Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-  QMenu* menu = window_->recentMenu;
+  QMenu* menu = &Control<QMenu>(*window_, "recentMenu");
   ASSERT_TRUE(menu->isVisible());
   QStringList entries;
   for (QAction* action : menu->actions()) {
@@ -1235,7 +1253,7 @@ TEST_F(MainWindowTest, TheRecentListKeepsEightAndDropsAFileThatHasGone) {
 
   // An entry opens its file as a file handed over does: the discard question first.
   auto choose = [&](int entry) {
-    emit window_->cmdSffOpen->customContextMenuRequested(QPoint(2, 2));
+    emit Control<QPushButton>(*window_, "cmdSffOpen").customContextMenuRequested(QPoint(2, 2));
     ASSERT_TRUE(menu->isVisible());
     QList<QAction*> files;
     for (QAction* action : menu->actions()) {
@@ -1246,7 +1264,7 @@ TEST_F(MainWindowTest, TheRecentListKeepsEightAndDropsAFileThatHasGone) {
   };
   prompts_.Answer(MessageAnswer::Yes);
   choose(7);
-  EXPECT_EQ(window_->lblSffName->text(), "hero1.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero1.sff");
   EXPECT_EQ(RememberedPlaces().RecentArchives().front(), Q(folder_ / "hero1.sff"));
 
   std::filesystem::remove(folder_ / "hero5.sff");
@@ -1255,7 +1273,7 @@ TEST_F(MainWindowTest, TheRecentListKeepsEightAndDropsAFileThatHasGone) {
   EXPECT_EQ(LastMessage(),
             Q("このSFFファイルは見つかりません。最近開いたファイルの一覧から削除しました。\n" +
               folder_ / "hero5.sff"));
-  EXPECT_EQ(window_->lblSffName->text(), "hero1.sff");
+  EXPECT_EQ(Control<ElidedLabel>(*window_, "lblSffName").text(), "hero1.sff");
   EXPECT_EQ(RememberedPlaces().RecentArchives().size(), 7);
   EXPECT_FALSE(RememberedPlaces().RecentArchives().contains(Q(folder_ / "hero5.sff")));
 }
@@ -1269,7 +1287,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreIgnored) {
     frmMain window(program, prompts_);
     prompts_.ChooseFile(Q(WriteHero()));
     window.OpenSff();
-    EXPECT_EQ(window.lblImage->text(), "6");
+    EXPECT_EQ(Control<QLabel>(window, "lblImage").text(), "6");
     EXPECT_EQ(QSettings(QStringLiteral("Tessaly"), QStringLiteral("Tessaly")).status(),
               QSettings::AccessError);
   }
@@ -1280,13 +1298,13 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreIgnored) {
 TEST_F(MainWindowTest, AGroupTypedInTheViewerIsTakenBeforeItHides) {
   Open(WriteHero());
   window_->show();
-  window_->chkScreen->setChecked(true);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
   frmPCX& viewer = window_->Viewer();
   viewer.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
-  viewer.txtGroup->setFocus();
-  viewer.txtGroup->setText("4321");
-  window_->chkScreen->setChecked(false);
+  Control<QLineEdit>(viewer, "txtGroup").setFocus();
+  Control<QLineEdit>(viewer, "txtGroup").setText("4321");
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(false);
   EXPECT_EQ(Cell(0, Column::GroupNo), "4321");
 }
 
@@ -1336,9 +1354,9 @@ TEST_F(MainWindowTest, KeysPressTheirButtonsWithTheirQuestions) {
   EXPECT_TRUE(window_->isVisible());
 
   // F1 opens the About box; the keys work from the viewer as well.
-  window_->chkScreen->setChecked(true);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
   ASSERT_TRUE(testing::ShowActive(&window_->Viewer()));
-  window_->Viewer().txtX->setFocus();
+  Control<QLineEdit>(window_->Viewer(), "txtX").setFocus();
   bool about_shown = false;
   QTimer::singleShot(0, window_.get(), [&] {
     QWidget* about = QApplication::activeModalWidget();
@@ -1348,10 +1366,60 @@ TEST_F(MainWindowTest, KeysPressTheirButtonsWithTheirQuestions) {
   testing::PressKey(Qt::Key_F1);
   EXPECT_TRUE(about_shown);
   ASSERT_TRUE(testing::ShowActive(&window_->Viewer()));
-  window_->Viewer().txtX->setFocus();
+  Control<QLineEdit>(window_->Viewer(), "txtX").setFocus();
   prompts_.Answer(MessageAnswer::Yes);
   testing::PressKey(Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(window_->isVisible());
+}
+
+// Ctrl+A shows the Animation window whatever has the focus, in the main window and in the viewer,
+// whose fields would take it for their Select All; in a dialog that waits for an answer, where no
+// shortcut acts, the field keeps it.
+TEST_F(MainWindowTest, CtrlAShowsTheAnimationWindowWhateverHasTheFocus) {
+  Open(WriteHero());
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
+  frmPCX& viewer = window_->Viewer();
+  QWidget& animation = window_->Animation();
+  const std::pair<QWidget*, QWidget*> focused[] = {
+      {window_.get(), &Control<SpriteListView>(*window_, "lstFiles")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtGroup")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtItem")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtX")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtY")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtZoom")},
+  };
+  for (const auto& [window, focus] : focused) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    animation.hide();
+    ASSERT_TRUE(testing::ShowActive(window));
+    focus->setFocus();
+    auto* field = qobject_cast<QLineEdit*>(focus);
+    const QString text = field != nullptr ? field->text() : QString();
+    if (field != nullptr) field->deselect();
+    testing::PressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(animation.isVisible());
+    if (field != nullptr) {
+      EXPECT_EQ(field->text(), text);
+      EXPECT_FALSE(field->hasSelectedText());
+    }
+  }
+
+  animation.hide();
+  QString selected;
+  QTimer::singleShot(0, window_.get(), [&] {
+    frmPath& dialog = window_->PathDialog();
+    QLineEdit& path = Control<QLineEdit>(dialog, "txtPath");
+    path.setText(Q(folder_.Path()));
+    path.setFocus();
+    path.deselect();
+    QTest::keyClick(&path, Qt::Key_A, Qt::ControlModifier);
+    selected = path.selectedText();
+    Control<QPushButton>(dialog, "cmdCancel").click();
+  });
+  window_->PathDialog().ShowModal();
+  EXPECT_EQ(selected, Q(folder_.Path()));
+  EXPECT_FALSE(animation.isVisible());
 }
 
 TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack) {
@@ -1361,7 +1429,7 @@ TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack)
   window_->showNormal();
   EXPECT_FALSE(viewer.isVisible());  // Show Screen clear: the viewer stays hidden
 
-  window_->chkScreen->setChecked(true);
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
   window_->showMinimized();
   EXPECT_TRUE(viewer.isMinimized());
   window_->showNormal();
@@ -1378,7 +1446,7 @@ TEST_F(MainWindowTest, AVersion2ArchiveIsShownExportedAndNotBuiltAsVersion1) {
   testing::WriteSff2(path, testing::Sff2Character());
   Open(path);
   EXPECT_TRUE(prompts_.messages.empty());
-  EXPECT_EQ(window_->lblImage->text(), "9");
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text(), "9");
   const viewer::ViewerState& state = program_.viewer;
 
   ShowSprite(*window_, 6, 0);  // an RGBA picture of 9 x 7

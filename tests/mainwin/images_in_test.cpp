@@ -29,11 +29,13 @@
 #include "support/png_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
 
+using testing::Control;
 using testing::ImageSprite;
 using testing::MixedImage;
 
@@ -83,9 +85,9 @@ class ImagesInTest : public testing::MainWindowFixture {
 
 TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse) {
   const int row = RowOf("0", "1");
-  window_->lstFiles->SelectRow(row);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(row);
   prompts_.ChooseFile(Q(Png("new.png", {-1, 7, 9, 7, 200})));
-  window_->Viewer().cmdChangePCX->click();
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
   EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "new.png");
   EXPECT_EQ(program_.rows.Text(row, Column::PcxPath), folder_.Path());
   EXPECT_EQ(program_.rows.Text(row, Column::PalType), "1");  // its colours are the ramp's
@@ -98,8 +100,8 @@ TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse
   const std::string work = folder_ / "work/";
   std::filesystem::create_directory(work);
   QTimer::singleShot(0, window_.get(), [&] {
-    window_->PathDialog().txtPath->setText(Q(work));
-    window_->PathDialog().cmdOK->click();
+    Control<QLineEdit>(window_->PathDialog(), "txtPath").setText(Q(work));
+    Control<QPushButton>(window_->PathDialog(), "cmdOK").click();
   });
   prompts_.Answer(MessageAnswer::Ok);
   window_->SaveAllPcxCommand();
@@ -120,24 +122,24 @@ TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse
   // Colours outside the shared palette: the row gets its own, and the user is told.
   prompts_.ChooseFile(Q(Png("other.png", {7, -2})));
   prompts_.Answer(MessageAnswer::Ok);
-  window_->Viewer().cmdChangePCX->click();
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
   EXPECT_EQ(program_.rows.Text(row, Column::PalType), "0");
-  EXPECT_FALSE(window_->Viewer().chkPallet->isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(window_->Viewer(), "chkPallet").isChecked());
   EXPECT_TRUE(LastMessage().endsWith("\n0, 1")) << LastMessage().toStdString();
 
   // Refused: named with its reason, the row keeps its file.
-  std::vector<int> many(257);
-  for (int k = 0; k < 257; ++k) many[k] = k < 256 ? k : -2;
-  prompts_.ChooseFile(Q(Png("many.png", many)));
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "cut.png", std::string("\x89PNG\r\n")));
+  prompts_.ChooseFile(Q(folder_ / "cut.png"));
   prompts_.Answer(MessageAnswer::Ok);
-  window_->Viewer().cmdChangePCX->click();
-  EXPECT_TRUE(LastMessage().contains("many.png: the picture has 257 opaque colours"));
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
+  EXPECT_TRUE(LastMessage().contains("cut.png: the file is neither a PNG nor a PCX image"))
+      << LastMessage().toStdString();
   EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "other.png");
 }
 
 TEST_F(ImagesInTest, APngFileDroppedOnTheViewerIsChangePcxWithIt) {
   const int row = RowOf("0", "1");
-  window_->lstFiles->SelectRow(row);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(row);
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(Q(Png("dropped.png", {7, 8})))});
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -150,25 +152,23 @@ TEST_F(ImagesInTest, APngFileDroppedOnTheViewerIsChangePcxWithIt) {
 }
 
 TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {
-  window_->lstFiles->SelectRow(RowOf("0", "1"));
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(RowOf("0", "1"));
   const int count = program_.rows.RowCount();
-  const QString images = window_->lblImage->text();
+  const QString images = Control<QLabel>(*window_, "lblImage").text();
   prompts_.ChooseFiles({Q(Png("hero_00000_00001.png", {3})), Q(Png("new_00007_00003.png", {4})),
-                        Q(Png("sketch.png", {-2})), Q(Png("faint.png", {9, 9}))});
-  // faint.png: one pixel of partial alpha.
-  std::vector<std::uint16_t> faint{9, 246, 4, 255, 9, 246, 4, 90};
-  ASSERT_FALSE(platform::WriteWholeFile(
-      folder_ / "faint.png", testing::PngFileOf({testing::PngColor::Rgba}, 2, 1, faint)));
+                        Q(Png("sketch.png", {-2})), Q(folder_ / "cut.png")});
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "cut.png", std::string("\x89PNG\r\n")));
   prompts_.Answer(MessageAnswer::Yes);  // replace hero_00000_00001.png's sprite
-  prompts_.Answer(MessageAnswer::Ok);   // faint.png refused
-  window_->listMenu->actions().at(0)->trigger();
+  prompts_.Answer(MessageAnswer::Ok);   // cut.png refused
+  Control<QMenu>(*window_, "listMenu").actions().at(0)->trigger();
 
   ASSERT_EQ(prompts_.messages.size(), 2u);
   const QString asked = prompts_.messages[prompts_.messages.size() - 2].text;
   EXPECT_TRUE(asked.endsWith("\nhero_00000_00001.png")) << asked.toStdString();
-  EXPECT_TRUE(LastMessage().contains("faint.png: pixel (1, 0) has alpha 90"));
+  EXPECT_TRUE(LastMessage().contains("cut.png: the file is neither a PNG nor a PCX image"))
+      << LastMessage().toStdString();
   EXPECT_EQ(program_.rows.RowCount(), count + 2);
-  EXPECT_EQ(window_->lblImage->text().toInt(), images.toInt() + 2);
+  EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text().toInt(), images.toInt() + 2);
   EXPECT_EQ(program_.rows.Text(RowOf("0", "1"), Column::PcxName), "hero_00000_00001.png");
   const int added = RowOf("7", "3");
   ASSERT_GE(added, 0);

@@ -16,11 +16,14 @@
 #include "support/main_window_fixture.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "support/window_input.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 // Sprite i is 2i + 4 pixels wide (even, so that no padding widens its lines), so the picture the
 // viewer holds tells which sprite it shows.
@@ -48,7 +51,7 @@ class ListSelectionTest : public testing::MainWindowFixture {
     MainWindowFixture::SetUp();
     Open("long.sff", LongList());
     window_->show();
-    list_ = window_->lstFiles;
+    list_ = &Control<SpriteListView>(*window_, "lstFiles");
   }
 
   void Open(const std::string& name, const testing::SffDescription& sff) {
@@ -64,10 +67,10 @@ class ListSelectionTest : public testing::MainWindowFixture {
   void ExpectInStep(const std::string& way) {
     const int row = list_->SelectedRow();
     ASSERT_GE(row, 0) << way;
-    EXPECT_EQ(window_->SelItem, row + 1) << way;
+    EXPECT_EQ(window_->ShownItem(), row + 1) << way;
     frmPCX& viewer = window_->Viewer();
-    EXPECT_EQ(viewer.txtGroup->text(), Cell(row, Column::GroupNo)) << way;
-    EXPECT_EQ(viewer.txtItem->text(), Cell(row, Column::ItemNo)) << way;
+    EXPECT_EQ(Control<QLineEdit>(viewer, "txtGroup").text(), Cell(row, Column::GroupNo)) << way;
+    EXPECT_EQ(Control<QLineEdit>(viewer, "txtItem").text(), Cell(row, Column::ItemNo)) << way;
     EXPECT_EQ(program_.viewer.Grid.GridWidth(), WidthOf(Cell(row, Column::PPos).toInt())) << way;
   }
 
@@ -126,7 +129,7 @@ TEST_F(ListSelectionTest, EveryWayOfMovingTheSelectionShowsTheNewRow) {
     list_->setFocus();
     list_->SelectRow(way.from);
     window_->SelectList();
-    ASSERT_EQ(window_->SelItem, way.from + 1) << way.name;
+    ASSERT_EQ(window_->ShownItem(), way.from + 1) << way.name;
     way.go();
     if (way.to >= 0) {
       EXPECT_EQ(list_->SelectedRow(), way.to) << way.name;
@@ -169,9 +172,9 @@ TEST_F(ListSelectionTest, AGroupTypedAfterPageUpGoesToTheHighlightedRow) {
 
   frmPCX& viewer = window_->Viewer();
   ASSERT_TRUE(testing::ShowActive(&viewer));
-  viewer.txtGroup->setFocus();
-  viewer.txtGroup->selectAll();
-  QTest::keyClicks(viewer.txtGroup, QStringLiteral("777"));
+  Control<QLineEdit>(viewer, "txtGroup").setFocus();
+  Control<QLineEdit>(viewer, "txtGroup").selectAll();
+  QTest::keyClicks(&Control<QLineEdit>(viewer, "txtGroup"), QStringLiteral("777"));
   testing::PressKey(Qt::Key_Tab);
   EXPECT_EQ(Cell(highlighted, Column::GroupNo), "777");
   EXPECT_EQ(Cell(shown_first, Column::GroupNo), group_before);

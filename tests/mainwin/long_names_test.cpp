@@ -20,9 +20,12 @@
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#include "support/window_controls.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 // The tooltip that a pause of the pointer at point of widget brings, empty for none.
 QString TooltipAt(QWidget* widget, const QPoint& point) {
@@ -52,14 +55,14 @@ TEST(LongNames, AreShortenedInTheMiddleAndShownWholeInATooltip) {
   window.OpenSff();
 
   // The label keeps the whole name, which the commands take, and shows it shortened.
-  ElidedLabel* label = window.lblSffName;
+  ElidedLabel* label = &Control<ElidedLabel>(window, "lblSffName");
   EXPECT_EQ(label->text(), Q(name + ".sff"));
   const QString shown = label->ShownText();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("a_char"))) << shown.toStdString();
   EXPECT_TRUE(shown.endsWith(QStringLiteral(".sff"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
   EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
-  EXPECT_LE(label->geometry().right(), window.lblImgCnt->geometry().left());
+  EXPECT_LE(label->geometry().right(), Control<QLabel>(window, "lblImgCnt").geometry().left());
   EXPECT_EQ(TooltipAt(label, label->rect().center()), label->text());
   // A name that fits is shown as it is, with no tooltip.
   label->setText(QStringLiteral("hero.sff"));
@@ -69,7 +72,7 @@ TEST(LongNames, AreShortenedInTheMiddleAndShownWholeInATooltip) {
 
   // The PCX Name column: the group and item numbers stay in sight, the whole name in a tooltip;
   // a group number that fits has none.
-  SpriteListView* list = window.lstFiles;
+  SpriteListView* list = &Control<SpriteListView>(window, "lstFiles");
   EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
   const QModelIndex pcx_name = window.Rows().index(1, static_cast<int>(Column::PcxName));
   const QString whole = window.Rows().Text(1, Column::PcxName);

@@ -20,6 +20,7 @@
 #include "mainwin/guarded_application.h"
 #include "mainwin/program.h"
 #include "mainwin/qt_text.h"
+#include "support/window_controls.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
     if (scenario != QStringLiteral("open")) {
       // The work folder dialog, once it shows, is answered with the work folder.
       QTimer::singleShot(0, &window, [&] {
-        window.PathDialog().txtPath->setText(work_folder);
-        window.PathDialog().cmdOK->click();
+        tessaly::testing::Control<QLineEdit>(window.PathDialog(), "txtPath").setText(work_folder);
+        tessaly::testing::Control<QPushButton>(window.PathDialog(), "cmdOK").click();
         if (scenario == QStringLiteral("running")) {
           QTimer::singleShot(500, &window, [&] { CloseAndStamp(window); });
         }

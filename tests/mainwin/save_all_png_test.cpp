@@ -12,16 +12,26 @@
 #include <set>
 #include <string>
 
+#include "archive/image_file.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/program.h"
+#include "mainwin/qt_text.h"
+#include "mainwin/sprite_list_view.h"
+#include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
+#include "support/png_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
+#include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 class SaveAllPngTest : public testing::MainWindowFixture {
  protected:
@@ -30,13 +40,12 @@ class SaveAllPngTest : public testing::MainWindowFixture {
   QString SaveAllPngInto(const std::string& out) {
     std::filesystem::create_directory(out);
     AnswerFolderDialog(out, true);
-    emit window_->cmdPCX->customContextMenuRequested(window_->cmdPCX->rect().center());
-    auto* menu = window_->findChild<QMenu*>(QStringLiteral("exportMenu"));
-    EXPECT_NE(menu, nullptr);
-    if (menu == nullptr) return {};
-    EXPECT_TRUE(menu->isVisible());
-    QAction* entry = menu->actions().value(0);
-    menu->hide();
+    QPushButton& button = Control<QPushButton>(*window_, "cmdPCX");
+    emit button.customContextMenuRequested(button.rect().center());
+    QMenu& menu = Control<QMenu>(*window_, "exportMenu");
+    EXPECT_TRUE(menu.isVisible());
+    QAction* entry = menu.actions().value(0);
+    menu.hide();
     entry->trigger();
     return entry->text();
   }
@@ -58,6 +67,56 @@ TEST_F(SaveAllPngTest, TheContextMenuWritesAPngFileForEachName) {
   EXPECT_EQ(testing::FileNamesIn(out),
             (std::set<std::string>{"hero_00000_00000.png", "hero_00000_00001.png",
                                    "hero_09000_00000.png"}));
+}
+
+// A row whose image is a file of your own (Change PCX) gets its PNG file, of that file's picture
+// and named after it, and the end says that all were written; a file of your own in the work
+// folder under the name of a PNG file keeps its bytes, and the rows that would have written over
+// it are named with the reason.
+TEST_F(SaveAllPngTest, ARowOfAFileOfYourOwnGetsItsFileButNoneIsWrittenOverYours) {
+  testing::SffDescription sff;
+  sff.sprites = {testing::ImageSprite(0, 0, testing::MixedImage(6, 5, 1), 0),
+                 testing::ImageSprite(0, 1, testing::MixedImage(5, 4, 2), 0),
+                 testing::LinkedSprite(0, 2, 1)};
+  testing::WriteSff(folder_ / "hero.sff", sff);
+  Open(folder_ / "hero.sff");
+  auto changePcx = [&](const std::string& item, const std::string& path) {
+    int row = 0;
+    while (program_.rows.Text(row, Column::ItemNo) != item) ++row;
+    Control<SpriteListView>(*window_, "lstFiles").SelectRow(row);
+    prompts_.ChooseFile(Q(path));
+    Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
+    ASSERT_EQ(program_.rows.Text(row, Column::PcxPath) + program_.rows.Text(row, Column::PcxName),
+              path);
+  };
+  const std::string mine = folder_ / "mine.pcx";
+  ASSERT_FALSE(platform::WriteWholeFile(mine, testing::EncodePcx(testing::MixedImage(3, 2, 7))));
+  changePcx("0", mine);
+  prompts_.Answer(MessageAnswer::Ok);
+  const std::string out = folder_ / "out/";
+  SaveAllPngInto(out);
+  EXPECT_EQ(LastMessage(), "全PNGが出力されました。");
+  EXPECT_EQ(testing::FileNamesIn(out), (std::set<std::string>{"mine.png", "hero_00000_00001.png"}));
+  SpritePicture picture;
+  ASSERT_FALSE(ReadImageFile(out + "mine.png", picture));
+  EXPECT_EQ(picture.width, 3);
+
+  // The PNG file of sprite 0,1, edited and taken back from the work folder; its link names it too.
+  const std::string edited = out + "hero_00000_00001.png";
+  const std::vector<std::uint16_t> samples{1, 2, 3, 255, 4, 5, 6, 255};
+  const std::vector<std::uint8_t> bytes =
+      testing::PngFileOf({testing::PngColor::Rgba}, 2, 1, samples);
+  ASSERT_FALSE(platform::WriteWholeFile(edited, bytes));
+  prompts_.Answer(MessageAnswer::Ok);  // its colours are not the shared palette's
+  changePcx("1", edited);
+  prompts_.Answer(MessageAnswer::Ok);
+  SaveAllPngInto(out);
+  EXPECT_EQ(testing::ReadBytes(edited), bytes);
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(LastMessage(), QStringLiteral("次の画像はPNGファイルに出力しませんでした：\n"
+                                          "hero_00000_00001.png: its PNG file would replace ") +
+                               Q(edited) +
+                               ", an image file of your own that a sprite takes its picture from");
 }
 
 // Cancel in the progress dialog stops it after whole files, and says how many. One thread writes
@@ -103,8 +162,7 @@ TEST_F(SaveAllPngTest, AVersion2ArchiveNamesOnlyItsRle5Sprite) {
   SaveAllPngInto(out);
   ASSERT_EQ(prompts_.messages.size(), 1u);
   EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
-  EXPECT_TRUE(
-      LastMessage().startsWith("次の画像はPNGファイルに出来ないため、出力しませんでした：\n"))
+  EXPECT_TRUE(LastMessage().startsWith("次の画像はPNGファイルに出力しませんでした：\n"))
       << LastMessage().toStdString();
   EXPECT_TRUE(LastMessage().endsWith(": RLE5 is not supported")) << LastMessage().toStdString();
   EXPECT_EQ(testing::FileNamesIn(out).size(), 7u);

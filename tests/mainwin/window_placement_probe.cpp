@@ -12,6 +12,7 @@
 #include "mainwin/frm_main.h"
 #include "mainwin/program.h"
 #include "mainwin/screen_placement.h"
+#include "support/window_controls.h"
 #include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   const QRect screen = tessaly::AvailableArea(window);
   window.move(screen.center() - QRect(QPoint(), window.frameSize()).center());
   window.show();
-  window.chkScreen->setChecked(true);
+  tessaly::testing::Control<QCheckBox>(window, "chkScreen").setChecked(true);
   window.ShowAnimation();
   Print("screen", screen);
   Print("main", window.frameGeometry());

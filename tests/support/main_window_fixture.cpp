@@ -8,6 +8,7 @@
 #include "mainwin/frm_path.h"
 #include "mainwin/qt_text.h"
 #include "support/tool_run.h"
+#include "support/window_controls.h"
 
 namespace tessaly::testing {
 
@@ -27,8 +28,8 @@ void MainWindowFixture::AnswerFolderDialog(const std::string& path, bool ok) {
   QTimer::singleShot(0, window_.get(), [this, path, ok] {
     frmPath& dialog = window_->PathDialog();
     ASSERT_TRUE(dialog.isVisible());
-    dialog.txtPath->setText(Q(path));
-    (ok ? dialog.cmdOK : dialog.cmdCancel)->click();
+    Control<QLineEdit>(dialog, "txtPath").setText(Q(path));
+    Control<QPushButton>(dialog, ok ? "cmdOK" : "cmdCancel").click();
   });
 }
 

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -35,6 +37,20 @@ std::string BuiltProgram(const std::string& name) {
   if (!path.ends_with(".exe")) path += ".exe";
 #endif
   return path;
+}
+
+std::string Probe() {
+  return BuiltProgram("tessaly_probe");
+}
+
+void WriteStandIn(const std::string& path, const std::vector<std::string>& steps) {
+  std::error_code error;
+  std::filesystem::copy_file(Probe(), path, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  std::string text;
+  for (const std::string& step : steps) text += step + "\n";
+  const std::string base = path.ends_with(".exe") ? path.substr(0, path.size() - 4) : path;
+  platform::WriteWholeFile(base + ".steps", std::string_view(text));
 }
 
 namespace {
@@ -149,6 +165,13 @@ std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (platform::ReadWholeFile(path, bytes, 64 * platform::kMiB)) return {};
   return std::string(bytes.begin(), bytes.end());
+}
+
+std::string WaitForText(const std::string& path) {
+  for (int i = 0; i < 6000 && ReadText(path).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ReadText(path);
 }
 
 }  // namespace tessaly::testing

@@ -51,6 +51,14 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
             const std::string& inputPath = {}, const std::string& outputPath = {},
             const std::vector<std::string>& environment = {});
 
+// The program that stands in for the programs a build runs (tests/support/probe.cpp): it carries
+// out the steps given as its arguments.
+std::string Probe();
+
+// A copy of the probe at path (a program name as a batch has it, "sprmaker.exe" say) that carries
+// out steps, then those of its arguments.
+void WriteStandIn(const std::string& path, const std::vector<std::string>& steps);
+
 #ifndef _WIN32
 // How a program measured by RunMeasured ended.
 struct MeasuredRun {
@@ -76,5 +84,9 @@ void WriteScript(const std::string& path, const std::string& body);
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadText(const std::string& path);
+
+// Waits (at most a minute) until the file, which a program started by the test writes, holds
+// something; its text.
+std::string WaitForText(const std::string& path);
 
 }  // namespace tessaly::testing

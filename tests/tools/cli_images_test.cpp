@@ -213,13 +213,17 @@ TEST_F(CliImagesTest, ARefusedFileWritesNothingAndEveryRefusalIsNamed) {
       testing::PngFileOf({testing::PngColor::Grey}, 2, 2, std::vector<std::uint16_t>{1, 2, 3, 4});
   cut.resize(cut.size() - 20);
   ASSERT_FALSE(platform::WriteWholeFile(files + "a_00000_00001.png", cut));
-  ASSERT_FALSE(platform::WriteWholeFile(
-      files + "b_00000_00003.png",
-      testing::PngFileOf({testing::PngColor::Rgba}, 1, 1, std::vector<std::uint16_t>{1, 2, 3, 4})));
+  for (const char* name : {"b_00000_00003.png", "c_00000_00003.png"}) {
+    ASSERT_FALSE(platform::WriteWholeFile(
+        files + name, testing::PngFileOf({testing::PngColor::Rgba}, 1, 1,
+                                         std::vector<std::uint16_t>{1, 2, 3, 4})));
+  }
   const std::string out = folder_ / "OUT";
   EXPECT_EQ(Run({"make-text", folder_ / "hero.sff", out, "--images", files}), kDamaged);
   EXPECT_NE(err_.find("a_00000_00001.png: the PNG file is damaged"), std::string::npos) << err_;
-  EXPECT_NE(err_.find("b_00000_00003.png: pixel (0, 0) has alpha 4"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("c_00000_00003.png: it is for the same sprite as b_00000_00003.png"),
+            std::string::npos)
+      << err_;
   EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 #endif

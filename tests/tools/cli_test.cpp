@@ -38,6 +38,7 @@
 #include "support/character_folder.h"
 #include "support/cli_run.h"
 #include "support/failing_allocation.h"
+#include "support/missing_file.h"
 #include "support/pcx_writer.h"
 #include "support/sample_archives.h"
 #include "support/sff2_writer.h"
@@ -66,6 +67,8 @@ SffDescription Hero() {
 }
 
 using testing::CliResult;
+using testing::InJson;
+using testing::InTsv;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -103,7 +106,6 @@ class CliTest : public ::testing::Test {
   std::string mode_;
 };
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   const std::string question = "このSFFファイルは共有パレットモードではありません。";
   struct Case {
@@ -207,7 +209,6 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
     }
   }
 }
-#endif
 
 // A FIFO, like a device, is refused from what the name holds, without being opened: opening one
 // has effects (here it would let a waiting writer go on).
@@ -255,10 +256,9 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
 
 // A build into the archive's own folder would replace the archive itself: refused unless asked
 // for, whatever name the folder is given.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
   for (bool through_link : {false, true}) {
-    SCOPED_TRACE(through_link ? "the folder through a link" : "the archive's own folder");
+    SCOPED_TRACE(through_link ? "the folder by another name" : "the archive's own folder");
     testing::TempFolder top;
     const std::string folder = top / "hero/";
     std::filesystem::create_directory(folder);
@@ -266,8 +266,13 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     const std::string original = testing::ReadText(folder + "hero.sff");
     std::string work = folder;
     if (through_link) {
+#ifdef _WIN32
+      // Links are for administrators there: the folder's other spelling stands in for one.
+      work = top.Path() + "HERO/";
+#else
       std::filesystem::create_directory_symlink(folder, top / "other");
       work = top / "other";
+#endif
     }
     CliResult refused = Run({"build", folder + "hero.sff", work});
     EXPECT_EQ(refused.code, kWriteFailed);
@@ -283,7 +288,6 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
   }
 }
-#endif
 
 // An archive whose header declares more images than its chain reaches is rebuilt with every
 // subfile reached, without a word about the rows beyond the end sharing group 0 and item 0.
@@ -304,7 +308,6 @@ TEST_F(CliTest, ABuildKeepsEverySubfileTheChainReaches) {
 }
 
 // A missing DIR is made with its parents; one that cannot be made is said once, not once a file.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
   for (const char* command : {"export", "make-text", "build"}) {
     SCOPED_TRACE(command);
@@ -321,11 +324,9 @@ TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
                                ": the folder cannot be made: Not a directory\n");
   }
 }
-#endif
 
 // Allocation 0, 1, 2 ... of a command fails in turn: each time the command ends with its code
 // for a file that cannot be read or written, saying so in one line, and never ends the program.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
   for (const char* command : {"export", "list"}) {
     SCOPED_TRACE(command);
@@ -361,7 +362,6 @@ TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
     EXPECT_GT(failures, 10u);
   }
 }
-#endif
 
 #ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
@@ -434,7 +434,6 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   }
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   SffArchive archive;
   SpriteList rows;
@@ -450,6 +449,7 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   }
   EXPECT_EQ(Run({"list", sound_}).out, tsv);
 
+#ifndef _WIN32  // a quote and a tab are no characters of a Windows name
   // A name with a quote, a backslash and a tab stays one value in either form.
   SffDescription one;
   one.sprites = {ImageSprite(3, 4, MixedImage(2, 2, 1), 0)};
@@ -464,10 +464,9 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
                 "\"PCX Name\": \"a\\\"b\\\\c\\u0009d_00003_00004.pcx\", \"axisX\": \"-1\", "
                 "\"axisY\": \"0\", \"PcxPath\": \"\"}\n  ]}\n]\n");
   EXPECT_NE(Run({"list", odd}).out.find("\ta\"b\\\\c\\td_00003_00004.pcx\t"), std::string::npos);
-}
 #endif
+}
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   const std::string sound = Run({"check", sound_}).out;
   const std::string mode = Run({"check", mode_}).out;
@@ -479,8 +478,8 @@ TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   // The damaged file is the worst, though the missing one comes first.
   CliResult list = Run({"list", folder_ / "missing.sff", sound_, damaged_, mode_});
   EXPECT_EQ(list.code, kDamaged);
-  EXPECT_EQ(list.out, "file: " + sound_ + "\n" + Run({"list", sound_}).out + "\nfile: " + mode_ +
-                          "\n" + Run({"list", mode_}).out);
+  EXPECT_EQ(list.out, "file: " + InTsv(sound_) + "\n" + Run({"list", sound_}).out +
+                          "\nfile: " + InTsv(mode_) + "\n" + Run({"list", mode_}).out);
   EXPECT_NE(list.err.find("cannot be read"), std::string::npos) << list.err;
 
   CliResult json = Run({"check", sound_, mode_, "--format", "json"});
@@ -492,21 +491,20 @@ TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   EXPECT_EQ(json.out, "[\n  " + alone(sound_) + ",\n  " + alone(mode_) + "\n]\n");
   CliResult rows = Run({"list", sound_, mode_, "--yes", "--format", "json"});
   EXPECT_EQ(rows.code, kOk);
-  EXPECT_EQ(rows.out.rfind("[\n  {\"file\": \"" + sound_ + "\", \"rows\": [\n    {\"SortNo\": ", 0),
+  EXPECT_EQ(rows.out.rfind(
+                "[\n  {\"file\": \"" + InJson(sound_) + "\", \"rows\": [\n    {\"SortNo\": ", 0),
             0u)
       << rows.out;
   EXPECT_TRUE(rows.out.ends_with("\"PcxPath\": \"\"}\n  ]}\n]\n")) << rows.out;
   EXPECT_EQ(Run({"check", sound_, mode_, "--quiet"}).out, "");
 }
-#endif
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
   SffDescription early = Hero();
   early.chain_end = 2;
   testing::WriteSff(folder_ / "early.sff", early);
   EXPECT_EQ(Run({"check", folder_ / "early.sff", "--format", "json"}).out,
-            "[\n  {\"file\": \"" + folder_ / "early.sff" +
+            "[\n  {\"file\": \"" + InJson(folder_ / "early.sff") +
                 "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
                 "\"shared_palette\": true, "
                 "\"palette_owner\": 1, \"shared_palette_from\": \"in the file\", \"linked\": 0, "
@@ -527,9 +525,7 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
                           "\"shared_palette_from\": \"missing\""),
             std::string::npos);
 }
-#endif
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   // The chain ends at subfile 6: the last subfile is never reached.
   SffDescription sff = Hero();
@@ -545,7 +541,7 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   };
   const std::string json = Run({"sprites", path}).out;
   const std::string expected =
-      "[\n  {\"file\": \"" + path +
+      "[\n  {\"file\": \"" + InJson(path) +
       "\", \"sprites\": [\n"
       "    {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": "
       "4, "
@@ -609,7 +605,6 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
                 offset(0) + "\t" + length(0) + "\n");
   EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
 }
-#endif
 
 // Version 2: the palette is the node's palette index (none for a sprite of colours), the format
 // the node's, and a link stores nothing and shows its target's size.
@@ -644,7 +639,7 @@ TEST_F(CliTest, SpritesOfAVersion2ArchiveNameTheirPaletteAndFormat) {
   EXPECT_NE(json.find("\"data_length\": 0}"), std::string::npos) << json;
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
+#ifndef _WIN32  // names are bytes only on POSIX: a Windows name is UTF-16
 TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {
   SffDescription one;
   one.sprites = {ImageSprite(3, 4, MixedImage(2, 2, 1), 0)};
@@ -839,7 +834,6 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
   }
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -849,10 +843,10 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
                            "hero1.act\n"),
             std::string::npos)
       << check.out;
-  EXPECT_TRUE(check.out.ends_with(
-      "palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
-      "palette file: pal3: missing.act (cannot be read: No such file or directory)\n"
-      "palette file: pal4: green.act\n"))
+  EXPECT_TRUE(
+      check.out.ends_with("palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
+                          "palette file: pal3: missing.act (cannot be read: " +
+                          testing::MissingFileReason() + ")\npalette file: pal4: green.act\n"))
       << check.out;
 
   // The archive has no shared palette of its own: the one chosen (pal1 when none is) colours the
@@ -886,7 +880,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   }
 
   const std::pair<std::string, std::string> refused[] = {
-      {"3", character / "missing.act: cannot be read: No such file"},
+      {"3", character / "missing.act: cannot be read: " + testing::MissingFileReason()},
       {"5", "hero.def names no pal5"},
       {character.Path(), "cannot be read: not a regular file"},
       {character / "hero.def", "a palette file is exactly 768 bytes"},
@@ -904,7 +898,6 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   ASSERT_EQ(built.code, kOk) << built.err;
   ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(1));
 }
-#endif
 
 TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
   testing::TempFolder bare;
@@ -1006,9 +999,9 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
             kUnreadable);
 }
 
+#ifndef _WIN32  // a stack limit through the shell's ulimit, which Windows has not
 // A stack limit of a terabyte leaves no room for the export's writer threads, as a small limit
 // of the address space does: the export is written by the threads that could start, here none.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
@@ -1051,7 +1044,6 @@ TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
 // The catalogue's texts (the palette question, the warning of an export without a shared
 // palette) in Japanese under a Japanese locale and in English under any other, C and C.UTF-8
 // included, whatever message file the user has: no Japanese line comes among English ones.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   testing::TempFolder folder;
   SffDescription mode = Hero();
@@ -1086,7 +1078,8 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale.front() + (c.locale.size() > 1 ? " " + c.locale.back() : ""));
     std::vector<std::string> environment = {
-        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path()};
+        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path(),
+        "APPDATA=" + config.Path()};
     for (const std::string& variable : c.locale) {
       environment.erase(std::remove_if(environment.begin(), environment.end(),
                                        [&](const std::string& set) {
@@ -1097,11 +1090,13 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
       environment.push_back(variable);
     }
     for (const std::vector<std::string>& command : commands) {
-      std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+      // The error output after the standard output, which only list and check write to.
+      std::vector<std::string> arguments = {testing::Probe(), "run", "60", folder / "errors.txt",
                                             testing::BuiltProgram("tessaly-cli")};
       arguments.insert(arguments.end(), command.begin(), command.end());
       testing::RunTool(arguments, folder.Path(), {}, folder / "said.txt", environment);
-      const std::string said = testing::ReadText(folder / "said.txt");
+      const std::string said =
+          testing::ReadText(folder / "said.txt") + testing::ReadText(folder / "errors.txt");
       if (c.question == english) {
         EXPECT_TRUE(std::all_of(said.begin(), said.end(),
                                 [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
@@ -1118,8 +1113,8 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
     }
   }
 }
-#endif
 
+#ifndef _WIN32  // for the tests of end signals below
 // Where a started program and its files can be looked at while it runs.
 struct Running {
   explicit Running(platform::ProgramStart start)
@@ -1154,6 +1149,7 @@ bool ProcessEnded(pid_t pid) {
   if (!std::getline(file, line)) return true;
   return line.substr(line.rfind(')') + 2, 1) == "Z";
 }
+#endif
 
 // Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
 // batch, which ends the archive maker; once the command has ended, the maker is gone, the older

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <variant>
 
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "support/pcx_writer.h"
 #include "support/reference_maker.h"
 #include "support/temp_folder.h"
@@ -207,7 +211,34 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
 }
 
 // A read error is no end of input: a parameter file cut short by one is not built as if whole.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
+// Here standard input is a file opened for writing alone, which every read refuses.
+TEST(ArchiveMaker, AStandardInputThatCannotBeReadBuildsNothing) {
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
+  using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+  const File input(std::fopen((folder / "hero_SFF.txt").c_str(), "wb"), &std::fclose);
+  const File log(std::fopen((folder / "CreateLog.txt").c_str(), "wb"), &std::fclose);
+  ASSERT_TRUE(input && log);
+  platform::ProgramStart start;
+  start.arguments = {testing::BuiltProgram("sprmaker.exe")};
+  start.folder = folder.Path();
+  start.input = fileno(input.get());
+  start.output = fileno(log.get());
+  platform::StartResult started = platform::StartProgram(start);
+  auto* maker = std::get_if<platform::Process>(&started);
+  ASSERT_NE(maker, nullptr);
+  maker->Wait();
+  EXPECT_EQ(maker->ExitCode(), 1);
+  const std::string said = testing::ReadText(folder / "CreateLog.txt");
+  EXPECT_NE(said.find("error: cannot read the parameter file: Bad file descriptor\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("no SFF file written"), std::string::npos) << said;
+  EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
+}
+
+// The same with a folder as standard input.
+#ifndef _WIN32  // a folder as standard input: Windows opens no folder for reading
 TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));

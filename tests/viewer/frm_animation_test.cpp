@@ -23,11 +23,14 @@
 #include "support/main_window_fixture.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "viewer/drawing_area.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
 namespace {
+
+using testing::Control;
 
 constexpr viewer::ScreenColor kRed = 0x0000C8, kGreen = 0x00C800, kBlue = 0xC80000;
 
@@ -82,63 +85,67 @@ class AnimationWindowTest : public testing::MainWindowFixture {
 };
 
 TEST_F(AnimationWindowTest, TheActionsAreListedAndTheFirstIsShown) {
-  QListWidget& actions = *Animation().lstActions;
+  QListWidget& actions = Control<QListWidget>(Animation(), "lstActions");
   ASSERT_EQ(actions.count(), 2);
   EXPECT_EQ(actions.item(0)->text(), "0: 4 frames, 10 ticks");
   EXPECT_EQ(actions.item(1)->text(), "5: 1 frames, held for ever, loops from frame 0");
-  EXPECT_EQ(Animation().lstFrames->count(), 4);
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 0 of 4   sprite 0,0   4 ticks");
+  EXPECT_EQ(Control<QListWidget>(Animation(), "lstFrames").count(), 4);
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(), "Frame 0 of 4   sprite 0,0   4 ticks");
   EXPECT_EQ(At(97, 141), kRed);
   EXPECT_EQ(At(98, 141), kGreen);
   EXPECT_EQ(At(97, 142), viewer::kBlack);  // index 0 is transparent
   EXPECT_EQ(At(98, 142), kBlue);
   EXPECT_EQ(At(78, 100), viewer::kHurtBoxColor);
-  Animation().chkBoxes->setChecked(false);
+  Control<QCheckBox>(Animation(), "chkBoxes").setChecked(false);
   EXPECT_EQ(At(78, 100), viewer::kBlack);
 
   actions.setCurrentRow(1);
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 0 of 1   sprite 0,1   -1 ticks");
-  EXPECT_NE(Animation().lblNote->text().indexOf(QString::fromUtf8("補間、拡大率、角度は反映せず")),
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(),
+            "Frame 0 of 1   sprite 0,1   -1 ticks");
+  EXPECT_NE(Control<QLabel>(Animation(), "lblNote")
+                .text()
+                .indexOf(QString::fromUtf8("補間、拡大率、角度は反映せず")),
             -1);
 }
 
 TEST_F(AnimationWindowTest, StepsAndTicksDrawEachFrameFlippedAndBlendedAsItAsks) {
-  Animation().cmdNext->click();
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 1 of 4   sprite 0,0   3 ticks");
+  Control<QPushButton>(Animation(), "cmdNext").click();
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(), "Frame 1 of 4   sprite 0,0   3 ticks");
   EXPECT_EQ(At(117, 141), 0x006400u);  // green at half, mirrored to the left column
   EXPECT_EQ(At(118, 141), 0x000064u);
   EXPECT_EQ(At(97, 141), viewer::kBlack);
 
   // At 200 % the offset and the sprite double around the fixed point.
-  window_->Viewer().txtZoom->setText("200");
+  Control<QLineEdit>(window_->Viewer(), "txtZoom").setText("200");
   Animation().Redraw();
   EXPECT_EQ(At(108 + 2 * 9, 152 - 2 * 11), 0x006400u);
   EXPECT_EQ(At(108 + 2 * 9 + 1, 152 - 2 * 11 + 1), 0x006400u);
-  window_->Viewer().txtZoom->setText("100");
+  Control<QLineEdit>(window_->Viewer(), "txtZoom").setText("100");
 
   for (int t = 0; t < 3; ++t) Animation().Tick();
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 2 of 4   sprite 0,1   2 ticks");
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(), "Frame 2 of 4   sprite 0,1   2 ticks");
   EXPECT_EQ(At(108, 122), kRed);
   EXPECT_EQ(At(110, 132), viewer::kHitBoxColor);
   Animation().Tick();
   Animation().Tick();
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 3 of 4   sprite 9,9   1 ticks");
-  EXPECT_NE(Animation().lblNote->text().indexOf("the archive has no sprite 9,9"), -1);
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(), "Frame 3 of 4   sprite 9,9   1 ticks");
+  EXPECT_NE(Control<QLabel>(Animation(), "lblNote").text().indexOf("the archive has no sprite 9,9"),
+            -1);
   Animation().Tick();
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 0 of 4   sprite 0,0   4 ticks");
-  Animation().cmdBack->click();
-  EXPECT_EQ(Animation().lblFrame->text(), "Frame 3 of 4   sprite 9,9   1 ticks");
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(), "Frame 0 of 4   sprite 0,0   4 ticks");
+  Control<QPushButton>(Animation(), "cmdBack").click();
+  EXPECT_EQ(Control<QLabel>(Animation(), "lblFrame").text(), "Frame 3 of 4   sprite 9,9   1 ticks");
 
   // Play runs on the timer; the window's Pause stops it.
-  Animation().cmdPlay->click();
-  EXPECT_TRUE(Animation().timer->isActive());
-  EXPECT_EQ(Animation().cmdPlay->text(), "Pause");
-  Animation().cmdPlay->click();
-  EXPECT_FALSE(Animation().timer->isActive());
+  Control<QPushButton>(Animation(), "cmdPlay").click();
+  EXPECT_TRUE(Control<QTimer>(Animation(), "timer").isActive());
+  EXPECT_EQ(Control<QPushButton>(Animation(), "cmdPlay").text(), "Pause");
+  Control<QPushButton>(Animation(), "cmdPlay").click();
+  EXPECT_FALSE(Control<QTimer>(Animation(), "timer").isActive());
 }
 
 TEST_F(AnimationWindowTest, ADoubleClickSelectsTheRowAndAnAxisEditReachesTheNextFrame) {
-  QListWidget& frames = *Animation().lstFrames;
+  QListWidget& frames = Control<QListWidget>(Animation(), "lstFrames");
   // A double click comes after the press of its first click.
   auto doubleClick = [&](int frame) {
     const QPoint at = frames.visualItemRect(frames.item(frame)).center();
@@ -146,27 +153,27 @@ TEST_F(AnimationWindowTest, ADoubleClickSelectsTheRowAndAnAxisEditReachesTheNext
     QTest::mouseDClick(frames.viewport(), Qt::LeftButton, {}, at);
   };
   doubleClick(2);
-  EXPECT_EQ(window_->lstFiles->SelectedRow(), 1);
-  EXPECT_EQ(window_->SelItem, 2);
+  EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 1);
+  EXPECT_EQ(window_->ShownItem(), 2);
   doubleClick(0);
-  EXPECT_EQ(window_->lstFiles->SelectedRow(), 0);
+  EXPECT_EQ(Control<SpriteListView>(*window_, "lstFiles").SelectedRow(), 0);
 
   Animation().Step(-1);
   Animation().Step(1);  // frame 0 again
-  window_->Viewer().txtX->setText("3");
+  Control<QLineEdit>(window_->Viewer(), "txtX").setText("3");
   EXPECT_EQ(At(95, 141), kRed);  // the axis moved two to the right: the sprite two to the left
   EXPECT_EQ(At(96, 141), kGreen);
 }
 
 TEST_F(AnimationWindowTest, TheOnionSkinDrawsTheFrameBeforeAtAThird) {
-  Animation().chkOnion->setChecked(true);
+  Control<QCheckBox>(Animation(), "chkOnion").setChecked(true);
   Animation().Step(1);
   EXPECT_EQ(At(97, 141), 200u * 85 / 256);  // frame 0's red under frame 1
   EXPECT_EQ(At(117, 141), 0x006400u);
 
   // In the viewer, the row shown before under the one shown now.
   frmPCX& viewer = window_->Viewer();
-  window_->lstFiles->SelectRow(1);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(1);
   program_.viewer.onionSkin = true;
   viewer.ViewPCX();
   EXPECT_EQ(program_.viewer.Surface.At(108, 151), (200u * 85 / 256) << 8);
@@ -179,19 +186,23 @@ TEST_F(AnimationWindowTest, AnotherAnimationFileOrOneThatCannotBeRead) {
   ASSERT_FALSE(platform::WriteWholeFile(folder_ / "other.air",
                                         std::string_view("walk\n[Begin Action 3]\n0,1,0,0,5\n")));
   prompts_.ChooseFile(Q(folder_ / "other.air"));
-  Animation().cmdOpen->click();
-  ASSERT_EQ(Animation().lstActions->count(), 1);
-  EXPECT_EQ(Animation().lstActions->item(0)->text(), "3: 1 frames, 5 ticks");
-  EXPECT_NE(Animation().lblNote->text().indexOf(QString::fromUtf8("読み飛ばした行の数：1")), -1);
+  Control<QPushButton>(Animation(), "cmdOpen").click();
+  ASSERT_EQ(Control<QListWidget>(Animation(), "lstActions").count(), 1);
+  EXPECT_EQ(Control<QListWidget>(Animation(), "lstActions").item(0)->text(),
+            "3: 1 frames, 5 ticks");
+  EXPECT_NE(Control<QLabel>(Animation(), "lblNote")
+                .text()
+                .indexOf(QString::fromUtf8("読み飛ばした行の数：1")),
+            -1);
   EXPECT_TRUE(Animation().windowTitle().endsWith("other.air"));
 
   prompts_.ChooseFile(Q(folder_.Path()));  // a folder: refused, the actions listed stay
   prompts_.Answer(MessageAnswer::Ok);
-  Animation().cmdOpen->click();
+  Control<QPushButton>(Animation(), "cmdOpen").click();
   ASSERT_FALSE(prompts_.messages.empty());
   EXPECT_TRUE(prompts_.messages.back().text.startsWith(
       QString::fromUtf8("アニメーションファイルを読み込めませんでした。")));
-  EXPECT_EQ(Animation().lstActions->count(), 1);
+  EXPECT_EQ(Control<QListWidget>(Animation(), "lstActions").count(), 1);
 }
 
 }  // namespace

@@ -32,12 +32,14 @@
 #include "support/scripted_prompts.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/window_controls.h"
 #include "viewer/drawing_area.h"
 #include "viewer/viewer_state.h"
 
 namespace tessaly {
 namespace {
 
+using testing::Control;
 using viewer::kBlack;
 using viewer::kWhite;
 
@@ -109,11 +111,11 @@ struct Viewer {
                              [this] { state.PalletSet(); });
     ASSERT_TRUE(win.SetPcx());
     win.PcxRle();
-    win.txtGroup->setText(Q(rows.Text(row, Column::GroupNo)));
-    win.txtItem->setText(Q(rows.Text(row, Column::ItemNo)));
-    win.txtX->setText(Q(rows.Text(row, Column::AxisX)));
-    win.txtY->setText(Q(rows.Text(row, Column::AxisY)));
-    win.chkPallet->setChecked(rows.Text(row, Column::PalType) == "1");
+    Control<QLineEdit>(win, "txtGroup").setText(Q(rows.Text(row, Column::GroupNo)));
+    Control<QLineEdit>(win, "txtItem").setText(Q(rows.Text(row, Column::ItemNo)));
+    Control<QLineEdit>(win, "txtX").setText(Q(rows.Text(row, Column::AxisX)));
+    Control<QLineEdit>(win, "txtY").setText(Q(rows.Text(row, Column::AxisY)));
+    Control<QCheckBox>(win, "chkPallet").setChecked(rows.Text(row, Column::PalType) == "1");
     win.intScr();
     win.ViewPCX();
   }
@@ -141,7 +143,7 @@ struct Viewer {
         platform::WriteWholeFile(pcxFolder / "plain.pcx", testing::EncodePcx(unsupported)));
     prompts.ChooseFile(Q(pcxFolder / "plain.pcx"));
     prompts.Answer(MessageAnswer::Ok);
-    win.cmdChangePCX->click();
+    Control<QPushButton>(win, "cmdChangePCX").click();
   }
 };
 
@@ -167,30 +169,37 @@ TEST(frmPCX, LoadsAtItsDesignLayout) {
   EXPECT_EQ(v.win.size(), QSize(344, 240));
   EXPECT_EQ(v.win.windowTitle(), "Tessaly - Screen");
   EXPECT_FALSE(v.win.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  EXPECT_EQ(v.win.scrlH->geometry(), QRect(0, 184, 217, 17));
-  EXPECT_EQ(v.win.scrlV->geometry(), QRect(216, 0, 17, 185));
-  EXPECT_EQ(v.win.txtX->geometry(), QRect(52, 12, 41, 17));
-  EXPECT_EQ(v.win.cmdAxisUp->parentWidget(), v.win.fraAxis);
-  for (QLineEdit* field : {v.win.txtGroup, v.win.txtItem, v.win.txtX, v.win.txtY}) {
+  EXPECT_EQ(Control<QScrollBar>(v.win, "scrlH").geometry(), QRect(0, 184, 217, 17));
+  EXPECT_EQ(Control<QScrollBar>(v.win, "scrlV").geometry(), QRect(216, 0, 17, 185));
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtX").geometry(), QRect(52, 12, 41, 17));
+  EXPECT_EQ(Control<QPushButton>(v.win, "cmdAxisUp").parentWidget(),
+            &Control<QGroupBox>(v.win, "fraAxis"));
+  for (QLineEdit* field :
+       {&Control<QLineEdit>(v.win, "txtGroup"), &Control<QLineEdit>(v.win, "txtItem"),
+        &Control<QLineEdit>(v.win, "txtX"), &Control<QLineEdit>(v.win, "txtY")}) {
     EXPECT_EQ(field->text(), "0");
   }
-  EXPECT_EQ(v.win.txtZoom->text(), "100");
-  EXPECT_EQ(v.win.sldZoom->value(), 100);
-  EXPECT_EQ(v.win.sldZoom->minimum(), 100);
-  EXPECT_EQ(v.win.sldZoom->maximum(), 400);
-  EXPECT_EQ(v.win.sldZoom->singleStep(), 100);
-  EXPECT_EQ(v.win.sldZoom->pageStep(), 100);
-  EXPECT_EQ(v.win.sldZoom->tickInterval(), 100);
-  EXPECT_EQ(v.win.sldZoom->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_EQ(v.win.cmdAxisLeft->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_FALSE(v.win.chkBgDel->isChecked());
-  EXPECT_FALSE(v.win.chkBgWhite->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), "100");
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), 100);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").minimum(), 100);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").maximum(), 400);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").singleStep(), 100);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").pageStep(), 100);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").tickInterval(), 100);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(Control<QPushButton>(v.win, "cmdAxisLeft").cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_FALSE(Control<QCheckBox>(v.win, "chkBgDel").isChecked());
+  EXPECT_FALSE(Control<QCheckBox>(v.win, "chkBgWhite").isChecked());
 
   const QWidget* order[] = {
-      v.win.scrlH,        v.win.scrlV,       v.win.txtZoom,   v.win.sldZoom,
-      v.win.chkBgDel,     v.win.chkBgWhite,  v.win.txtGroup,  v.win.txtItem,
-      v.win.txtX,         v.win.txtY,        v.win.cmdAxisUp, v.win.cmdAxisLeft,
-      v.win.cmdAxisRight, v.win.cmdAxisDown, v.win.chkPallet, v.win.cmdChangePCX};
+      &Control<QScrollBar>(v.win, "scrlH"),         &Control<QScrollBar>(v.win, "scrlV"),
+      &Control<QLineEdit>(v.win, "txtZoom"),        &Control<QSlider>(v.win, "sldZoom"),
+      &Control<QCheckBox>(v.win, "chkBgDel"),       &Control<QCheckBox>(v.win, "chkBgWhite"),
+      &Control<QLineEdit>(v.win, "txtGroup"),       &Control<QLineEdit>(v.win, "txtItem"),
+      &Control<QLineEdit>(v.win, "txtX"),           &Control<QLineEdit>(v.win, "txtY"),
+      &Control<QPushButton>(v.win, "cmdAxisUp"),    &Control<QPushButton>(v.win, "cmdAxisLeft"),
+      &Control<QPushButton>(v.win, "cmdAxisRight"), &Control<QPushButton>(v.win, "cmdAxisDown"),
+      &Control<QCheckBox>(v.win, "chkPallet"),      &Control<QPushButton>(v.win, "cmdChangePCX")};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     const QWidget* next = order[i]->nextInFocusChain();
     while (next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -200,10 +209,11 @@ TEST(frmPCX, LoadsAtItsDesignLayout) {
 
 TEST(frmPCX, AxisButtonsShowArrowsPointingTheWayTheyMoveTheImage) {
   Viewer v(false);
-  const std::pair<QPushButton*, QPoint> buttons[] = {{v.win.cmdAxisUp, {0, -1}},
-                                                     {v.win.cmdAxisLeft, {-1, 0}},
-                                                     {v.win.cmdAxisRight, {1, 0}},
-                                                     {v.win.cmdAxisDown, {0, 1}}};
+  const std::pair<QPushButton*, QPoint> buttons[] = {
+      {&Control<QPushButton>(v.win, "cmdAxisUp"), {0, -1}},
+      {&Control<QPushButton>(v.win, "cmdAxisLeft"), {-1, 0}},
+      {&Control<QPushButton>(v.win, "cmdAxisRight"), {1, 0}},
+      {&Control<QPushButton>(v.win, "cmdAxisDown"), {0, 1}}};
   for (const auto& [button, way] : buttons) {
     EXPECT_TRUE(button->text().isEmpty());
     const QImage arrow = button->icon().pixmap(button->iconSize()).toImage();
@@ -226,22 +236,23 @@ TEST(frmPCX, AxisButtonsShowArrowsPointingTheWayTheyMoveTheImage) {
 
 TEST(frmPCX, CatalogSetsCaptionsAndFontsButFieldsKeepTheirDesignFont) {
   Viewer v(false);
-  const QFont design = v.win.txtGroup->font();
+  const QFont design = Control<QLineEdit>(v.win, "txtGroup").font();
   mdlGlobal::MessageCatalog catalog(mdlGlobal::MessageFile::FromBytes(
       "[FONT]\nNAME=Serif\nSIZE=11\n[CAPTION]\nPCX=Bildschirm\nPCX_GROUP=Gruppe\n"
       "PCX_ZOOM=Vergr&&\n"));
   v.win.ApplyCatalog(catalog);
   EXPECT_EQ(v.win.windowTitle(), "Bildschirm");
-  EXPECT_EQ(v.win.lblGroup->text(), "Gruppe");
-  EXPECT_EQ(v.win.fraZoom->title(), "Vergr&&");
-  EXPECT_EQ(v.win.chkBgWhite->text(), "White BackColor");
+  EXPECT_EQ(Control<QLabel>(v.win, "lblGroup").text(), "Gruppe");
+  EXPECT_EQ(Control<QGroupBox>(v.win, "fraZoom").title(), "Vergr&&");
+  EXPECT_EQ(Control<QCheckBox>(v.win, "chkBgWhite").text(), "White BackColor");
   EXPECT_EQ(v.win.font().pointSize(), 12);
   EXPECT_EQ(v.win.font().family(), "Serif");
-  EXPECT_EQ(v.win.cmdChangePCX->font().pointSize(), 11);
-  EXPECT_EQ(v.win.lblGroup->font().pointSize(), 10);  // "Gruppe" is too wide for 11 pt there
-  EXPECT_EQ(v.win.cmdChangePCX->font().family(), "Serif");
-  EXPECT_EQ(v.win.txtGroup->font(), design);
-  EXPECT_EQ(v.win.sldZoom->font().pointSize(), design.pointSize());
+  EXPECT_EQ(Control<QPushButton>(v.win, "cmdChangePCX").font().pointSize(), 11);
+  EXPECT_EQ(Control<QLabel>(v.win, "lblGroup").font().pointSize(),
+            10);  // "Gruppe" is too wide for 11 pt there
+  EXPECT_EQ(Control<QPushButton>(v.win, "cmdChangePCX").font().family(), "Serif");
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtGroup").font(), design);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").font().pointSize(), design.pointSize());
 }
 
 TEST(frmPCX, DrawingRegionShowsTheCoreSurface) {
@@ -290,13 +301,17 @@ TEST(frmPCX, ARedrawPaintsTheDrawingRegionAlone) {
   v.ShowActive();
   v.SelectGroup("30");
   QApplication::processEvents();
-  Paints paints({&v.win, v.win.picDraw, v.win.scrlH, v.win.scrlV, v.win.lblDummy, v.win.lblDummy2,
-                 v.win.lblDummy3});
+  Paints paints({&v.win, &Control<DrawingArea>(v.win, "picDraw"),
+                 &Control<QScrollBar>(v.win, "scrlH"), &Control<QScrollBar>(v.win, "scrlV"),
+                 &Control<QLabel>(v.win, "lblDummy"), &Control<QLabel>(v.win, "lblDummy2"),
+                 &Control<QLabel>(v.win, "lblDummy3")});
   v.win.ViewPCX();
   QApplication::processEvents();
-  EXPECT_EQ(paints.Of(v.win.picDraw), 1);
+  EXPECT_EQ(paints.Of(&Control<DrawingArea>(v.win, "picDraw")), 1);
   for (QWidget* other : std::initializer_list<QWidget*>{
-           &v.win, v.win.scrlH, v.win.scrlV, v.win.lblDummy, v.win.lblDummy2, v.win.lblDummy3}) {
+           &v.win, &Control<QScrollBar>(v.win, "scrlH"), &Control<QScrollBar>(v.win, "scrlV"),
+           &Control<QLabel>(v.win, "lblDummy"), &Control<QLabel>(v.win, "lblDummy2"),
+           &Control<QLabel>(v.win, "lblDummy3")}) {
     EXPECT_EQ(paints.Of(other), 0) << other->metaObject()->className();
   }
 }
@@ -305,44 +320,45 @@ TEST(frmPCX, ItemFieldWritesEveryKeystroke) {
   Viewer v;
   const int row = v.SelectGroup("10");
   Writes item(v, Column::ItemNo);
-  v.win.txtItem->selectAll();
-  Type(v.win.txtItem, "12");
+  Control<QLineEdit>(v.win, "txtItem").selectAll();
+  Type(&Control<QLineEdit>(v.win, "txtItem"), "12");
   EXPECT_EQ(item.texts, (std::vector<std::string>{"1", "12"}));
   EXPECT_EQ(v.Cell(row, Column::ItemNo), "12");
 }
 
 TEST(frmPCX, NumberFieldsWriteTheNormalisedNumber) {
   struct Case {
-    QLineEdit* frmPCX::*field;
+    const char* field;
     const char* text;
     Column column;
     const char* written;  // nullptr: refused with the message, row unchanged
   };
   const Case cases[] = {
-      {&frmPCX::txtItem, "3.5", Column::ItemNo, "4"},
-      {&frmPCX::txtItem, "2.5", Column::ItemNo, "2"},
-      {&frmPCX::txtItem, " 12 ", Column::ItemNo, "12"},
-      {&frmPCX::txtItem, "1e2", Column::ItemNo, "100"},
-      {&frmPCX::txtItem, "+5", Column::ItemNo, "5"},
-      {&frmPCX::txtItem, ".5", Column::ItemNo, "0"},
-      {&frmPCX::txtX, "40000", Column::AxisX, "40000"},
-      {&frmPCX::txtY, "-2147483648", Column::AxisY, "-2147483648"},
-      {&frmPCX::txtItem, "2147483648", Column::ItemNo, nullptr},
-      {&frmPCX::txtX, "1,000", Column::AxisX, nullptr},
-      {&frmPCX::txtY, "0x10", Column::AxisY, nullptr},
+      {"txtItem", "3.5", Column::ItemNo, "4"},
+      {"txtItem", "2.5", Column::ItemNo, "2"},
+      {"txtItem", " 12 ", Column::ItemNo, "12"},
+      {"txtItem", "1e2", Column::ItemNo, "100"},
+      {"txtItem", "+5", Column::ItemNo, "5"},
+      {"txtItem", ".5", Column::ItemNo, "0"},
+      {"txtX", "40000", Column::AxisX, "40000"},
+      {"txtY", "-2147483648", Column::AxisY, "-2147483648"},
+      {"txtItem", "2147483648", Column::ItemNo, nullptr},
+      {"txtX", "1,000", Column::AxisX, nullptr},
+      {"txtY", "0x10", Column::AxisY, nullptr},
   };
   for (const Case& c : cases) {
     Viewer v;
     const int row = v.SelectGroup("10");
     const std::string before = v.Cell(row, c.column);
     if (!c.written) v.prompts.Answer(MessageAnswer::Ok);
-    (v.win.*c.field)->setText(c.text);
+    QLineEdit& field = Control<QLineEdit>(v.win, c.field);
+    field.setText(c.text);
     EXPECT_EQ(v.Cell(row, c.column), c.written ? c.written : before) << c.text;
     if (!c.written) {
       ASSERT_EQ(v.prompts.messages.size(), 1u) << c.text;
       EXPECT_EQ(v.prompts.messages[0].text, kNumberMessage);
       EXPECT_EQ(v.prompts.messages[0].icon, MessageIcon::Warning);
-      EXPECT_EQ(v.win.focusWidget(), v.win.*c.field) << c.text;
+      EXPECT_EQ(v.win.focusWidget(), &field) << c.text;
     }
   }
 }
@@ -353,46 +369,46 @@ TEST(frmPCX, AxisFieldRefusesALoneMinusThenMovesTheDrawing) {
   const int row = v.SelectGroup("10");
   const std::int32_t originBefore = v.state.Fields.ImageOriginX;
   const std::vector<std::uint32_t> before = v.state.Surface.Pixels();
-  v.win.txtX->setFocus();
-  v.win.txtX->selectAll();
+  Control<QLineEdit>(v.win, "txtX").setFocus();
+  Control<QLineEdit>(v.win, "txtX").selectAll();
   v.prompts.Answer(MessageAnswer::Ok);
-  Type(v.win.txtX, "-");
+  Type(&Control<QLineEdit>(v.win, "txtX"), "-");
   ASSERT_EQ(v.prompts.messages.size(), 1u);
   EXPECT_EQ(v.prompts.messages[0].text, kNumberMessage);
-  EXPECT_EQ(QApplication::focusWidget(), v.win.txtX);
+  EXPECT_EQ(QApplication::focusWidget(), &Control<QLineEdit>(v.win, "txtX"));
   EXPECT_EQ(v.Cell(row, Column::AxisX), "2");
-  Type(v.win.txtX, "5");
+  Type(&Control<QLineEdit>(v.win, "txtX"), "5");
   EXPECT_EQ(v.Cell(row, Column::AxisX), "-5");
   EXPECT_EQ(v.state.Fields.ImageOriginX, originBefore + 7);  // axis 2 to -5 at 100 %
   EXPECT_NE(v.state.Surface.Pixels(), before);
 
   // Emptying the Y field: the message at once, the row keeps the last number.
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.txtY->clear();
+  Control<QLineEdit>(v.win, "txtY").clear();
   EXPECT_EQ(v.prompts.messages.size(), 2u);
   EXPECT_EQ(v.Cell(row, Column::AxisY), "4");
-  EXPECT_EQ(QApplication::focusWidget(), v.win.txtY);
+  EXPECT_EQ(QApplication::focusWidget(), &Control<QLineEdit>(v.win, "txtY"));
 }
 
 TEST(frmPCX, GroupIsTakenOnlyWhenTheFocusLeavesItWithinTheWindow) {
   Viewer v;
   v.ShowActive();
   const int first = v.SelectGroup("10");
-  v.win.txtGroup->setFocus();
-  v.win.txtGroup->selectAll();
-  Type(v.win.txtGroup, "70000");
+  Control<QLineEdit>(v.win, "txtGroup").setFocus();
+  Control<QLineEdit>(v.win, "txtGroup").selectAll();
+  Type(&Control<QLineEdit>(v.win, "txtGroup"), "70000");
   EXPECT_EQ(v.Cell(first, Column::GroupNo), "10");
-  v.win.txtItem->setFocus();
+  Control<QLineEdit>(v.win, "txtItem").setFocus();
   EXPECT_EQ(v.Cell(first, Column::GroupNo), "70000");
 
   // Typed, not taken, and another row selected: the field shows the new row's group, and the
   // typed one reaches no row, also when the focus leaves the field later.
-  v.win.txtGroup->setFocus();
-  v.win.txtGroup->selectAll();
-  Type(v.win.txtGroup, "55");
+  Control<QLineEdit>(v.win, "txtGroup").setFocus();
+  Control<QLineEdit>(v.win, "txtGroup").selectAll();
+  Type(&Control<QLineEdit>(v.win, "txtGroup"), "55");
   const int second = v.SelectGroup("20");
-  EXPECT_EQ(v.win.txtGroup->text(), "20");
-  v.win.txtItem->setFocus();
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtGroup").text(), "20");
+  Control<QLineEdit>(v.win, "txtItem").setFocus();
   EXPECT_EQ(v.Cell(first, Column::GroupNo), "70000");
   EXPECT_EQ(v.Cell(second, Column::GroupNo), "20");
 }
@@ -401,9 +417,9 @@ TEST(frmPCX, FocusToTheSliderTakesTheGroupWhileTheWindowIsInactive) {
   Viewer v;
   v.ShowActive();
   const int row = v.SelectGroup("10");
-  v.win.txtGroup->setFocus();
-  v.win.txtGroup->selectAll();
-  Type(v.win.txtGroup, "42");
+  Control<QLineEdit>(v.win, "txtGroup").setFocus();
+  Control<QLineEdit>(v.win, "txtGroup").selectAll();
+  Type(&Control<QLineEdit>(v.win, "txtGroup"), "42");
 
   QWidget other;
   other.show();
@@ -412,7 +428,7 @@ TEST(frmPCX, FocusToTheSliderTakesTheGroupWhileTheWindowIsInactive) {
   EXPECT_EQ(v.Cell(row, Column::GroupNo), "10");  // becoming inactive is no loss of focus
   v.win.FocusZoomSlider();
   EXPECT_EQ(v.Cell(row, Column::GroupNo), "42");
-  EXPECT_EQ(v.win.focusWidget(), v.win.sldZoom);
+  EXPECT_EQ(v.win.focusWidget(), &Control<QSlider>(v.win, "sldZoom"));
 }
 
 TEST(frmPCX, CloseBoxTakesTheGroupHidesAndTellsTheMainWindow) {
@@ -420,9 +436,9 @@ TEST(frmPCX, CloseBoxTakesTheGroupHidesAndTellsTheMainWindow) {
   v.ShowActive();
   const int row = v.SelectGroup("10");
   QSignalSpy closed(&v.win, &frmPCX::Closed);
-  v.win.txtGroup->setFocus();
-  v.win.txtGroup->selectAll();
-  Type(v.win.txtGroup, "9");
+  Control<QLineEdit>(v.win, "txtGroup").setFocus();
+  Control<QLineEdit>(v.win, "txtGroup").selectAll();
+  Type(&Control<QLineEdit>(v.win, "txtGroup"), "9");
   v.win.close();
   EXPECT_FALSE(v.win.isVisible());
   EXPECT_EQ(closed.count(), 1);
@@ -432,43 +448,43 @@ TEST(frmPCX, CloseBoxTakesTheGroupHidesAndTellsTheMainWindow) {
 TEST(frmPCX, AxisButtonsStepTheFieldsAndMoveTheImage) {
   Viewer v;
   const int row = v.SelectGroup("10");
-  v.win.txtY->setText("5");
+  Control<QLineEdit>(v.win, "txtY").setText("5");
   const std::int32_t originY = v.state.Fields.ImageOriginY;
-  v.win.cmdAxisUp->click();
-  EXPECT_EQ(v.win.txtY->text(), "6");
+  Control<QPushButton>(v.win, "cmdAxisUp").click();
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtY").text(), "6");
   EXPECT_EQ(v.Cell(row, Column::AxisY), "6");
   EXPECT_EQ(v.state.Fields.ImageOriginY, originY - 1);  // up by ZoomFactor pixels
 
-  v.win.txtX->setText("0");
-  v.win.cmdAxisLeft->click();
+  Control<QLineEdit>(v.win, "txtX").setText("0");
+  Control<QPushButton>(v.win, "cmdAxisLeft").click();
   EXPECT_EQ(v.Cell(row, Column::AxisX), "1");
-  v.win.cmdAxisRight->click();
-  v.win.cmdAxisRight->click();
+  Control<QPushButton>(v.win, "cmdAxisRight").click();
+  Control<QPushButton>(v.win, "cmdAxisRight").click();
   EXPECT_EQ(v.Cell(row, Column::AxisX), "-1");
-  v.win.cmdAxisDown->click();
+  Control<QPushButton>(v.win, "cmdAxisDown").click();
   EXPECT_EQ(v.Cell(row, Column::AxisY), "5");
 
   // A field that holds no number is left alone; one past the 32-bit range is refused.
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.txtY->setText("abc");
-  v.win.cmdAxisUp->click();
-  EXPECT_EQ(v.win.txtY->text(), "abc");
-  v.win.txtX->setText("2147483647");
+  Control<QLineEdit>(v.win, "txtY").setText("abc");
+  Control<QPushButton>(v.win, "cmdAxisUp").click();
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtY").text(), "abc");
+  Control<QLineEdit>(v.win, "txtX").setText("2147483647");
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.cmdAxisLeft->click();
+  Control<QPushButton>(v.win, "cmdAxisLeft").click();
   EXPECT_EQ(v.Cell(row, Column::AxisX), "2147483647");
   EXPECT_EQ(v.prompts.messages.size(), 2u);
 }
 
 TEST(frmPCX, WithoutRowsOnlyTheNumberCheckRuns) {
   Viewer v(false);
-  v.win.txtX->setText("3");
-  v.win.cmdAxisUp->click();
-  EXPECT_EQ(v.win.txtY->text(), "0");
-  v.win.chkPallet->setChecked(true);
-  v.win.cmdChangePCX->click();  // no dialog: the script would fail on it
+  Control<QLineEdit>(v.win, "txtX").setText("3");
+  Control<QPushButton>(v.win, "cmdAxisUp").click();
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtY").text(), "0");
+  Control<QCheckBox>(v.win, "chkPallet").setChecked(true);
+  Control<QPushButton>(v.win, "cmdChangePCX").click();  // no dialog: the script would fail on it
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.txtItem->setText("x");
+  Control<QLineEdit>(v.win, "txtItem").setText("x");
   EXPECT_EQ(v.prompts.messages.size(), 1u);
 }
 
@@ -477,10 +493,10 @@ TEST(frmPCX, SharedPaletteBoxWritesPalTypeAndDrawsNothing) {
   const int row = v.SelectGroup("20");
   ASSERT_EQ(v.Cell(row, Column::PalType), "0");
   const std::vector<std::uint32_t> before = v.state.Surface.Pixels();
-  v.win.chkPallet->setChecked(true);
+  Control<QCheckBox>(v.win, "chkPallet").setChecked(true);
   EXPECT_EQ(v.Cell(row, Column::PalType), "1");
   EXPECT_EQ(v.state.Surface.Pixels(), before);
-  v.win.chkPallet->setChecked(false);
+  Control<QCheckBox>(v.win, "chkPallet").setChecked(false);
   EXPECT_EQ(v.Cell(row, Column::PalType), "0");
 }
 
@@ -496,7 +512,7 @@ TEST(frmPCX, ChangePcxSetsTheSelectedRowsPathAndName) {
   v.cdl1.warn_overwrite = true;
 
   v.prompts.ChooseFile(Q(pcxFolder / "new.pcx"));
-  v.win.cmdChangePCX->click();
+  Control<QPushButton>(v.win, "cmdChangePCX").click();
   ASSERT_EQ(v.prompts.file_requests.size(), 1u);
   const FileDialogSettings& asked = v.prompts.file_requests[0].settings;
   EXPECT_FALSE(v.prompts.file_requests[0].save);
@@ -515,14 +531,14 @@ TEST(frmPCX, ChangePcxSetsTheSelectedRowsPathAndName) {
   const std::vector<std::uint32_t> drawn = v.state.Surface.Pixels();
   v.selected = shown;
   v.prompts.ChooseFile(std::nullopt);
-  v.win.cmdChangePCX->click();
+  Control<QPushButton>(v.win, "cmdChangePCX").click();
   EXPECT_EQ(v.Cell(shown, Column::PcxPath), "");
   EXPECT_EQ(v.Cell(shown, Column::PcxName), mdlMain::PcxNameOf(v.archive, 0));
   EXPECT_EQ(v.state.Surface.Pixels(), drawn);
 
   // No row selected: no dialog either.
   v.selected = -1;
-  v.win.cmdChangePCX->click();
+  Control<QPushButton>(v.win, "cmdChangePCX").click();
   EXPECT_EQ(v.prompts.file_requests.size(), 2u);
 }
 
@@ -540,7 +556,7 @@ TEST(frmPCX, ChangePcxToARefusedFileShowsWhyAndKeepsTheImage) {
 
   v.prompts.ChooseFile(Q(pcxFolder / "missing.pcx"));
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.cmdChangePCX->click();
+  Control<QPushButton>(v.win, "cmdChangePCX").click();
   ASSERT_EQ(v.prompts.messages.size(), 2u);
   EXPECT_TRUE(v.prompts.messages[1].text.startsWith(
       QString::fromUtf8("PCXファイルを読み込めませんでした。")));
@@ -557,7 +573,7 @@ TEST(frmPCX, ChangePcxToARefusedFileShowsWhyAndKeepsTheImage) {
       pcxFolder / "huge.pcx", testing::EncodePcxWithCodes(huge, std::vector<std::uint8_t>(10, 1))));
   v.prompts.ChooseFile(Q(pcxFolder / "huge.pcx"));
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.cmdChangePCX->click();
+  Control<QPushButton>(v.win, "cmdChangePCX").click();
   ASSERT_EQ(v.prompts.messages.size(), 3u);
   EXPECT_EQ(v.prompts.messages[2].text,
             QString::fromUtf8("この形式のＰＣＸファイルは、本プログラムでは対応していません！\n\n"
@@ -570,30 +586,30 @@ TEST(frmPCX, ZoomBoxTypedThenTabbedEndsSnappedAfterTheKeyRelease) {
   Viewer v;
   v.ShowActive();
   v.SelectGroup("10");
-  v.win.txtZoom->setFocus();
-  v.win.txtZoom->selectAll();
-  Type(v.win.txtZoom, "250");
-  QTest::keyPress(v.win.txtZoom, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), v.win.sldZoom);
-  EXPECT_EQ(v.win.txtZoom->text(), "250");
-  EXPECT_EQ(v.win.sldZoom->value(), 250);
+  Control<QLineEdit>(v.win, "txtZoom").setFocus();
+  Control<QLineEdit>(v.win, "txtZoom").selectAll();
+  Type(&Control<QLineEdit>(v.win, "txtZoom"), "250");
+  QTest::keyPress(&Control<QLineEdit>(v.win, "txtZoom"), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), &Control<QSlider>(v.win, "sldZoom"));
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), "250");
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), 250);
   EXPECT_EQ(v.state.Fields.LastZoom, 100);  // no zoom update yet
-  QTest::keyRelease(v.win.sldZoom, Qt::Key_Tab);
-  EXPECT_EQ(v.win.sldZoom->value(), 200);
-  EXPECT_EQ(v.win.txtZoom->text(), "200");
+  QTest::keyRelease(&Control<QSlider>(v.win, "sldZoom"), Qt::Key_Tab);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), 200);
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), "200");
   EXPECT_EQ(v.state.Fields.LastZoom, 200);
   EXPECT_EQ(v.state.Fields.ImageOriginX, v.state.Fields.AxisPointX - 2 * 2);  // axis X 2 at 200 %
 
   // An arrow key and a mouse release on the slider run the update too.
-  QTest::keyClick(v.win.sldZoom, Qt::Key_Right);
+  QTest::keyClick(&Control<QSlider>(v.win, "sldZoom"), Qt::Key_Right);
   EXPECT_EQ(v.state.Fields.LastZoom, 300);
-  EXPECT_EQ(v.win.txtZoom->text(), "300");
-  v.win.txtZoom->setFocus();
-  v.win.txtZoom->setText("350");
-  v.win.chkBgDel->setFocus();
-  ASSERT_EQ(v.win.sldZoom->value(), 350);
-  QTest::mouseRelease(v.win.sldZoom, Qt::LeftButton);
-  EXPECT_EQ(v.win.sldZoom->value(), 400);
+  EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), "300");
+  Control<QLineEdit>(v.win, "txtZoom").setFocus();
+  Control<QLineEdit>(v.win, "txtZoom").setText("350");
+  Control<QCheckBox>(v.win, "chkBgDel").setFocus();
+  ASSERT_EQ(Control<QSlider>(v.win, "sldZoom").value(), 350);
+  QTest::mouseRelease(&Control<QSlider>(v.win, "sldZoom"), Qt::LeftButton);
+  EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), 400);
   EXPECT_EQ(v.state.Fields.LastZoom, 400);
 }
 
@@ -604,22 +620,22 @@ TEST(frmPCX, ZoomBoxCheckOnLeavingTheBox) {
   for (const auto& [typed, taken] : cases) {
     Viewer v(false);
     v.ShowActive();
-    v.win.txtZoom->setFocus();
-    v.win.txtZoom->setText(typed);
+    Control<QLineEdit>(v.win, "txtZoom").setFocus();
+    Control<QLineEdit>(v.win, "txtZoom").setText(typed);
     if (!taken) v.prompts.Answer(MessageAnswer::Ok);
-    v.win.chkBgWhite->setFocus();
+    Control<QCheckBox>(v.win, "chkBgWhite").setFocus();
     if (taken) {
-      EXPECT_EQ(v.win.txtZoom->text(), taken) << typed;
-      EXPECT_EQ(v.win.sldZoom->value(), QString(taken).toInt()) << typed;
+      EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), taken) << typed;
+      EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), QString(taken).toInt()) << typed;
       EXPECT_TRUE(v.prompts.messages.empty()) << typed;
     } else {
       ASSERT_EQ(v.prompts.messages.size(), 1u) << typed;
       EXPECT_EQ(v.prompts.messages[0].text, kRangeMessage);
       EXPECT_EQ(v.prompts.messages[0].icon, MessageIcon::None);
       EXPECT_EQ(v.prompts.messages[0].buttons, MessageButtons::Ok);
-      EXPECT_EQ(v.win.txtZoom->text(), "100") << typed;
-      EXPECT_EQ(QApplication::focusWidget(), v.win.txtZoom) << typed;
-      EXPECT_EQ(v.win.sldZoom->value(), 100) << typed;
+      EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), "100") << typed;
+      EXPECT_EQ(QApplication::focusWidget(), &Control<QLineEdit>(v.win, "txtZoom")) << typed;
+      EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), 100) << typed;
     }
     EXPECT_EQ(v.state.Fields.LastZoom, 100) << typed;  // the zoom update did not run
   }
@@ -634,36 +650,37 @@ TEST(frmPCX, ReturnInTheZoomBoxChecksAndZoomsAsLeavingItAndTheSliderWould) {
     Viewer v;
     v.ShowActive();
     v.SelectGroup("10");
-    v.win.txtZoom->setFocus();
-    v.win.txtZoom->selectAll();
-    Type(v.win.txtZoom, c.typed);
+    Control<QLineEdit>(v.win, "txtZoom").setFocus();
+    Control<QLineEdit>(v.win, "txtZoom").selectAll();
+    Type(&Control<QLineEdit>(v.win, "txtZoom"), c.typed);
     if (c.zoom == 0) v.prompts.Answer(MessageAnswer::Ok);
-    QTest::keyClick(v.win.txtZoom, Qt::Key_Return);
+    QTest::keyClick(&Control<QLineEdit>(v.win, "txtZoom"), Qt::Key_Return);
     const int zoom = c.zoom == 0 ? 100 : c.zoom;
     EXPECT_EQ(v.prompts.messages.size(), c.zoom == 0 ? 1u : 0u) << c.typed;
-    EXPECT_EQ(v.win.txtZoom->text(), QString::number(zoom)) << c.typed;
-    EXPECT_EQ(v.win.sldZoom->value(), zoom) << c.typed;
+    EXPECT_EQ(Control<QLineEdit>(v.win, "txtZoom").text(), QString::number(zoom)) << c.typed;
+    EXPECT_EQ(Control<QSlider>(v.win, "sldZoom").value(), zoom) << c.typed;
     EXPECT_EQ(v.state.Fields.LastZoom, zoom) << c.typed;
     // Axis X 2, drawn at the zoom.
     EXPECT_EQ(v.state.Fields.ImageOriginX, v.state.Fields.AxisPointX - 2 * zoom / 100) << c.typed;
-    EXPECT_EQ(QApplication::focusWidget(), v.win.txtZoom) << c.typed;
+    EXPECT_EQ(QApplication::focusWidget(), &Control<QLineEdit>(v.win, "txtZoom")) << c.typed;
   }
 }
 
 TEST(frmPCX, ScrollingToZeroAndBackLeavesThePictureFurtherRight) {
   Viewer v;
   v.SelectGroup("30");
-  ASSERT_EQ(v.win.scrlH->maximum(), 299);
-  ASSERT_EQ(v.win.scrlH->value(), v.state.ScrollH.value());
-  ASSERT_EQ(v.win.scrlH->value(), 299 - (150 - 108));  // intScr's own setting moved nothing
+  ASSERT_EQ(Control<QScrollBar>(v.win, "scrlH").maximum(), 299);
+  ASSERT_EQ(Control<QScrollBar>(v.win, "scrlH").value(), v.state.ScrollH.value());
+  ASSERT_EQ(Control<QScrollBar>(v.win, "scrlH").value(),
+            299 - (150 - 108));  // intScr's own setting moved nothing
   ASSERT_EQ(v.state.Fields.AxisPointX, 108);
 
-  v.win.scrlH->setValue(10);
+  Control<QScrollBar>(v.win, "scrlH").setValue(10);
   const std::int32_t atTen = v.state.Fields.ImageOriginX;
   EXPECT_EQ(v.state.Fields.AxisPointX, 108 + 257 - 10);  // thumb left: picture right
-  v.win.scrlH->setValue(0);
+  Control<QScrollBar>(v.win, "scrlH").setValue(0);
   EXPECT_EQ(v.state.Fields.ImageOriginX, atTen + 10);
-  v.win.scrlH->setValue(10);
+  Control<QScrollBar>(v.win, "scrlH").setValue(10);
   EXPECT_EQ(v.state.Fields.ImageOriginX, atTen + 10);
   EXPECT_EQ(v.state.ScrollH.value(), 10);
   EXPECT_EQ(v.state.Fields.LastScrollH, 10);
@@ -672,12 +689,12 @@ TEST(frmPCX, ScrollingToZeroAndBackLeavesThePictureFurtherRight) {
 TEST(frmPCX, ASmallSpriteAfterAWideOneStaysInView) {
   Viewer v;
   v.SelectGroup("30");
-  ASSERT_EQ(v.win.scrlH->value(), 257);
+  ASSERT_EQ(Control<QScrollBar>(v.win, "scrlH").value(), 257);
   v.SelectGroup("10");  // the bar's maximum drops to 5 below its value
   EXPECT_EQ(v.state.Fields.AxisPointX, 108);
   EXPECT_EQ(v.state.Fields.ImageOriginX, 106);
-  EXPECT_EQ(v.win.scrlH->maximum(), 5);
-  EXPECT_EQ(v.win.scrlH->value(), v.state.ScrollH.value());
+  EXPECT_EQ(Control<QScrollBar>(v.win, "scrlH").maximum(), 5);
+  EXPECT_EQ(Control<QScrollBar>(v.win, "scrlH").value(), v.state.ScrollH.value());
   EXPECT_EQ(v.state.Surface.At(106, 148), 0x00FF00u);  // the sprite's top-left pixel
 }
 
@@ -689,17 +706,19 @@ TEST(frmPCX, ScrollBarsTakeTheTabFocusWithoutAFocusMark) {
   QStyle* marking = QStyleFactory::create(QStringLiteral("Windows"));
   ASSERT_TRUE(marking);
   marking->setParent(&v.win);  // outlives the bars
-  for (QScrollBar* bar : {v.win.scrlH, v.win.scrlV}) bar->setStyle(marking);
-  v.win.cmdChangePCX->setFocus();
-  const QImage horizontal = v.win.scrlH->grab().toImage();
-  const QImage vertical = v.win.scrlV->grab().toImage();
+  for (QScrollBar* bar :
+       {&Control<QScrollBar>(v.win, "scrlH"), &Control<QScrollBar>(v.win, "scrlV")})
+    bar->setStyle(marking);
+  Control<QPushButton>(v.win, "cmdChangePCX").setFocus();
+  const QImage horizontal = Control<QScrollBar>(v.win, "scrlH").grab().toImage();
+  const QImage vertical = Control<QScrollBar>(v.win, "scrlV").grab().toImage();
 
-  QTest::keyClick(v.win.cmdChangePCX, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), v.win.scrlH);
-  EXPECT_EQ(v.win.scrlH->grab().toImage(), horizontal);
-  QTest::keyClick(v.win.scrlH, Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), v.win.scrlV);
-  EXPECT_EQ(v.win.scrlV->grab().toImage(), vertical);
+  QTest::keyClick(&Control<QPushButton>(v.win, "cmdChangePCX"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &Control<QScrollBar>(v.win, "scrlH"));
+  EXPECT_EQ(Control<QScrollBar>(v.win, "scrlH").grab().toImage(), horizontal);
+  QTest::keyClick(&Control<QScrollBar>(v.win, "scrlH"), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &Control<QScrollBar>(v.win, "scrlV"));
+  EXPECT_EQ(Control<QScrollBar>(v.win, "scrlV").grab().toImage(), vertical);
 }
 
 TEST(frmPCX, BackgroundCheckBoxesRedraw) {
@@ -711,16 +730,16 @@ TEST(frmPCX, BackgroundCheckBoxesRedraw) {
   ASSERT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
   ASSERT_EQ(v.state.Surface.At(0, 0), kBlack);
 
-  v.win.chkBgWhite->setChecked(true);
+  Control<QCheckBox>(v.win, "chkBgWhite").setChecked(true);
   EXPECT_EQ(v.state.Fields.BackgroundColor, kWhite);
   EXPECT_EQ(v.state.Surface.At(0, 0), kWhite);
   EXPECT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
-  v.win.chkBgDel->setChecked(true);
+  Control<QCheckBox>(v.win, "chkBgDel").setChecked(true);
   EXPECT_EQ(v.state.Surface.At(x0, y0), kWhite);
-  v.win.chkBgWhite->setChecked(false);
+  Control<QCheckBox>(v.win, "chkBgWhite").setChecked(false);
   EXPECT_EQ(v.state.Surface.At(0, 0), kBlack);
   EXPECT_EQ(v.state.Surface.At(x0, y0), kBlack);
-  v.win.chkBgDel->setChecked(false);
+  Control<QCheckBox>(v.win, "chkBgDel").setChecked(false);
   EXPECT_EQ(v.state.Surface.At(x0, y0), 0x00FF00u);
 }
 
@@ -729,10 +748,10 @@ TEST(frmPCX, TheEnglishSampleGivesThePcxAndTheZoomMessageEachItsOwnText) {
   v.win.ApplyCatalog(mdlGlobal::MessageCatalog(
       mdlGlobal::MessageFile::Load(TESSALY_SOURCE_DIR "/examples/tessaly-en.ini")));
   v.ShowActive();
-  v.win.txtZoom->setFocus();
-  v.win.txtZoom->setText("401");
+  Control<QLineEdit>(v.win, "txtZoom").setFocus();
+  Control<QLineEdit>(v.win, "txtZoom").setText("401");
   v.prompts.Answer(MessageAnswer::Ok);
-  v.win.chkBgWhite->setFocus();
+  Control<QCheckBox>(v.win, "chkBgWhite").setFocus();
 
   v.SelectGroup("10");
   testing::TempFolder pcxFolder;

@@ -43,19 +43,18 @@ std::vector<std::string> WrittenFiles(const std::vector<std::string>& paths,
   return written;
 }
 
-// The files Save All PNG writes for opened into folder, in list order; a file that several rows
-// name comes each time.
-std::vector<std::string> PngFiles(const Opened& opened, const std::string& folder) {
-  std::set<std::string> left;
-  for (const mdlMain::RowNotPcx& row : mdlMain::RowsNotPng(opened.archive, opened.rows)) {
-    left.insert(opened.rows.Text(row.row, Column::PcxName));
+// The files Save All PNG writes for opened into folder, in list order, but those of the rows
+// left: a file that several rows name comes each time.
+std::vector<std::string> PngFiles(const Opened& opened, const std::string& folder,
+                                  const std::vector<mdlMain::RowNotPcx>& left) {
+  std::set<std::string> leftOut;
+  for (const mdlMain::RowNotPcx& row : left) {
+    leftOut.insert(*mdlMain::PngExportPath(opened.rows, folder, row.row));
   }
   std::vector<std::string> files;
   for (int r = 0; r < opened.rows.RowCount(); ++r) {
     std::optional<std::string> path = mdlMain::PngExportPath(opened.rows, folder, r);
-    if (path && !left.contains(opened.rows.Text(r, Column::PcxName))) {
-      files.push_back(std::move(*path));
-    }
+    if (path && !leftOut.contains(*path)) files.push_back(std::move(*path));
   }
   return files;
 }
@@ -124,23 +123,23 @@ int Export(const Context& c, ExportDone& done) {
         });
     done.pcxFiles = WrittenFiles(PcxFiles(opened, folder), failures);
   }
+  std::vector<mdlMain::RowNotPcx> notPng;
   if (c.options.png) {
     const auto failures =
         saveAll([&](const std::function<void()>& yield, mdlMain::ExportControl& control) {
           return mdlMain::SaveAllPng(opened.archive, opened.rows, folder, yield, control,
                                      {recolour, c.options.opaque});
         });
-    done.pngFiles = WrittenFiles(PngFiles(opened, folder), failures);
+    notPng = mdlMain::RowsNotPng(opened.archive, opened.rows, folder);
+    done.pngFiles = WrittenFiles(PngFiles(opened, folder, notPng), failures);
   }
   // Named once, after every file that could be written: the sprites that cannot be PCX files,
-  // or, when only PNG files are written, those that cannot be PNG files.
+  // or, when only PNG files are written, those that get no PNG file.
   const char* kind = done.pcx ? "PCX" : "PNG";
-  for (const mdlMain::RowNotPcx& left : done.pcx
-                                            ? mdlMain::RowsNotPcx(opened.archive, opened.rows)
-                                            : mdlMain::RowsNotPng(opened.archive, opened.rows)) {
+  for (const mdlMain::RowNotPcx& left :
+       done.pcx ? mdlMain::RowsNotPcx(opened.archive, opened.rows) : notPng) {
     const std::string name = done.pcx ? opened.rows.Text(left.row, Column::PcxName)
-                                      : mdlMain::PngExportPath(opened.rows, "", left.row)
-                                            .value_or(opened.rows.Text(left.row, Column::PcxName));
+                                      : *mdlMain::PngExportPath(opened.rows, "", left.row);
     c.Warn(folder + name + ": not exported as a " + kind + " file: " + left.reason);
     done.notExported.emplace_back(name, left.reason);
   }

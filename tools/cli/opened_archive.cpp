@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <variant>
 
 #include "archive/palette_file.h"
@@ -118,7 +119,11 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(platform::PathOf(folder), error);
   if (error) {
-    return c.Fail(kWriteFailed, folder + ": the folder cannot be made: " + error.message());
+    // The library's own allocations fail as an error of the call (on Windows, where it converts
+    // the names, at every step).
+    const std::string why =
+        error == std::errc::not_enough_memory ? "not enough memory" : error.message();
+    return c.Fail(kWriteFailed, folder + ": the folder cannot be made: " + why);
   }
   return kOk;
 }
