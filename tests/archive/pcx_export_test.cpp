@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
+#include "platform/paths.h"
 #include "support/character_folder.h"
 #include "support/hostile_archives.h"
 #include "support/pcx_writer.h"
+#include "support/png_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 
@@ -173,6 +176,45 @@ TEST(PcxExport, RowsWithAReplacementFileOrNoNameWriteNothing) {
   // Only the linked row 3 wrote the shared name.
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00002.pcx"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
+// Files of the user's own in the work folder, each a row's image: one under row 2's exported
+// name, which its link, row 3, names too, its folder spelt otherwise; one under the name of the
+// PCX file that row 0's PNG file becomes. No writer, one or eight, and no single export writes over
+// either: the link takes the first as row 2 does (no failure), the PNG file's PCX file fails.
+TEST(PcxExport, NoFileIsWrittenOverAnImageFileThatARowTakesItsPictureFrom) {
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    ThreeKinds sff;
+    testing::TempFolder folder;
+    const Bytes mine = OwnPaletteImage(9);
+    ASSERT_FALSE(platform::WriteWholeFile(folder / "h_00000_00002.pcx", mine));
+    ASSERT_FALSE(platform::WriteWholeFile(folder / "art.png.pcx", mine));
+    ASSERT_FALSE(platform::WriteWholeFile(
+        folder / "art.png", testing::PngFileOf({testing::PngColor::Rgba}, 1, 1,
+                                               std::vector<std::uint16_t>{1, 2, 3, 255})));
+    const std::string sep(1, platform::kPathSeparator);
+    sff.rows.SetText(2, Column::PcxPath, folder.Path() + "." + sep);
+    sff.rows.SetText(0, Column::PcxPath, folder.Path());
+    sff.rows.SetText(0, Column::PcxName, "art.png");
+    sff.rows.SetText(1, Column::PcxPath, folder.Path());
+    sff.rows.SetText(1, Column::PcxName, "art.png.pcx");
+    ExportControl control{threads};
+    const auto failures = SaveAllPcx(
+        sff.archive, sff.rows, folder.Path(), [] {}, control);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].path, folder / "art.png.pcx");
+    EXPECT_EQ(failures[0].reason, "its PCX file would replace " + folder / "art.png.pcx" +
+                                      ", an image file of your own that a sprite takes its "
+                                      "picture from");
+    EXPECT_FALSE(SavePcxFile(sff.archive, sff.rows, folder.Path(), 3));
+    EXPECT_EQ(ReadBytes(folder / "h_00000_00002.pcx"), mine);
+    EXPECT_EQ(ReadBytes(folder / "art.png.pcx"), mine);
+    // Row 4's file, of the palette owner it links to.
+    EXPECT_EQ(testing::FileNamesIn(folder.Path()),
+              (std::set<std::string>{"art.png", "art.png.pcx", "h_00000_00001.pcx",
+                                     "h_00000_00002.pcx"}));
+  }
 }
 
 TEST(PcxExport, RowsWithoutImageDataAreReportedAndTheOthersWritten) {
