@@ -302,7 +302,10 @@ bool LoadSpriteImage(const SffArchive& archive, const SpriteList& rows, int row,
 std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, const SpriteList& rows,
                                                  const std::string& folder, int row) {
   const std::optional<std::string> path = ExportPath(rows, folder, row);
-  if (!path || OwnImageFiles(rows).RowOf(*path)) return std::nullopt;
+  if (!path) return std::nullopt;
+  const OwnImageFiles own(rows);
+  if (own.RowFollowed(archive, rows, folder, row)) return std::nullopt;
+  if (own.RowOf(*path)) return platform::FileFailure{*path, OwnImageFiles::Refusal("PCX", *path)};
   std::vector<std::uint8_t> image;
   return SaveSprite(archive, SpriteOrReason(archive, rows, row), *path, image);
 }
@@ -339,12 +342,14 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
     }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
-    // The user's own file, which the row takes as the row whose file it is does (the parameter
-    // file and the version-2 writer name it for both): kept as it is.
-    if (own.RowOf(*path)) continue;
+    // The user's own file, which a row of the same image takes as the row whose file it is does
+    // (the parameter file names it for both): kept as it is.
+    if (own.RowFollowed(archive, rows, folder, row)) continue;
+    const bool ownFile = own.RowOf(*path).has_value();
     planned.paths.push_back(std::move(*path));
     planned.rowOf.push_back(row);
-    planned.sprites.push_back(SpriteOrReason(archive, rows, row));
+    planned.sprites.push_back(ownFile ? OwnImageFiles::Refusal("PCX", planned.paths.back())
+                                      : SpriteOrReason(archive, rows, row));
   }
   return SavePlanned(
       archive, rows, folder, planned, archive.Version == 2,

@@ -105,6 +105,19 @@ std::optional<int> OwnImageFiles::RowWhoseFile(const SpriteList& rows, const std
   return RowOf(folder + name);
 }
 
+std::optional<int> OwnImageFiles::RowFollowed(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder, int row) const {
+  const std::optional<int> fileRow = RowWhoseFile(rows, folder, row);
+  if (!fileRow) return std::nullopt;
+  const std::optional<std::size_t> mine = SpriteOfRow(archive, rows, row);
+  const std::optional<std::size_t> theirs = SpriteOfRow(archive, rows, *fileRow);
+  if (!mine || !theirs || archive.SpriteTable[*mine].ImageOf < 0 ||
+      archive.SpriteTable[*mine].ImageOf != archive.SpriteTable[*theirs].ImageOf) {
+    return std::nullopt;
+  }
+  return fileRow;
+}
+
 std::string OwnImageFiles::Refusal(const std::string& kind, const std::string& path) {
   return "its " + kind + " file would replace " + path +
          ", an image file of your own that a sprite takes its picture from";

@@ -337,15 +337,15 @@ std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList&
   for (std::size_t n = 0; n < order.size(); ++n) {
     nodeOfRow[static_cast<std::size_t>(order[n].row)] = n;
   }
-  // The sprite each node takes from the archive: none for a replaced image, nor for a row whose
-  // exported file in the folder is an image file of the user's own, which takes its picture as
-  // the row whose file it is does (OwnImageFiles): the node of that row, which it follows.
+  // The sprite each node takes from the archive: none for a replaced image, nor for a row that
+  // follows the row whose file its exported file in the folder is (OwnImageFiles::RowFollowed):
+  // the node of that row.
   const OwnImageFiles own(rows);
   std::vector<std::optional<std::size_t>> taken(order.size());
   std::vector<std::optional<std::size_t>> follows(order.size());
   for (std::size_t n = 0; n < order.size(); ++n) {
     if (!rows.Text(order[n].row, Column::PcxPath).empty()) continue;
-    const std::optional<int> fileRow = own.RowWhoseFile(rows, folder, order[n].row);
+    const std::optional<int> fileRow = own.RowFollowed(archive, rows, folder, order[n].row);
     if (fileRow && nodeOfRow[static_cast<std::size_t>(*fileRow)] != kAdded) {
       follows[n] = nodeOfRow[static_cast<std::size_t>(*fileRow)];
     } else {

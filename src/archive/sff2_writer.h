@@ -21,8 +21,9 @@
 //   RLE8 and LZ5, colours of its own as PNG (RGB when every pixel is opaque, else RGBA).
 //
 // A row whose exported file in the folder of the new archive is an image file of the user's own
-// that another row takes its picture from (a link to a replaced sprite, whose file the user
-// edited there and gave back; OwnImageFiles) shows that row's new picture, linked to it.
+// that another row of the same image takes its picture from (a link to a replaced sprite, whose
+// file the user edited there and gave back; OwnImageFiles) shows that row's new picture, linked
+// to it.
 //
 // The palette of a stored picture: a version-1 archive's shared palette is palette group 1,
 // item 1 of the new archive. A replaced image of a row with PalType 1 whose colours all lie in
