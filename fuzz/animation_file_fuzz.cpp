@@ -1,5 +1,6 @@
 // The animation file reader on arbitrary bytes: whatever it reads, each frame's boxes lie within
-// the file's boxes, each loop start within its action, and the notes within their bound.
+// the file's boxes, each loop start within its action, each blend text in upper case (and held by
+// the file), and the notes within their bound.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -21,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
       if (frame.blendSource > 256 || frame.blendDest > 256) std::abort();
+      for (char c : frame.blendText) {
+        if (c >= 'a' && c <= 'z') std::abort();
+      }
     }
   }
   return 0;

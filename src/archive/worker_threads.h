@@ -1,0 +1,20 @@
+// Threads kept for the whole process, for work split into parts that take a millisecond or less
+// each, where starting a thread for each part would cost as much as the part: reading a large
+// animation file, for one. They are started by the first run that needs them and wait, asleep,
+// between runs.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace tessaly::mdlMain {
+
+// The most threads kept, the calling one aside.
+inline constexpr unsigned kMostWorkerThreads = 15;
+
+// Runs job(0) ... job(count - 1), each once, on the kept threads and the calling one, in any
+// order and at once; returns when all have run. job must not throw. While another thread runs
+// jobs (or from within a job), every job runs on the calling thread, one after the other.
+void RunOnWorkerThreads(std::size_t count, const std::function<void(std::size_t)>& job);
+
+}  // namespace tessaly::mdlMain
