@@ -1,7 +1,13 @@
 #include "build/parameter_file.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "archive/number_helpers.h"
 #include "archive/replaced_images.h"
+#include "archive/text_helpers.h"
+#include "platform/file_stamp.h"
+#include "platform/paths.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -37,6 +43,37 @@ bool NeedsOptionBlock(int position, const std::string& palType, std::optional<Im
          before == ImagePalette::Own;
 }
 
+// The folder at path (ending with its separator, or empty for the current one) as a file stamp,
+// which any spelling of it gives alike.
+std::optional<platform::FileStamp> FolderStamp(std::string folder) {
+  // "C:\" stays whole: "C:" would be the current folder of drive C.
+  if (folder.size() > 1 && platform::IsPathSeparator(folder.back()) &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return platform::StampOf(folder.empty() ? std::string(".") : folder);
+}
+
+// A replacement file (its folder, ending with the separator, and its name) as the archive maker
+// opens it, running in the parameter file's folder (makerFolder): by its name alone when it lies
+// there, else by its full path. A folder given relative to the current folder (as the command
+// line's --images may be) is made full from it, since the maker runs elsewhere.
+std::string PathForMaker(const std::string& folder, const std::string& name,
+                         const std::optional<platform::FileStamp>& makerFolder) {
+  if (const auto there = FolderStamp(folder); there && makerFolder &&
+                                              there->device == makerFolder->device &&
+                                              there->inode == makerFolder->inode) {
+    return name;
+  }
+  const std::filesystem::path path = platform::PathOf(folder + name);
+  // Rooted ("/art", and on Windows "C:\art" or "\art", the drive of the work folder's) stays as
+  // given; "art" and "C:art" do not.
+  if (path.has_root_directory()) return folder + name;
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? folder + name : platform::Utf8Of(full);
+}
+
 }  // namespace
 
 std::variant<std::string, platform::FileFailure> ParameterFileText(const std::string& path,
@@ -65,6 +102,7 @@ std::variant<std::string, platform::FileFailure> ParameterFileText(const std::st
   lines.Add(sffName);
   const int n = rows.RowCount();
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
+  const std::optional<platform::FileStamp> makerFolder = FolderStamp(mdlGlobal::FolderOf(path));
   std::optional<ImagePalette> before;
   int entries = 0;
   for (int row = 0; row < n; ++row) {
@@ -72,9 +110,11 @@ std::variant<std::string, platform::FileFailure> ParameterFileText(const std::st
     if (rows.NamesNoImage(row)) continue;
     // A converted image file is the PCX file the export writes for it beside the others.
     const std::string& convertedName = converted[static_cast<std::size_t>(row)];
-    const std::string pcx = convertedName.empty()
-                                ? rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName)
-                                : convertedName;
+    const std::string folder = rows.Text(row, Column::PcxPath);
+    const std::string pcx =
+        !convertedName.empty() ? convertedName
+        : folder.empty()       ? rows.Text(row, Column::PcxName)
+                               : PathForMaker(folder, rows.Text(row, Column::PcxName), makerFolder);
     const std::string what = "the PCX file of row " + std::to_string(row + 1);
     if (HoldsLineBreak(pcx)) return refuse(what);
     if (auto why = platform::RoundTripRefusal(pcx, page)) return refuse_name(what, pcx, *why);

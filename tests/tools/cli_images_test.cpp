@@ -183,6 +183,22 @@ TEST_F(CliImagesTest, ExportEditBuildGivesExactlyTheEditedPicturesAndEveryOtherS
   }
 }
 
+// Folders named relative to the current one, as they are typed in a shell: the archive maker runs
+// in the work folder, and still finds the replacing file of the images folder.
+TEST_F(CliImagesTest, RelativeFoldersBuildTheReplacedPictureAsFullOnesDo) {
+  const std::string cli = testing::BuiltProgram("tessaly-cli");
+  ASSERT_EQ(testing::RunTool({cli, "export", "hero.sff", "w5"}, folder_.Path()), 0);
+  const std::string edited = folder_ / "w5/hero_00000_00003.pcx";
+  SpritePicture picture = FilePicture(edited);
+  std::fill(picture.cells.begin(), picture.cells.begin() + picture.width, 9);
+  std::vector<std::uint8_t> pcx;
+  ASSERT_FALSE(EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, pcx));
+  ASSERT_FALSE(platform::WriteWholeFile(edited, pcx));
+  ASSERT_EQ(testing::RunTool({cli, "build", "hero.sff", "out", "--images", "w5"}, folder_.Path()),
+            0);
+  EXPECT_TRUE(SpritesOf(folder_ / "out/hero.sff").at({"0", "3"}) == SpriteOf(FilePicture(edited)));
+}
+
 // Make Text names a PNG file's PCX file in the parameter file, and writes it beside: no export
 // of the archive writes it, so without it the archive maker would find nothing.
 TEST_F(CliImagesTest, MakeTextWritesThePcxFileThatItNamesForAPngFile) {
