@@ -95,6 +95,10 @@ StartedGroup StartGroup(const testing::TempFolder& folder, std::vector<std::stri
   start.own_process_group = true;
   start.output_to_null = true;
   StartResult started = StartProgram(start);
+  if (auto* failure = std::get_if<StartFailure>(&started)) {
+    ADD_FAILURE() << failure->reason;
+    return {Process(-1), 0};
+  }
   Process leader = std::move(std::get<Process>(started));
   const pid_t child = std::atoi(testing::WaitForText(folder / "child.txt").c_str());
   return {std::move(leader), child};
@@ -171,6 +175,7 @@ TEST(EndSignals, EndProcessGroupWaitsForTheLeaderThenEndsWhatIsLeftOfTheGroup) {
 TEST(EndSignals, AConsoleBreakEndsTheGroupWithinTheGrace) {
   testing::TempFolder folder;
   StartedGroup group = StartGroup(folder, GroupSteps(folder, {}, {"sleep", "60000"}));
+  ASSERT_GT(group.child, 0);
   if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(group.leader.Id()))) {
     EndProcessGroup(group.leader.Id(), SIGINT, milliseconds(0));
     GTEST_SKIP() << kNoConsoleEvents;
@@ -198,6 +203,7 @@ TEST(EndSignals, AnEndSignalIsPassedOnToTheGroupWaitedFor) {
     const std::vector<std::string> group = GroupSteps(folder, {}, {"sleep", "60000"});
     steps.insert(steps.end(), group.begin(), group.end());
     StartedGroup waiter = StartGroup(folder, steps);
+    ASSERT_GT(waiter.child, 0);
 #ifdef _WIN32
     if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(waiter.leader.Id()))) {
       EndProcessGroup(waiter.leader.Id(), signal, milliseconds(0));

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #endif
 #include <signal.h>
@@ -32,8 +34,11 @@
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
 #include "archive/sff_loader.h"
+#include "build/build_sff.h"
 #include "mainwin/program_version.h"
+#include "platform/end_signals.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
 #include "support/cli_run.h"
@@ -211,8 +216,9 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
 }
 
 // A FIFO, like a device, is refused from what the name holds, without being opened: opening one
-// has effects (here it would let a waiting writer go on).
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// has effects (here it would let a waiting writer go on). FIFOs are POSIX's; the Windows case is
+// the next test.
+#ifndef _WIN32
 TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   const std::string fifo = folder_ / "fifo.sff";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -226,6 +232,24 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   char event[256];
   EXPECT_LT(::read(watch, event, sizeof event), 0);  // no open was seen
   ::close(watch);
+}
+#else
+// A device or a pipe under the archive's name is refused: reading the console would wait for a
+// key, and a pipe for its other end.
+TEST_F(CliTest, WhatIsNoRegularFileIsRefused) {
+  const std::string pipe =
+      "\\\\.\\pipe\\tessaly-cli-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                           PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  for (const std::string& path : {std::string("CON"), std::string("nul.sff"), pipe}) {
+    for (const char* command : {"check", "list"}) {
+      CliResult result = Run({command, path});
+      EXPECT_EQ(result.code, kUnreadable) << command << " " << path;
+      EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
+    }
+  }
+  ::CloseHandle(server);
 }
 #endif
 
@@ -363,19 +387,22 @@ TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
   }
 }
 
-#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
   environment_.programFolder = tools.Path() + "x";  // nothing there
   CliResult missing = Run({"build", sound_, out.Path()});
   EXPECT_EQ(missing.code, kNoSffMade);
-  EXPECT_NE(missing.err.find(tools.Path() + "x/tessaly-cmd"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(tools.Path() + "x" + platform::kPathSeparator +
+                             std::string(mdlMain::kInterpreterName)),
+            std::string::npos)
+      << missing.err;
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
-  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools / "tessaly-cmd");
-  testing::WriteScript(tools / "sprmaker.exe",
-                       "echo 'error: no luck'\necho 'no SFF file written'\n");
+  std::filesystem::copy_file(testing::BuiltProgram("tessaly-cmd"),
+                             tools / std::string(mdlMain::kInterpreterName));
+  testing::WriteStandIn(tools / "sprmaker.exe",
+                        {"say", "error: no luck", "say", "no SFF file written"});
   environment_.programFolder = tools.Path().substr(0, tools.Path().size() - 1);
   CliResult failed = Run({"build", sound_, out.Path(), "--quiet"});
   EXPECT_EQ(failed.code, kNoSffMade);
@@ -383,7 +410,6 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
             std::string::npos)
       << failed.err;
 }
-#endif
 
 TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   SffDescription early = Hero();
@@ -1015,8 +1041,8 @@ TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
 #endif
 
 // Results that cannot be written (a full device) are a failed write, not a success; a failure
-// before them keeps its own code.
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// before them keeps its own code. Windows has no full device to write to.
+#ifndef _WIN32
 TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
@@ -1114,7 +1140,6 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   }
 }
 
-#ifndef _WIN32  // for the tests of end signals below
 // Where a started program and its files can be looked at while it runs.
 struct Running {
   explicit Running(platform::ProgramStart start)
@@ -1142,6 +1167,7 @@ std::vector<std::string> HiddenNamesIn(const std::string& folder) {
   return names;
 }
 
+#ifndef _WIN32
 // Gone, or ended and waiting for a reaper outside the test.
 bool ProcessEnded(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -1153,8 +1179,8 @@ bool ProcessEnded(pid_t pid) {
 
 // Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
 // batch, which ends the archive maker; once the command has ended, the maker is gone, the older
-// archive is as it was and no temporary file is left.
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// archive is as it was and no temporary file is left. (On Windows, see the tests after it.)
+#ifndef _WIN32
 TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -1184,10 +1210,79 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
 }
 #endif
 
+#ifdef _WIN32
+// A build whose archive maker is at work: tessaly-cli, beside it the interpreter and a maker that
+// says its process id and sleeps; the older archive in the work folder.
+struct SlowBuild {
+  testing::TempFolder folder;
+  testing::TempFolder tools;
+  testing::TempFolder work;
+  std::string maker;  // its process id
+
+  platform::ProgramStart Start(bool ownGroup) {
+    for (const char* name : {"tessaly-cli", "tessaly-cmd"}) {
+      std::filesystem::copy_file(testing::BuiltProgram(name), tools / (std::string(name) + ".exe"));
+    }
+    testing::WriteStandIn(tools / "sprmaker.exe", {"pid", folder / "maker.pid", "sleep", "30000"});
+    testing::WriteSff(folder / "hero.sff", Hero());
+    EXPECT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older archive")));
+    platform::ProgramStart start =
+        CliStart(tools / "tessaly-cli.exe", {"build", folder / "hero.sff", work.Path()});
+    start.own_process_group = ownGroup;
+    return start;
+  }
+  void WaitForTheMaker() { maker = testing::WaitForText(folder / "maker.pid"); }
+  bool MakerEnds() const {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, std::stoul(maker));
+    if (process == nullptr) return true;
+    const bool ended = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+  }
+};
+
+// Killed, the command cannot end anything itself: the job object of the batch it started ends
+// the interpreter and the maker with it. Started in no job of the test's, so that only that one
+// can.
+TEST(CliProgram, AKilledBuildEndsTheMakerWithItAndKeepsTheOlderArchive) {
+  SlowBuild build;
+  Running cli(build.Start(false));
+  build.WaitForTheMaker();
+  ASSERT_FALSE(build.maker.empty());
+  const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, cli.process.Id());
+  ASSERT_NE(process, nullptr);
+  ::TerminateProcess(process, 1);
+  ::CloseHandle(process);
+  cli.process.Wait();
+  EXPECT_TRUE(build.MakerEnds());
+  EXPECT_EQ(testing::ReadText(build.work / "hero.sff"), "older archive");
+}
+
+// Ctrl+Break, the end signal there: the command ends the batch's group, then ends with the code of
+// SIGINT, and leaves no temporary file.
+TEST(CliProgram, ABreakDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
+  SlowBuild build;
+  Running cli(build.Start(true));
+  build.WaitForTheMaker();
+  ASSERT_FALSE(build.maker.empty());
+  if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(cli.process.Id()))) {
+    platform::EndProcessGroup(cli.process.Id(), SIGINT, std::chrono::milliseconds(0));
+    GTEST_SKIP() << "no console control event can be sent to a process group here: "
+                    "GenerateConsoleCtrlEvent fails (Wine sends none to a group)";
+  }
+  cli.process.Wait();
+  EXPECT_EQ(cli.process.ExitCode(), 128 + SIGINT);
+  EXPECT_TRUE(build.MakerEnds());
+  EXPECT_EQ(testing::ReadText(build.work / "hero.sff"), "older archive");
+  EXPECT_EQ(HiddenNamesIn(build.work.Path()), std::vector<std::string>{});
+}
+#endif
+
 // An export ended by SIGTERM leaves no temporary file; one killed (SIGKILL) may leave those it
 // was putting in place over older files, which the next write into the folder removes once they
-// are old. Every PCX file there is whole either way.
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// are old. Every PCX file there is whole either way. The export is stopped at its first file by
+// SIGSTOP, seen by inotify: POSIX's.
+#ifndef _WIN32
 TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
   testing::TempFolder folder;
   // The earlier export is of other images: a file that already holds what would be written is
