@@ -13,9 +13,9 @@ namespace tessaly::mdlMain {
 
 namespace {
 
-// The jobs of one run are claimed by tickets: the run's number in the high half, the next job's
-// index in the low one. A thread that wakes late, once its run has ended, finds another number
-// there and claims nothing, so it never calls a job that has gone.
+// The jobs of one run are claimed by tickets: the run's number (its low 32 bits) in the high half,
+// the next job's index in the low one. A thread that wakes late, once its run has ended, finds
+// another number there and claims nothing, so it never calls a job that has gone.
 class WorkerThreads {
  public:
   WorkerThreads() {
@@ -73,7 +73,7 @@ class WorkerThreads {
   void Work(std::uint64_t run, const std::function<void(std::size_t)>& job, std::size_t count) {
     std::size_t ran = 0;
     for (std::uint64_t ticket = ticket_.load();;) {
-      if (ticket >> 32 != run || (ticket & 0xFFFF'FFFFu) >= count) break;
+      if (ticket >> 32 != (run & 0xFFFF'FFFFu) || (ticket & 0xFFFF'FFFFu) >= count) break;
       if (!ticket_.compare_exchange_weak(ticket, ticket + 1)) continue;
       job(static_cast<std::size_t>(ticket & 0xFFFF'FFFFu));
       ++ran;
