@@ -38,7 +38,7 @@ class BuildSffTest : public ::testing::Test {
   // A folder with the real interpreter and an archive maker that carries out steps.
   std::string ToolsWithMaker(const std::vector<std::string>& steps) {
     std::string tools = folder_ / "tools";
-    std::filesystem::create_directory(tools);
+    std::filesystem::create_directory(platform::PathOf(tools));
     AddInterpreter(tools);
     testing::WriteStandIn(InTools(tools, kArchiveMakerName), steps);
     return tools;
@@ -49,8 +49,8 @@ class BuildSffTest : public ::testing::Test {
   }
 
   static void AddInterpreter(const std::string& tools) {
-    std::filesystem::copy_file(testing::BuiltProgram("tessaly-cmd"),
-                               InTools(tools, kInterpreterName));
+    std::filesystem::copy_file(platform::PathOf(testing::BuiltProgram("tessaly-cmd")),
+                               platform::PathOf(InTools(tools, kInterpreterName)));
   }
 
   testing::TempFolder source_;
@@ -63,18 +63,18 @@ class BuildSffTest : public ::testing::Test {
 TEST_F(BuildSffTest, AMissingCompanionStopsItBeforeAnythingIsWritten) {
   const std::string tools = folder_ / "tools";
   const std::string maker = InTools(tools, kArchiveMakerName);
-  std::filesystem::create_directory(tools);
+  std::filesystem::create_directory(platform::PathOf(tools));
   EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, InTools(tools, kInterpreterName));
   AddInterpreter(tools);
   EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, maker);
-  std::filesystem::create_directory(maker);
+  std::filesystem::create_directory(platform::PathOf(maker));
   BuildReport report = Build(tools, work_.Path());
   EXPECT_EQ(report.stop, BuildStop::MissingCompanion);
   EXPECT_EQ(report.missingCompanion, maker);  // a folder
-  EXPECT_TRUE(std::filesystem::is_empty(work_.Path()));
+  EXPECT_TRUE(std::filesystem::is_empty(platform::PathOf(work_.Path())));
 
   // A Windows archive maker runs through wine: it need not be executable here.
-  std::filesystem::remove(maker);
+  std::filesystem::remove(platform::PathOf(maker));
   ASSERT_FALSE(platform::WriteWholeFile(maker, std::string_view("MZ")));
   testing::ScopedPath no_wine(folder_ / "no-programs");
   EXPECT_NE(Build(tools, work_.Path()).stop, BuildStop::MissingCompanion);
@@ -119,7 +119,7 @@ TEST_F(BuildSffTest, ARunThatMakesNoLoadableFileReportsTheLastLinesOfTheLog) {
   for (const Case& c : cases) {
     testing::TempFolder work;
     ASSERT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older")));
-    std::filesystem::remove_all(folder_ / "tools");
+    std::filesystem::remove_all(platform::PathOf(folder_ / "tools"));
     BuildReport report = Build(ToolsWithMaker(c.maker), work.Path());
     ASSERT_EQ(report.stop, BuildStop::Ended) << c.name;
     EXPECT_FALSE(report.outcome.made) << c.name;

@@ -23,6 +23,7 @@
 
 #include "build/build_batch.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/temp_files.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
@@ -188,8 +189,8 @@ TEST(RunAndWait, ShowModeOneGivesTheBatchAConsoleOfItsOwn) {
   testing::WriteStandIn(folder / "show.exe", {"console", folder / "console.txt", "say", "shown"});
   WriteBatch(folder / "b.bat", "@echo off\r\necho shown\r\nshow.exe\r\n");
   const HANDLE ours = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  const HANDLE file = ::CreateFileA((folder / "ours.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE file = ::CreateFileW(platform::PathOf(folder / "ours.txt").c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   ::SetStdHandle(STD_OUTPUT_HANDLE, file);
   bool inTerminal = false;

@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/end_signals.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 #ifndef _WIN32
 #include "support/file_size_limit.h"
@@ -413,8 +414,8 @@ TEST(FileIo, EndedBySignalLeavesNoTemporaryFileForLong) {
 void Age(const std::string& path, int seconds) {
 #ifdef _WIN32
   // The C runtime sets no folder's time.
-  const HANDLE file = ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = ::CreateFileW(PathOf(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);
@@ -436,22 +437,22 @@ void Age(const std::string& path, int seconds) {
 TEST(FileIo, TemporaryFilesLeftBehindAreRemovedByTheNextWriteOnceOld) {
   testing::TempFolder folder;
   // Made by hand: the first write of ours into a folder is the one that looks for leftovers.
-  std::ofstream(folder / "a.pcx") << "old";
+  std::ofstream(PathOf(folder / "a.pcx")) << "old";
   for (const char* left : {".tessaly-000000000001", ".tessaly-00000000000a"}) {
-    std::ofstream(folder / left) << "left";
+    std::ofstream(PathOf(folder / left)) << "left";
     Age(folder / left, 2 * kLeftoverAgeSeconds);
   }
   // What is not a temporary file of ours, or not old enough to be one left behind, stays.
   const std::set<std::string> kept = {
       ".tessaly-0123456789ab", ".tessaly-fedcba987654", ".tessaly-notours", "a.pcx", "b.pcx",
       "keep.tessaly-0123"};
-  std::ofstream(folder / ".tessaly-0123456789ab") << "fresh";
+  std::ofstream(PathOf(folder / ".tessaly-0123456789ab")) << "fresh";
   Age(folder / ".tessaly-0123456789ab", kLeftoverAgeSeconds / 2);
-  std::ofstream(folder / ".tessaly-notours") << "old";
+  std::ofstream(PathOf(folder / ".tessaly-notours")) << "old";
   Age(folder / ".tessaly-notours", 2 * kLeftoverAgeSeconds);
-  std::filesystem::create_directory(folder / ".tessaly-fedcba987654");
+  std::filesystem::create_directory(PathOf(folder / ".tessaly-fedcba987654"));
   Age(folder / ".tessaly-fedcba987654", 2 * kLeftoverAgeSeconds);
-  std::ofstream(folder / "keep.tessaly-0123") << "old";
+  std::ofstream(PathOf(folder / "keep.tessaly-0123")) << "old";
   Age(folder / "keep.tessaly-0123", 2 * kLeftoverAgeSeconds);
   ASSERT_FALSE(WriteWholeFile(folder / "b.pcx", std::string_view("new")));
   EXPECT_EQ(testing::FileNamesIn(folder.Path()), kept);

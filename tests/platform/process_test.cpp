@@ -20,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/end_signals.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -131,7 +132,7 @@ TEST(Process, AStartThatCannotBeSetUpAsAskedFails) {
               std::string::npos)
         << std::get<StartFailure>(started).reason;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder / "ran.txt"));
+  EXPECT_FALSE(std::filesystem::exists(PathOf(folder / "ran.txt")));
 #ifndef _WIN32
   EXPECT_TRUE(NoChildLeft());
 #endif
@@ -177,7 +178,7 @@ TEST(Process, EndedBySignalGivesTheShellsExitCode) {
 TEST(Process, ShellOpenRefusesWhatNoProgramOpens) {
   testing::TempFolder folder;
   ASSERT_FALSE(WriteWholeFile(folder / "notes.txt", std::string_view("x")));
-  std::filesystem::create_directory(folder / "dir.bat");
+  std::filesystem::create_directory(PathOf(folder / "dir.bat"));
   for (const char* file : {"missing.bat", "notes.txt", "dir.bat"}) {
     StartResult started = ShellOpen(file, folder.Path(), 0, testing::BuiltProgram("tessaly-cmd"));
     ASSERT_TRUE(std::holds_alternative<StartFailure>(started)) << file;
@@ -240,7 +241,7 @@ TEST(Process, ShellOpenRefusesAFolderThatCannotBeMadeAbsolute) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_FALSE(std::filesystem::exists(folder / "ran.txt"));
+  EXPECT_FALSE(std::filesystem::exists(PathOf(folder / "ran.txt")));
 }
 #endif
 

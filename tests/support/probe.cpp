@@ -50,6 +50,7 @@
 #include "platform/end_signals.h"
 #include "platform/executable_path.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace {
@@ -187,7 +188,7 @@ int Carry(Steps steps) {
       used = 2;
     } else if (step == "pwd") {
       std::error_code error;
-      std::printf("%s\n", std::filesystem::current_path(error).string().c_str());
+      std::printf("%s\n", platform::Utf8Of(std::filesystem::current_path(error)).c_str());
     } else if (step == "env") {
       const char* value = std::getenv(argument(1).c_str());
       std::printf("%s\n", value != nullptr ? value : "");
@@ -205,7 +206,7 @@ int Carry(Steps steps) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argument(1).c_str())));
       used = 2;
     } else if (step == "wait-for") {
-      for (int i = 0; i < 6000 && !std::filesystem::exists(argument(1)); ++i) {
+      for (int i = 0; i < 6000 && !std::filesystem::exists(platform::PathOf(argument(1))); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       used = 2;

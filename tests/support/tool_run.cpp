@@ -45,8 +45,8 @@ std::string Probe() {
 
 void WriteStandIn(const std::string& path, const std::vector<std::string>& steps) {
   std::error_code error;
-  std::filesystem::copy_file(Probe(), path, std::filesystem::copy_options::overwrite_existing,
-                             error);
+  std::filesystem::copy_file(platform::PathOf(Probe()), platform::PathOf(path),
+                             std::filesystem::copy_options::overwrite_existing, error);
   std::string text;
   for (const std::string& step : steps) text += step + "\n";
   const std::string base = path.ends_with(".exe") ? path.substr(0, path.size() - 4) : path;

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 
 namespace tessaly::testing {
 
@@ -30,8 +31,8 @@ namespace {
 // A sparse file: Windows gives a file its disk at once unless it is marked so.
 std::string Sparse(const TempFolder& folder, const std::string& name, std::uint64_t length) {
   const std::string path = folder / name;
-  const HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(platform::PathOf(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD returned = 0;
   LARGE_INTEGER end{};
   end.QuadPart = static_cast<LONGLONG>(length);
@@ -58,7 +59,7 @@ std::string IdlePipe() {
 
 std::vector<UnreadablePath> UnreadablePaths(const TempFolder& folder, std::uint64_t limit) {
   const std::string subfolder = folder / "folder";
-  std::filesystem::create_directories(subfolder);
+  std::filesystem::create_directories(platform::PathOf(subfolder));
   return {{"a pipe", IdlePipe(), false},
           {"a folder", subfolder, false},
           {"a device", "CON", false},

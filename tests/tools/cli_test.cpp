@@ -399,8 +399,8 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
       << missing.err;
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
-  std::filesystem::copy_file(testing::BuiltProgram("tessaly-cmd"),
-                             tools / std::string(mdlMain::kInterpreterName));
+  std::filesystem::copy_file(platform::PathOf(testing::BuiltProgram("tessaly-cmd")),
+                             platform::PathOf(tools / std::string(mdlMain::kInterpreterName)));
   testing::WriteStandIn(tools / "sprmaker.exe",
                         {"say", "error: no luck", "say", "no SFF file written"});
   environment_.programFolder = tools.Path().substr(0, tools.Path().size() - 1);
@@ -1221,7 +1221,8 @@ struct SlowBuild {
 
   platform::ProgramStart Start(bool ownGroup) {
     for (const char* name : {"tessaly-cli", "tessaly-cmd"}) {
-      std::filesystem::copy_file(testing::BuiltProgram(name), tools / (std::string(name) + ".exe"));
+      std::filesystem::copy_file(platform::PathOf(testing::BuiltProgram(name)),
+                                 platform::PathOf(tools / (std::string(name) + ".exe")));
     }
     testing::WriteStandIn(tools / "sprmaker.exe", {"pid", folder / "maker.pid", "sleep", "30000"});
     testing::WriteSff(folder / "hero.sff", Hero());
