@@ -2,8 +2,8 @@
 # Tessaly's commands on Debian 12:
 #   ./dev.sh run     build the program and start it
 #   ./dev.sh test    build everything with AddressSanitizer and UndefinedBehaviorSanitizer, run
-#                    each fuzz target for 30 seconds, then run the threaded export's tests under
-#                    ThreadSanitizer and every test
+#                    each fuzz target for 30 seconds, then run the tests of threaded code (the
+#                    export, the animation file reader) under ThreadSanitizer and every test
 #   ./dev.sh bench   build the benchmarks optimised and run them
 #   ./dev.sh windows cross-build the core and the command-line tools for Windows with mingw-w64,
 #                    run their tests and the same-results check under Wine, and pack
@@ -37,8 +37,9 @@ install_missing() {
 
 jobs=$(nproc)
 
-# The tests of the export's writers on several threads and of its progress and Cancel.
-threaded_tests='^(ParallelWrites|PcxExport|SaveAllPng)\.|^CliTest\.AProgressLine|^CliProgram\.AnExportEnded'
+# The tests of the export's writers on several threads and of its progress and Cancel, and of
+# the animation file reader, which reads a large file in parts on the worker threads.
+threaded_tests='^(ParallelWrites|PcxExport|SaveAllPng|AnimationFile|WorkerThreads)\.|^CliTest\.AProgressLine|^CliProgram\.AnExportEnded'
 
 configure_and_build() {  # folder, then cmake options
   local dir=$1
@@ -58,8 +59,9 @@ case "${1:-}" in
     install_missing
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON \
       -DTESSALY_WERROR=ON
-    # The files written from several threads, the progress they report and Cancel, once more
-    # under ThreadSanitizer: a small build of the core and the command line, without Qt.
+    # The files written from several threads, the progress they report and Cancel, and the
+    # animation file read in parts, once more under ThreadSanitizer: a small build of the core
+    # and the command line, without Qt.
     cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSALY_TSAN=ON \
       -DTESSALY_WERROR=ON -DTESSALY_HEADLESS=ON
     cmake --build build/tsan -j "$jobs" --target archive_tests cli_tests tessaly-cli

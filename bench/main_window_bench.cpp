@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QSignalBlocker>
 
 #include "bench_files.h"
 #include "mainwin/frm_main.h"
@@ -38,9 +39,11 @@ class FixedPrompts final : public Prompts {
 };
 
 // Two rows of the same 640 x 480 sprite with axes of their own in the archive at path, handed to
-// the shown viewer in turn by SelectList: the image decoded, the viewer's fields filled (each axis
-// field places and asks for a redraw), the placement and the drawing. The list's own selection
-// change and the paints that follow are left out (BM_PaintViewer measures a paint).
+// the shown viewer in turn by SelectList: the row shown before kept for the onion skin, the image
+// decoded, the viewer's fields filled (each axis field places and asks for a redraw), the
+// placement and the drawing. The list's own selection change and the paints that follow are left
+// out (BM_PaintViewer measures a paint); the list is quiet while it changes, as it would
+// otherwise hand the row to the viewer itself and leave SelectList a row already shown.
 void SelectRowsOf(benchmark::State& state, const std::string& path) {
   Program program;
   FixedPrompts prompts(QString::fromStdString(path));
@@ -54,7 +57,10 @@ void SelectRowsOf(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     state.PauseTiming();
     row = 1 - row;
-    list.SelectRow(row);
+    {
+      const QSignalBlocker quiet(list);
+      list.SelectRow(row);
+    }
     QApplication::processEvents();
     state.ResumeTiming();
     window.SelectList();

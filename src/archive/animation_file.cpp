@@ -2,16 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <barrier>
 #include <charconv>
 #include <cstring>
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <list>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <thread>
+
+#include "archive/worker_threads.h"
 
 namespace tessaly::mdlMain {
 
@@ -25,6 +27,9 @@ bool IsDigit(char c) {
 }
 char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool AllDigits(std::string_view text) {
@@ -192,6 +197,10 @@ class NumberLines {
   std::size_t used_ = 0;
 };
 
+// A frame before its line is read, copied into place: faster than setting each of its fields,
+// most of them zero, for which compilers write a string instruction.
+constexpr AirFrame kNewFrame;
+
 // The bounds of one reading: the whole file's, or a part's share of them.
 struct Limits {
   std::size_t actions = kMostAnimationActions;
@@ -208,6 +217,11 @@ struct Repeat {
 };
 struct Part {
   AnimationFile file;
+  std::vector<AirFrame> frames;            // of the actions read, action after action
+  std::vector<std::uint32_t> firstFrames;  // of each action, in frames
+  std::list<std::string> blendTexts;       // that the frames' views show
+  // Reserved for a box on every line, so that the frames' ranges of it stay where they are.
+  std::vector<AirBox> boxes;
   std::vector<Repeat> repeats;
   std::vector<std::int32_t> actionEnds;  // the line after each action's last one
   NumberLines numbers;                   // of the actions read, with their lines
@@ -223,9 +237,12 @@ class Reader {
   // Reads one line without its end and its comment; false once a bound is reached and nothing
   // more may be read.
   bool Line(std::string_view line, std::int32_t number);
+  // Reads the line that starts at at when it is a frame line, a box line or a box count in its
+  // plain form, as most lines are, in one pass over its bytes, and returns where it ends (its LF,
+  // or end); nullptr for any other line, which Line then reads. Either gives the same.
+  const char* PlainLine(const char* at, const char* end, std::int32_t number);
   // After the last line: ends what it was reading, when the lines were read to their end.
   void End() {
-    EndFrames();
     if (!out_.readToEnd) return;
     EndCount();
     EndAction(out_.lines + 1);
@@ -240,6 +257,14 @@ class Reader {
   bool Stop(std::string_view what);
   bool Header(std::string_view line, std::int32_t number);
   bool Frame(std::string_view line, std::int32_t number);
+  // Gives the frame the boxes of the action's defaults or of the count lines just before it.
+  void GiveBoxes(AirFrame& frame);
+  bool TakePlainFrame(const char*& at, const char* end, AirFrame& frame);
+  const char* PlainClsnLine(const char* at, const char* end, std::int32_t number);
+  void StartCount(int kind, bool isDefault, std::int32_t expected, std::int32_t line);
+  // The kept copy of an upper-case blend text: one for each text that is not among the last few
+  // kept, which are most of a file's.
+  std::string_view KeptBlend(std::string_view text);
   bool Clsn(std::string_view line, std::int32_t number);
   bool Box(std::string_view line, std::string_view rest, int kind, std::int32_t number);
   bool Corners(std::string_view line, std::string_view corners, std::int32_t (&values)[4],
@@ -248,16 +273,11 @@ class Reader {
   void EndCount();
   // The action being read, if any, ends before line.
   void EndAction(std::int32_t line);
-  // Gives the frames read to the action being read, which takes no more.
-  void EndFrames();
 
   Part& part_;
   AnimationFile& out_;
   Limits limits_;
   Place place_ = Place::BeforeActions;
-  // The frames of the action being read, given to it whole at its end: one allocation of the
-  // right size for each action instead of one for each doubling.
-  std::vector<AirFrame> frames_;
   BoxRange default_[2];
   BoxRange next_[2];
   bool nextSet_[2] = {false, false};
@@ -268,8 +288,19 @@ class Reader {
   std::int32_t countExpected_ = 0;
   std::int32_t countLine_ = 0;
   BoxRange countRange_;
-  std::size_t framesRead_ = 0;
+  std::string_view recentBlends_[8];
+  std::size_t nextRecent_ = 0;
 };
+
+std::string_view Reader::KeptBlend(std::string_view text) {
+  if (text.empty()) return {};
+  for (std::string_view kept : recentBlends_) {
+    if (kept == text) return kept;
+  }
+  const std::string_view kept = part_.blendTexts.emplace_back(text);
+  recentBlends_[nextRecent_++ % std::size(recentBlends_)] = kept;
+  return kept;
+}
 
 template <class MakeText>
 void Reader::Note(std::int32_t line, MakeText makeText) {
@@ -329,17 +360,9 @@ void Reader::EndAction(std::int32_t line) {
   if (part_.actionEnds.size() < out_.actions.size()) part_.actionEnds.push_back(line);
 }
 
-void Reader::EndFrames() {
-  if (frames_.empty()) return;
-  out_.actions.back().frames.assign(std::make_move_iterator(frames_.begin()),
-                                    std::make_move_iterator(frames_.end()));
-  frames_.clear();
-}
-
 bool Reader::Header(std::string_view line, std::int32_t number) {
   EndCount();
   EndAction(number);
-  EndFrames();
   std::string_view rest = line.substr(1);
   SkipBlanks(rest);
   const bool begin = TakeKeyword(rest, "begin");
@@ -368,6 +391,7 @@ bool Reader::Header(std::string_view line, std::int32_t number) {
   part_.least = std::min(part_.least, *action);
   part_.most = std::max(part_.most, *action);
   AirAction& added = out_.actions.emplace_back();
+  part_.firstFrames.push_back(static_cast<std::uint32_t>(part_.frames.size()));
   added.number = *action;
   added.line = number;
   place_ = Place::InAction;
@@ -459,7 +483,7 @@ bool PlainFive(std::string_view line, std::int32_t* const (&whole)[5], std::stri
 
 bool Reader::Frame(std::string_view line, std::int32_t number) {
   constexpr int kMostFields = 10;
-  AirFrame& frame = frames_.emplace_back();
+  AirFrame& frame = part_.frames.emplace_back(kNewFrame);
   frame.line = number;
   std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
   std::string_view fields[kMostFields];
@@ -481,7 +505,7 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     at = comma + 1;
   }
   if (count < 5) {
-    frames_.pop_back();
+    part_.frames.pop_back();
     Note(number, [&] { return Excerpt(line) + " has fewer than five fields"; });
     return true;
   }
@@ -489,7 +513,7 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     if (fields[field].empty()) continue;
     const std::optional<std::int32_t> value = IntegerField(fields[field]);
     if (!value) {
-      frames_.pop_back();
+      part_.frames.pop_back();
       Note(number, [&] {
         return Excerpt(line) + ": field " + std::to_string(field + 1) + " is not a number";
       });
@@ -507,8 +531,9 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
     }
   }
   if (count > 6) {
-    frame.blendText.append(fields[6]);  // to the empty text: no overlap to look for
-    for (char& c : frame.blendText) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    std::string upper(fields[6]);
+    for (char& c : upper) c = Upper(c);
+    frame.blendText = KeptBlend(upper);
     if (!TakeBlend(frame.blendText, frame)) {
       Note(number, [&] {
         return "blend " + Excerpt(frame.blendText) + " names no blend; the frame is drawn normally";
@@ -531,18 +556,144 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
       return "time " + std::to_string(frame.time) + " holds the frame for ever, as -1 does";
     });
   }
-  if (framesRead_ == limits_.frames) {
-    frames_.pop_back();
+  if (part_.frames.size() > limits_.frames) {
+    part_.frames.pop_back();
     return Stop(std::to_string(kMostAnimationFrames) + " frames");
   }
-  ++framesRead_;
+  GiveBoxes(frame);
+  return true;
+}
+
+void Reader::GiveBoxes(AirFrame& frame) {
   for (int kind = 0; kind < 2; ++kind) {
     const BoxRange range = nextSet_[kind] ? next_[kind] : default_[kind];
-    (kind == 0 ? frame.clsn1First : frame.clsn2First) = range.first;
-    (kind == 0 ? frame.clsn1Count : frame.clsn2Count) = range.count;
+    (kind == 0 ? frame.clsn1 : frame.clsn2) =
+        std::span<const AirBox>(part_.boxes.data() + range.first, range.count);
     nextSet_[kind] = false;
   }
-  return true;
+}
+
+// Where the line ends when at is past its last field and the blanks after it: at its LF (or at
+// end), after a comment or a CR; nullptr when anything else follows.
+inline const char* LineEnd(const char* at, const char* end) {
+  if (at < end && *at == ';') {
+    const void* eol = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    return eol != nullptr ? static_cast<const char*>(eol) : end;
+  }
+  if (at < end && *at == '\r') ++at;
+  return at == end || *at == '\n' ? at : nullptr;
+}
+
+// Where the field that starts at at ends: at the next ",", ";", CR or LF, or at end.
+inline const char* FieldEnd(const char* at, const char* end) {
+  while (at < end && *at != ',' && *at != ';' && *at != '\r' && *at != '\n') ++at;
+  return at;
+}
+
+// The longest blend text of a frame line in its plain form ("AS256D256" is 9 bytes).
+constexpr std::size_t kPlainBlendText = 16;
+
+// The plain form of a frame line, which most lines of most files have: blanks, five whole numbers
+// in their plain form (TakePlainWhole), up to five more fields that read without a note, and the
+// line's end, a comment or CR LF. Read in one pass over its bytes, it gives what Frame gives:
+// frame then holds its fields, and at is at the line's LF (or at end). False for any other form.
+bool Reader::TakePlainFrame(const char*& at, const char* end, AirFrame& frame) {
+  std::int32_t* const whole[] = {&frame.group, &frame.item, &frame.x, &frame.y, &frame.time};
+  for (int k = 0; k < 5; ++k) {
+    if (k > 0 && (at == end || *at++ != ',')) return false;
+    if (!TakePlainWhole(at, end, *whole[k])) return false;
+  }
+  if (frame.time < -1) return false;
+  double* const decimal[] = {&frame.xscale, &frame.yscale, &frame.angle};
+  for (int field = 5; at < end && *at == ','; ++field) {
+    if (field == 10) return false;
+    const char* const first = at + 1;
+    at = FieldEnd(first, end);
+    const std::string_view text =
+        Trimmed(std::string_view(first, static_cast<std::size_t>(at - first)));
+    if (field == 5) {
+      const std::optional<AirFlip> flip = FlipOf(text);
+      if (!flip) return false;
+      frame.flip = *flip;
+    } else if (field == 6) {
+      if (text.empty()) continue;
+      char upper[kPlainBlendText];
+      if (text.size() > kPlainBlendText) return false;
+      for (std::size_t i = 0; i < text.size(); ++i) upper[i] = Upper(text[i]);
+      const std::string_view blend(upper, text.size());
+      if (!TakeBlend(blend, frame)) return false;
+      frame.blendText = KeptBlend(blend);
+    } else if (!text.empty()) {
+      const std::optional<double> value = DecimalField(text);
+      if (!value) return false;
+      *decimal[field - 7] = *value;
+    }
+  }
+  at = LineEnd(at, end);
+  return at != nullptr;
+}
+
+const char* Reader::PlainLine(const char* at, const char* end, std::int32_t number) {
+  if (place_ != Place::InAction) return nullptr;
+  while (at < end && IsBlank(*at)) ++at;
+  if (at == end) return nullptr;
+  if (Lower(*at) == 'c') return PlainClsnLine(at, end, number);
+  if ((!IsDigit(*at) && *at != '-') || part_.frames.size() >= limits_.frames) return nullptr;
+  AirFrame& frame = part_.frames.emplace_back(kNewFrame);
+  if (!TakePlainFrame(at, end, frame)) {
+    part_.frames.pop_back();
+    return nullptr;
+  }
+  EndCount();
+  frame.line = number;
+  GiveBoxes(frame);
+  return at;
+}
+
+// "Clsn2[i] = x1, y1, x2, y2" with i digits and the corners whole numbers in their plain form,
+// taken within the count before it, or "Clsn1Default: n" with n so; at is at its "C".
+const char* Reader::PlainClsnLine(const char* at, const char* end, std::int32_t number) {
+  std::string_view rest(at, static_cast<std::size_t>(end - at));
+  if (!TakeKeyword(rest, "clsn") || rest.empty() || (rest.front() != '1' && rest.front() != '2')) {
+    return nullptr;
+  }
+  const int kind = rest.front() - '1';
+  at = rest.data() + 1;
+  while (at < end && IsBlank(*at)) ++at;
+  if (at < end && *at == '[') {
+    const char* const digits = ++at;
+    while (at < end && IsDigit(*at)) ++at;
+    if (at == digits || at == end || *at++ != ']') return nullptr;
+    while (at < end && IsBlank(*at)) ++at;
+    if (at == end || *at++ != '=') return nullptr;
+    std::int32_t corners[4];
+    for (int k = 0; k < 4; ++k) {
+      if (k > 0 && (at == end || *at++ != ',')) return nullptr;
+      if (!TakePlainWhole(at, end, corners[k])) return nullptr;
+    }
+    const char* const eol = LineEnd(at, end);
+    if (eol == nullptr || !counting_ || countKind_ != kind ||
+        static_cast<std::int64_t>(countRange_.count) >= countExpected_ ||
+        part_.boxes.size() >= limits_.boxes) {
+      return nullptr;
+    }
+    part_.boxes.push_back({corners[0], corners[1], corners[2], corners[3]});
+    ++countRange_.count;
+    return eol;
+  }
+  rest = std::string_view(at, static_cast<std::size_t>(end - at));
+  const bool isDefault = TakeKeyword(rest, "default");
+  at = rest.data();
+  while (at < end && IsBlank(*at)) ++at;
+  std::int32_t expected = 0;
+  if (at == end || *at++ != ':' || !TakePlainWhole(at, end, expected) || expected < 0) {
+    return nullptr;
+  }
+  const char* const eol = LineEnd(at, end);
+  if (eol == nullptr) return nullptr;
+  EndCount();
+  StartCount(kind, isDefault, expected, number);
+  return eol;
 }
 
 // The corners of a box line in its plain form, "[i] = x1, y1, x2, y2" with i digits and the
@@ -588,13 +739,17 @@ bool Reader::Clsn(std::string_view line, std::int32_t number) {
     Note(number, [&] { return Excerpt(line) + " is not a box count"; });
     return true;
   }
+  StartCount(kind, isDefault, *expected, number);
+  return true;
+}
+
+void Reader::StartCount(int kind, bool isDefault, std::int32_t expected, std::int32_t line) {
   counting_ = true;
   countKind_ = kind;
   countDefault_ = isDefault;
-  countExpected_ = *expected;
-  countLine_ = number;
-  countRange_ = {static_cast<std::uint32_t>(out_.boxes.size()), 0};
-  return true;
+  countExpected_ = expected;
+  countLine_ = line;
+  countRange_ = {static_cast<std::uint32_t>(part_.boxes.size()), 0};
 }
 
 // The four corners of a box line in any form, corners what follows its "="; false, with a note,
@@ -650,10 +805,10 @@ bool Reader::Box(std::string_view line, std::string_view rest, int kind, std::in
     });
     return true;
   }
-  if (out_.boxes.size() == limits_.boxes) {
+  if (part_.boxes.size() == limits_.boxes) {
     return Stop(std::to_string(kMostAnimationBoxes) + " boxes");
   }
-  out_.boxes.push_back({values[0], values[1], values[2], values[3]});
+  part_.boxes.push_back({values[0], values[1], values[2], values[3]});
   ++countRange_.count;
   return true;
 }
@@ -669,7 +824,7 @@ void Reader::Keyword(std::string_view line, std::int32_t number) {
       });
     }
     action.hasLoopStart = true;
-    action.loopStart = static_cast<std::int32_t>(frames_.size());
+    action.loopStart = static_cast<std::int32_t>(part_.frames.size() - part_.firstFrames.back());
     return;
   }
   rest = line;
@@ -723,18 +878,26 @@ const char* FlipText(AirFlip flip) {
 namespace {
 
 // Reads the lines of text (whole lines; the first of a part after the first is a section
-// header) within limits.
-Part ReadPart(std::string_view text, const Limits& limits) {
+// header), which holds lineEnds LF bytes, within limits.
+Part ReadPart(std::string_view text, std::size_t lineEnds, const Limits& limits) {
   Part part;
   AnimationFile& file = part.file;
   Reader reader(part, limits);
   if (text.empty()) return part;
+  // Most files hold a frame for every 30 bytes or more: seldom a second allocation.
+  part.frames.reserve(std::min(text.size() / 30, limits.frames));
+  part.boxes.reserve(std::min(lineEnds + 1, limits.boxes));
   const char* at = text.data();
   const char* const end = at + text.size();
   // The next ";" of the text, looked for once for all the lines up to it.
   const char* semicolon = static_cast<const char*>(std::memchr(at, ';', text.size()));
   if (semicolon == nullptr) semicolon = end;
   while (at < end) {
+    ++file.lines;
+    if (const char* eol = reader.PlainLine(at, end, file.lines)) {
+      at = eol + 1;
+      continue;
+    }
     const char* eol = static_cast<const char*>(std::memchr(at, '\n', end - at));
     if (eol == nullptr) eol = end;
     if (semicolon < at) {
@@ -743,7 +906,6 @@ Part ReadPart(std::string_view text, const Limits& limits) {
     }
     std::string_view line(at, (semicolon < eol ? semicolon : eol) - at);
     if (semicolon >= eol && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++file.lines;
     if (!reader.Line(line, file.lines)) break;
     at = eol + 1;
   }
@@ -752,8 +914,8 @@ Part ReadPart(std::string_view text, const Limits& limits) {
 }
 
 // A file of this many bytes or more is read in parts at once, each from a section header on.
-constexpr std::size_t kPartBytes = 256 * 1024;
-constexpr std::size_t kMostParts = 16;
+constexpr std::size_t kPartBytes = 64 * 1024;
+constexpr std::size_t kMostParts = 64;
 
 // Where the parts of text begin: 0, then the start of the first line beginning with "[" from
 // each share of the text on.
@@ -770,23 +932,18 @@ std::vector<std::size_t> PartStarts(std::string_view text) {
 }
 
 // The parts as one file, as one reading of the whole text would give it: line numbers counted on
-// through the parts, box ranges moved behind the boxes before, an action that repeats the number
-// of one of an earlier part dropped with the notes of its lines, and the repeats noted. Plan and
-// Finish run once each, on one thread; between them, Place runs once for each part, on any
-// thread: the parts' frames and boxes, most of what is moved, are moved at once.
+// through the parts, an action that repeats the number of one of an earlier part dropped with the
+// notes of its lines, and the repeats noted. The frames' lines are counted on by the threads that
+// read them (CountLinesOn); the parts' frames and boxes are moved into the file as they are.
 class Merger {
  public:
   explicit Merger(std::vector<Part>& parts)
-      : parts_(parts),
-        lineBase_(parts.size()),
-        boxBase_(parts.size()),
-        actionBase_(parts.size()),
-        dropped_(parts.size()) {}
+      : parts_(parts), lineBase_(parts.size()), dropped_(parts.size()) {}
 
-  // Where each part's lines, boxes and actions go, and which actions are dropped.
+  // Which actions are dropped, and where each part's lines go.
   void Plan() {
     std::int32_t lines = 0;
-    std::size_t boxes = 0, actions = 0;
+    std::size_t actions = 0;
     for (std::size_t k = 0; k < parts_.size(); ++k) {
       const AnimationFile& piece = parts_[k].file;
       const bool meets = std::any_of(parts_.begin(), parts_.begin() + k, [&](const Part& part) {
@@ -796,39 +953,37 @@ class Merger {
         if (Earlier(piece.actions[a].number, k) < k) dropped_[k].push_back(a);
       }
       lineBase_[k] = lines;
-      boxBase_[k] = static_cast<std::uint32_t>(boxes);
-      actionBase_[k] = actions;
       lines += piece.lines;
-      boxes += piece.boxes.size();
       actions += piece.actions.size() - dropped_[k].size();
     }
     file_.lines = lines;
     file_.readToEnd = parts_.back().file.readToEnd;
-    file_.boxes.resize(boxes);
-    file_.actions.resize(actions);
+    file_.actions.reserve(actions);
+    file_.frameBlocks.reserve(parts_.size());
+    file_.boxBlocks.reserve(parts_.size());
   }
 
-  // Moves the actions and boxes of part k into the file.
-  void Place(std::size_t k) {
-    AnimationFile& piece = parts_[k].file;
-    const std::int32_t lineBase = lineBase_[k];
-    const std::uint32_t boxBase = boxBase_[k];
-    std::copy(piece.boxes.begin(), piece.boxes.end(), file_.boxes.begin() + boxBase);
-    auto to = file_.actions.begin() + static_cast<std::ptrdiff_t>(actionBase_[k]);
-    auto drop = dropped_[k].begin();
-    for (std::size_t a = 0; a < piece.actions.size(); ++a) {
-      if (drop != dropped_[k].end() && *drop == a) {
-        ++drop;
-        continue;
+  // Moves the actions, frames and boxes of each part into the file, in the order of the parts.
+  void Place() {
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+      Part& part = parts_[k];
+      AnimationFile& piece = part.file;
+      // The blocks keep the frames and boxes where they are, and so the ranges of them.
+      const std::vector<AirFrame>& block = file_.frameBlocks.emplace_back(std::move(part.frames));
+      file_.boxBlocks.push_back(std::move(part.boxes));
+      auto drop = dropped_[k].begin();
+      for (std::size_t a = 0; a < piece.actions.size(); ++a) {
+        if (drop != dropped_[k].end() && *drop == a) {
+          ++drop;
+          continue;
+        }
+        AirAction& action = file_.actions.emplace_back(piece.actions[a]);
+        action.line += lineBase_[k];
+        const std::size_t first = part.firstFrames[a];
+        const std::size_t end =
+            a + 1 < piece.actions.size() ? part.firstFrames[a + 1] : block.size();
+        action.frames = std::span<const AirFrame>(block).subspan(first, end - first);
       }
-      AirAction& action = piece.actions[a];
-      action.line += lineBase;
-      for (AirFrame& frame : action.frames) {
-        frame.line += lineBase;
-        frame.clsn1First += boxBase;
-        frame.clsn2First += boxBase;
-      }
-      *to++ = std::move(action);
     }
   }
 
@@ -865,6 +1020,7 @@ class Merger {
                  "; the first one counts"});
       }
       file_.notesBeyond += piece.notesBeyond;
+      file_.blendTexts.splice(file_.blendTexts.end(), part.blendTexts);
     }
     // A count's note is made when its boxes end, after the notes of the lines among them.
     std::stable_sort(notes.begin(), notes.end(),
@@ -890,68 +1046,54 @@ class Merger {
 
   std::vector<Part>& parts_;
   std::vector<std::int32_t> lineBase_;
-  std::vector<std::uint32_t> boxBase_;
-  std::vector<std::size_t> actionBase_;
   std::vector<std::vector<std::size_t>> dropped_;  // of each part, the indices of its actions
   AnimationFile file_;
 };
 
-// Reads the parts of text that begin at starts at once, on threads, and merges them; nothing when
-// a part reaches its share of the bounds, so that the whole file is to be read at once.
+// Reads the parts of text that begin at starts at once, on the worker threads, and merges them;
+// nothing when a part reaches its share of the bounds, so that the whole file is to be read at
+// once.
 std::optional<AnimationFile> ReadInParts(std::string_view text,
                                          const std::vector<std::size_t>& starts) {
   const std::size_t n = starts.size();
   const Limits share{(kMostAnimationActions + n - 1) / n, (kMostAnimationFrames + n - 1) / n,
                      (kMostAnimationBoxes + n - 1) / n};
   std::vector<Part> parts(n);
-  Merger merger(parts);
-  std::vector<std::exception_ptr> failures(n + 1);  // the last of the plan
-  bool placing = false;
-  // The threads, this one among them, take the parts to read in turn, then, once all are read and
-  // the merge planned, the parts to place.
-  std::atomic<std::size_t> nextRead = 0, nextPlace = 0;
-  auto plan = [&]() noexcept {
-    placing = std::none_of(failures.begin(), failures.end(),
-                           [](const std::exception_ptr& failure) { return bool(failure); }) &&
-              std::all_of(parts.begin(), parts.end(),
-                          [](const Part& part) { return part.file.readToEnd; });
-    if (!placing) return;
+  std::vector<std::exception_ptr> failures(n);
+  // Each part's LF bytes, counted before it is read: the thread that reads a part counts the
+  // lines of its frames on by those of the parts before, while they are still in its cache,
+  // without waiting for those parts to be read.
+  std::vector<std::size_t> lineEnds(n);
+  std::vector<std::atomic<bool>> counted(n);
+  RunOnWorkerThreads(n, [&](std::size_t k) {
+    const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
+    const std::string_view piece = text.substr(starts[k], to - starts[k]);
+    lineEnds[k] = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    counted[k].store(true, std::memory_order_release);
     try {
-      merger.Plan();
+      parts[k] = ReadPart(piece, lineEnds[k], share);
     } catch (...) {
-      failures[n] = std::current_exception();
-      placing = false;
+      failures[k] = std::current_exception();
+      return;
     }
-  };
-  std::barrier read(static_cast<std::ptrdiff_t>(n), plan);
-  auto work = [&] {
-    for (std::size_t k; (k = nextRead++) < n;) {
-      try {
-        const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
-        parts[k] = ReadPart(text.substr(starts[k], to - starts[k]), share);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
+    // The parts before this one were begun before it, and count their LF bytes first.
+    std::int32_t lineBase = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+      while (!counted[j].load(std::memory_order_acquire)) std::this_thread::yield();
+      lineBase += static_cast<std::int32_t>(lineEnds[j]);
     }
-    read.arrive_and_wait();
-    if (!placing) return;
-    for (std::size_t k; (k = nextPlace++) < n;) merger.Place(k);
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(n - 1);
-  try {
-    while (threads.size() + 1 < n) threads.emplace_back(work);
-  } catch (const std::exception&) {
-    // No more threads to be had (std::system_error, or std::bad_alloc for a thread's state):
-    // those running, and this one, do the work of the others.
-    for (std::size_t k = threads.size() + 1; k < n; ++k) read.arrive_and_drop();
-  }
-  work();
-  for (std::thread& thread : threads) thread.join();
+    for (AirFrame& frame : parts[k].frames) frame.line += lineBase;
+  });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
-  if (!placing) return std::nullopt;
+  if (!std::all_of(parts.begin(), parts.end(),
+                   [](const Part& part) { return part.file.readToEnd; })) {
+    return std::nullopt;
+  }
+  Merger merger(parts);
+  merger.Plan();
+  merger.Place();
   return merger.Finish();
 }
 
@@ -966,10 +1108,11 @@ AnimationFile AnimationFromBytes(std::span<const std::uint8_t> bytes) {
     if (std::optional<AnimationFile> file = ReadInParts(text, starts)) return std::move(*file);
   }
   std::vector<Part> whole(1);
-  whole[0] = ReadPart(text, Limits());
+  whole[0] = ReadPart(text, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                      Limits());
   Merger merger(whole);
   merger.Plan();
-  merger.Place(0);
+  merger.Place();
   return merger.Finish();
 }
 

@@ -18,8 +18,10 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -58,18 +60,18 @@ struct AirFrame {
   AirFlip flip = AirFlip::None;
   AirBlend blend = AirBlend::Normal;
   std::uint16_t blendSource = 256, blendDest = 256;  // of Alpha, each 0 to 256
-  std::string blendText;                             // upper case, as written; empty for none
-  double xscale = 1, yscale = 1, angle = 0;          // angle in degrees
-  // The frame's boxes: ranges of AnimationFile::boxes, which frames of one default share.
-  std::uint32_t clsn1First = 0, clsn1Count = 0;
-  std::uint32_t clsn2First = 0, clsn2Count = 0;
+  std::string_view blendText;  // upper case, as written; empty for none (held by the file)
+  double xscale = 1, yscale = 1, angle = 0;  // angle in degrees
+  // The frame's hit and hurt boxes, held by the file; the frames of one default share theirs.
+  std::span<const AirBox> clsn1, clsn2;
   std::int32_t line = 0;  // 1-based line number of the frame in the file
 };
 
 struct AirAction {
   std::int32_t number = 0;
   std::int32_t line = 0;  // of its [Begin Action] line
-  std::vector<AirFrame> frames;
+  // Its frames, in the order of the file: a range of the AnimationFile's frames.
+  std::span<const AirFrame> frames;
   // The index of the frame after the Loopstart line (the last one when there are several); 0
   // without one. It equals the count of frames when the line follows the last frame.
   std::int32_t loopStart = 0;
@@ -85,20 +87,27 @@ struct AirNote {
   std::string text;  // what was passed over or odd, for a person
 };
 
+// The actions' frames are ranges of frameBlocks, the frames' boxes ranges of boxBlocks and their
+// blend texts views of blendTexts, which a move keeps in place: a file is moved, never copied.
 struct AnimationFile {
+  AnimationFile() = default;
+  AnimationFile(AnimationFile&&) = default;
+  AnimationFile& operator=(AnimationFile&&) = default;
+  AnimationFile(const AnimationFile&) = delete;
+  AnimationFile& operator=(const AnimationFile&) = delete;
+
   std::vector<AirAction> actions;  // in the order of the file
-  std::vector<AirBox> boxes;
+  // Where the actions' frames and the frames' boxes are held, read through AirAction::frames and
+  // AirFrame::clsn1 and clsn2: a block of each for each part of the file that was read at once.
+  std::vector<std::vector<AirFrame>> frameBlocks;
+  std::vector<std::vector<AirBox>> boxBlocks;
+  // The texts the frames' blendText views show: a list, whose texts stay in place as it grows.
+  std::list<std::string> blendTexts;
   std::vector<AirNote> notes;   // the first kMostAnimationNotes, in the order of the file
   std::size_t notesBeyond = 0;  // notes that were not kept
   std::int32_t lines = 0;       // lines read
   bool readToEnd = true;        // false: a bound was reached and the rest was not read
 
-  std::span<const AirBox> Clsn1(const AirFrame& frame) const {
-    return std::span(boxes).subspan(frame.clsn1First, frame.clsn1Count);
-  }
-  std::span<const AirBox> Clsn2(const AirFrame& frame) const {
-    return std::span(boxes).subspan(frame.clsn2First, frame.clsn2Count);
-  }
   // The action of that number, or nullptr.
   const AirAction* Action(std::int32_t number) const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <variant>
 
 #include "archive/message_file.h"
@@ -28,9 +29,24 @@ std::string WithSlashes(std::string path) {
   return path;
 }
 
-// relative under folder, each part that is not there as written matched to a name in its folder
-// that differs only in letter case, as the files of a character made on Windows are named.
-fs::path LoosePath(const fs::path& folder, const std::string& relative) {
+// The names in each folder that one search looks into, listed once for all its lookups.
+class FolderListings {
+ public:
+  const std::vector<std::string>& NamesIn(const fs::path& folder) {
+    auto [listing, added] = listings_.try_emplace(platform::Utf8Of(folder));
+    if (added) listing->second = platform::FolderNames(listing->first);
+    return listing->second;
+  }
+
+ private:
+  std::map<std::string, std::vector<std::string>> listings_;
+};
+
+// relative under folder, each part taken under the name that its folder lists: the one written
+// when the folder has it, or else one that differs only in letter case, as the files of a
+// character made on Windows are named. A file system blind to case (Windows') would open the part
+// as written, but the name shown is the file's own, on every system alike.
+fs::path LoosePath(const fs::path& folder, const std::string& relative, FolderListings& listings) {
   const std::string path = WithSlashes(relative);
   fs::path at = folder;
   std::size_t start = 0;
@@ -39,19 +55,17 @@ fs::path LoosePath(const fs::path& folder, const std::string& relative) {
     const std::string part = path.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
-    fs::path exact = at / platform::PathOf(part);
-    std::error_code error;
-    if (part == ".." || fs::exists(fs::symlink_status(exact, error))) {
-      at = std::move(exact);
-      continue;
-    }
-    for (const std::string& name : platform::FolderNames(platform::Utf8Of(at))) {
-      if (SameLoosely(name, part)) {
-        exact = at / platform::PathOf(name);
-        break;
+    const std::string* listed = nullptr;
+    if (part != "..") {
+      for (const std::string& name : listings.NamesIn(at)) {
+        if (name == part) {
+          listed = &name;
+          break;
+        }
+        if (listed == nullptr && SameLoosely(name, part)) listed = &name;
       }
     }
-    at = std::move(exact);
+    at /= platform::PathOf(listed != nullptr ? *listed : part);
   }
   return at;
 }
@@ -68,9 +82,9 @@ PaletteFileEntry ReadEntry(std::string key, const fs::path& path) {
   return entry;
 }
 
-std::vector<fs::path> DefinitionFilesIn(const fs::path& folder) {
+std::vector<fs::path> DefinitionFilesIn(const fs::path& folder, FolderListings& listings) {
   std::vector<fs::path> found;
-  for (const std::string& name : platform::FolderNames(platform::Utf8Of(folder))) {
+  for (const std::string& name : listings.NamesIn(folder)) {
     fs::path path = folder / platform::PathOf(name);
     if (SameLoosely(platform::Utf8Of(path.extension()), ".def")) found.push_back(std::move(path));
   }
@@ -81,7 +95,8 @@ std::vector<fs::path> DefinitionFilesIn(const fs::path& folder) {
 // Whether the definition file at path names the archive at sffPath; a file that cannot be read
 // as one is noted.
 std::optional<MessageFile> DefinitionFor(const fs::path& path, const fs::path& sffPath,
-                                         std::vector<std::string>& notes) {
+                                         std::vector<std::string>& notes,
+                                         FolderListings& listings) {
   const std::string name = platform::Utf8Of(path.filename());
   std::vector<std::uint8_t> bytes;
   if (auto failure =
@@ -99,7 +114,8 @@ std::optional<MessageFile> DefinitionFor(const fs::path& path, const fs::path& s
   const std::string sprite = file.GetIniString("Files", "sprite", "");
   if (sprite.empty()) return std::nullopt;
   std::error_code error;
-  if (!fs::equivalent(LoosePath(path.parent_path(), sprite), sffPath, error)) return std::nullopt;
+  if (!fs::equivalent(LoosePath(path.parent_path(), sprite, listings), sffPath, error))
+    return std::nullopt;
   return file;
 }
 
@@ -143,25 +159,26 @@ CharacterPalettes FindCharacterPalettes(const std::string& sffPath) {
   CharacterPalettes found;
   const fs::path sff = platform::PathOf(sffPath);
   const fs::path folder = sff.has_parent_path() ? sff.parent_path() : fs::path(".");
-  for (const fs::path& path : DefinitionFilesIn(folder)) {
-    std::optional<MessageFile> definition = DefinitionFor(path, sff, found.notes);
+  FolderListings listings;
+  for (const fs::path& path : DefinitionFilesIn(folder, listings)) {
+    std::optional<MessageFile> definition = DefinitionFor(path, sff, found.notes, listings);
     if (!definition) continue;
     found.definitionName = platform::Utf8Of(path.filename());
     for (int n = 1; n <= kCharacterPaletteKeys; ++n) {
       const std::string key = "pal" + std::to_string(n);
       const std::string value = definition->GetIniString("Files", key, "");
-      if (!value.empty()) found.files.push_back(ReadEntry(key, LoosePath(folder, value)));
+      if (!value.empty()) found.files.push_back(ReadEntry(key, LoosePath(folder, value, listings)));
     }
     const std::string anim = definition->GetIniString("Files", "anim", "");
-    if (!anim.empty()) found.animationPath = platform::Utf8Of(LoosePath(folder, anim));
+    if (!anim.empty()) found.animationPath = platform::Utf8Of(LoosePath(folder, anim, listings));
     break;
   }
   if (found.animationPath.empty()) {
-    const fs::path air = LoosePath(folder, platform::Utf8Of(sff.stem()) + ".air");
+    const fs::path air = LoosePath(folder, platform::Utf8Of(sff.stem()) + ".air", listings);
     std::error_code error;
     if (fs::exists(fs::symlink_status(air, error))) found.animationPath = platform::Utf8Of(air);
   }
-  const fs::path beside = LoosePath(folder, platform::Utf8Of(sff.stem()) + ".act");
+  const fs::path beside = LoosePath(folder, platform::Utf8Of(sff.stem()) + ".act", listings);
   std::error_code error;
   if (fs::exists(fs::symlink_status(beside, error))) found.files.push_back(ReadEntry({}, beside));
   return found;

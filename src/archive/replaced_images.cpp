@@ -35,14 +35,16 @@ bool IsShared(const SpriteList& rows, int row) {
 
 // The picture of the file at path as the indices a row takes, and whether they are the shared
 // palette's. A PCX file goes to the archive maker as it lies, so it is the shared palette's only
-// when its own indices already are. A version-2 archive also takes a picture of colours that
-// cannot be indices, as colours of its own (indexed then holds them).
+// when its own indices already are. A picture of colours that cannot be indices is taken as
+// colours of its own (indexed then holds them), whichever the archive's version: a version-2
+// archive stores it as it is, and the version-1 road names it as a sprite that cannot be a PCX
+// file (ConvertedPcxRefusal).
 std::optional<std::string> FittedPicture(const SffArchive& archive, const std::string& path,
                                          bool shared, SpritePicture& indexed, bool& sharedOut) {
   SpritePicture picture;
   if (auto why = ReadImageFile(path, picture)) return why;
   if (auto why = IndicesForRow(archive, picture, shared, indexed, sharedOut)) {
-    if (archive.Version != 2 || !picture.rgba) return why;
+    if (!picture.rgba) return why;
     indexed = std::move(picture);
     return std::nullopt;
   }
@@ -60,6 +62,66 @@ bool ShowsItsOwnImage(const SffArchive& archive, const SpriteList& rows, int row
 }
 
 }  // namespace
+
+OwnImageFiles::OwnImageFiles(const SpriteList& rows) {
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    const std::string folder = rows.Text(row, Column::PcxPath);
+    if (folder.empty()) continue;
+    const std::string name = rows.Text(row, Column::PcxName);
+    if (auto stamp = platform::StampOf(folder + name)) {
+      files_.push_back({*stamp, mdlGlobal::UpperAscii(name), row});
+    }
+  }
+  // By name, each name's rows in list order.
+  std::stable_sort(files_.begin(), files_.end(),
+                   [](const File& a, const File& b) { return a.upperName < b.upperName; });
+}
+
+std::optional<int> OwnImageFiles::RowOf(const std::string& path) const {
+  if (files_.empty()) return std::nullopt;
+  File named;
+  named.upperName = mdlGlobal::UpperAscii(mdlGlobal::FileNameOf(path));
+  const auto [first, last] =
+      std::equal_range(files_.begin(), files_.end(), named,
+                       [](const File& a, const File& b) { return a.upperName < b.upperName; });
+  if (first == last) return std::nullopt;
+  const std::optional<platform::FileStamp> there = platform::StampOf(path);
+  if (!there) return std::nullopt;
+  std::optional<int> row;
+  for (auto file = first; file != last; ++file) {
+    if (file->stamp.device == there->device && file->stamp.inode == there->inode &&
+        (!row || file->row < *row)) {
+      row = file->row;
+    }
+  }
+  return row;
+}
+
+std::optional<int> OwnImageFiles::RowWhoseFile(const SpriteList& rows, const std::string& folder,
+                                               int row) const {
+  if (files_.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
+  const std::string name = rows.Text(row, Column::PcxName);
+  if (name.empty()) return std::nullopt;
+  return RowOf(folder + name);
+}
+
+std::optional<int> OwnImageFiles::RowFollowed(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder, int row) const {
+  const std::optional<int> fileRow = RowWhoseFile(rows, folder, row);
+  if (!fileRow) return std::nullopt;
+  const std::optional<std::size_t> mine = SpriteOfRow(archive, rows, row);
+  const std::optional<std::size_t> theirs = SpriteOfRow(archive, rows, *fileRow);
+  if (!mine || !theirs || archive.SpriteTable[*mine].ImageOf < 0 ||
+      archive.SpriteTable[*mine].ImageOf != archive.SpriteTable[*theirs].ImageOf) {
+    return std::nullopt;
+  }
+  return fileRow;
+}
+
+std::string OwnImageFiles::Refusal(const std::string& kind, const std::string& path) {
+  return "its " + kind + " file would replace " + path +
+         ", an image file of your own that a sprite takes its picture from";
+}
 
 bool IsConvertedImage(const SpriteList& rows, int row) {
   return !rows.Text(row, Column::PcxPath).empty() && !IsPcxName(rows.Text(row, Column::PcxName));

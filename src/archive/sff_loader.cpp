@@ -93,7 +93,6 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
     }
     return Refused(path, "cannot be read: " + failure->reason, true);
   }
-  fresh.Source = platform::StampOf(path);
   const auto header = HeaderReader(fresh.SffBuffer);
   if (const auto* fault = std::get_if<std::string>(&header)) return Refused(path, *fault);
   const VersionReader& reader = std::get<VersionReader>(header);
@@ -101,6 +100,8 @@ LoadResult LoadSff(const std::string& path, std::string_view sffNameLabel, SffAr
   // Everything before the moves into place, which allocate nothing, works on fresh values: running
   // out of memory on the way leaves the file listed before as it was.
   try {
+    // The stamp may take memory too: on Windows, a name longer than MAX_PATH does.
+    fresh.Source = platform::StampOf(path);
     // The whole file is checked before the palette-mode question: the answer changes nothing of
     // how it is read, and a file that cannot be loaded either way is damaged, not a question.
     const std::string base = BaseNameOf(sffNameLabel);

@@ -6,14 +6,30 @@
 
 namespace tessaly::mdlGlobal {
 
+namespace {
+
+// Where the last part of a path begins: after its last separator, or, on Windows, after the
+// drive of a path that is relative to the drive's current folder ("C:hero.sff").
+std::size_t NameStart(std::string_view path) {
+  const std::size_t cut = path.find_last_of(platform::kPathSeparators);
+  if (cut != std::string_view::npos) return cut + 1;
+#ifdef _WIN32
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    return 2;
+  }
+#endif
+  return 0;
+}
+
+}  // namespace
+
 std::string FileNameOf(std::string_view path) {
-  std::size_t cut = path.find_last_of(platform::kPathSeparators);
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  return std::string(path.substr(NameStart(path)));
 }
 
 std::string FolderOf(std::string_view path) {
-  std::size_t cut = path.find_last_of(platform::kPathSeparators);
-  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+  return std::string(path.substr(0, NameStart(path)));
 }
 
 std::string UpperAscii(std::string_view text) {

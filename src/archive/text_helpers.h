@@ -11,8 +11,8 @@
 
 namespace tessaly::mdlGlobal {
 
-// The text after the last path separator; empty for a path that ends with one, and the whole
-// text for a path that holds none.
+// The text after the last path separator (on Windows, after the drive of "C:hero.sff" too); empty
+// for a path that ends with one, and the whole text for a path that holds none.
 std::string FileNameOf(std::string_view path);
 
 // The folder part of a path: the path without FileNameOf(path), its trailing separator kept.

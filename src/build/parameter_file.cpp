@@ -1,7 +1,13 @@
 #include "build/parameter_file.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "archive/number_helpers.h"
 #include "archive/replaced_images.h"
+#include "archive/text_helpers.h"
+#include "platform/file_stamp.h"
+#include "platform/paths.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -37,6 +43,37 @@ bool NeedsOptionBlock(int position, const std::string& palType, std::optional<Im
          before == ImagePalette::Own;
 }
 
+// The folder at path (ending with its separator, or empty for the current one) as a file stamp,
+// which any spelling of it gives alike.
+std::optional<platform::FileStamp> FolderStamp(std::string folder) {
+  // "C:\" stays whole: "C:" would be the current folder of drive C.
+  if (folder.size() > 1 && platform::IsPathSeparator(folder.back()) &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return platform::StampOf(folder.empty() ? std::string(".") : folder);
+}
+
+// A replacement file (its folder, ending with the separator, and its name) as the archive maker
+// opens it, running in the parameter file's folder (makerFolder): by its name alone when it lies
+// there, else by its full path. A folder given relative to the current folder (as the command
+// line's --images may be) is made full from it, since the maker runs elsewhere.
+std::string PathForMaker(const std::string& folder, const std::string& name,
+                         const std::optional<platform::FileStamp>& makerFolder) {
+  if (const auto there = FolderStamp(folder); there && makerFolder &&
+                                              there->device == makerFolder->device &&
+                                              there->inode == makerFolder->inode) {
+    return name;
+  }
+  const std::filesystem::path path = platform::PathOf(folder + name);
+  // Rooted ("/art", and on Windows "C:\art" or "\art", the drive of the work folder's) stays as
+  // given; "art" and "C:art" do not.
+  if (path.has_root_directory()) return folder + name;
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? folder + name : platform::Utf8Of(full);
+}
+
 }  // namespace
 
 std::variant<std::string, platform::FileFailure> ParameterFileText(const std::string& path,
@@ -65,25 +102,35 @@ std::variant<std::string, platform::FileFailure> ParameterFileText(const std::st
   lines.Add(sffName);
   const int n = rows.RowCount();
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
+  const std::string makerFolderPath = mdlGlobal::FolderOf(path);
+  const std::optional<platform::FileStamp> makerFolder = FolderStamp(makerFolderPath);
+  const OwnImageFiles own(rows);
   std::optional<ImagePalette> before;
   int entries = 0;
   for (int row = 0; row < n; ++row) {
     // An entry without a PCX file would end the archive maker's run with no SFF file at all.
     if (rows.NamesNoImage(row)) continue;
+    // A row whose exported file here is an image file of the user's own (a link to a replaced
+    // sprite, whose file the user edited here) takes it as the row whose file it is does: named
+    // alike, so that the archive maker links the two, and with that row's palette type.
+    const int source = own.RowWhoseFile(rows, makerFolderPath, row).value_or(row);
     // A converted image file is the PCX file the export writes for it beside the others.
-    const std::string& convertedName = converted[static_cast<std::size_t>(row)];
-    const std::string pcx = convertedName.empty()
-                                ? rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName)
-                                : convertedName;
+    const std::string& convertedName = converted[static_cast<std::size_t>(source)];
+    const std::string folder = rows.Text(source, Column::PcxPath);
+    const std::string name = rows.Text(source, Column::PcxName);
+    const std::string pcx = !convertedName.empty() ? convertedName
+                            : folder.empty()       ? name
+                                                   : PathForMaker(folder, name, makerFolder);
     const std::string what = "the PCX file of row " + std::to_string(row + 1);
     if (HoldsLineBreak(pcx)) return refuse(what);
     if (auto why = platform::RoundTripRefusal(pcx, page)) return refuse_name(what, pcx, *why);
     // A converted image carries the shared palette for a row of PalType 1, else its own.
-    std::optional<ImagePalette> image = rows.ExportedPalette(row);
+    std::optional<ImagePalette> image = rows.ExportedPalette(source);
+    const std::string palType = rows.Text(source, Column::PalType);
     if (!convertedName.empty()) {
-      image = rows.Text(row, Column::PalType) == "1" ? ImagePalette::Appended : ImagePalette::Own;
+      image = palType == "1" ? ImagePalette::Appended : ImagePalette::Own;
     }
-    if (NeedsOptionBlock(++entries, rows.Text(row, Column::PalType), image, before)) {
+    if (NeedsOptionBlock(++entries, palType, image, before)) {
       lines.Add("#");
       lines.Add("1");
       lines.Add("1");

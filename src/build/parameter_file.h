@@ -19,6 +19,9 @@ namespace tessaly::mdlMain {
 // SFF file name without folder as the main window shows it (hero.sff). A text holding CR or LF
 // would add lines to the file, and a name that does not read back unchanged from the code page
 // would name another file: either is refused, with path (the file the text is for) and why.
+// The archive maker runs in path's folder: an exported file is named there by its name alone, and
+// so is a replacement file that lies there; any other replacement file by its full path (one
+// given relative to the current folder made full from it).
 std::variant<std::string, platform::FileFailure> ParameterFileText(const std::string& path,
                                                                    const SpriteList& rows,
                                                                    std::string_view sffName,

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -58,6 +59,25 @@ constexpr int kColumnWidths[kColumnCount] = {0, 900, 900, 800, 0, 700, 2500, 0, 
 
 // Failures (or shared numbers) listed in one message box at most; the rest are counted.
 constexpr int kFailuresShown = 10;
+
+// Lets key reach an application shortcut whatever widget has the focus: a widget that would
+// take it first (a text field, for its Select All) is not asked. Not while a modal dialog or
+// message box waits for an answer, where no such shortcut acts and the widget keeps the key.
+class KeyForShortcutFirst final : public QObject {
+ public:
+  KeyForShortcutFirst(const QKeySequence& key, QObject* parent) : QObject(parent), key_(key) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride || QApplication::activeModalWidget() != nullptr) {
+      return QObject::eventFilter(watched, event);
+    }
+    // Kept from the widget, the event stays unaccepted: the shortcut is tried.
+    return QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == key_;
+  }
+
+ private:
+  QKeySequence key_;
+};
 
 // The step that a long command leaves when the program ends while it lets the event loop run.
 struct ProgramEnding {};
@@ -337,6 +357,10 @@ void frmMain::Connect() {
   auto* animation = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
   animation->setContext(Qt::ApplicationShortcut);
   connect(animation, &QShortcut::activated, this, &frmMain::ShowAnimation);
+  // The viewer's fields have the focus most of the time, and each would take Ctrl+A for its
+  // Select All: the key shows the Animation window from every field too (a field holds a few
+  // digits, which a double click selects as well).
+  QApplication::instance()->installEventFilter(new KeyForShortcutFirst(animation->key(), this));
 }
 
 QString frmMain::Text(Msg msg) const {

@@ -73,7 +73,7 @@ namespace tessaly::mdlGlobal {
   X(MSG_040_002, "MSG_040_002", "出力したファイル数：") \
   X(MSG_040_003, "MSG_040_003", "PCXファイルを出力しています。出力したファイル数：") \
   /* Make Text and Build SFF on a version-2 archive, followed by up to ten sprites. */ \
-  X(MSG_045_001, "MSG_045_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからSFFを作成出来ません。次の画像：") \
+  X(MSG_045_001, "MSG_045_001", "RGB、RGBA、RLE5 の画像はPCXファイルに出来ないため、このSFFからバージョン1のSFFを作成出来ません（Build SFFの右クリックメニューの「バージョン2で作成」なら、そのまま保存されます）。次の画像：") \
   /* The end of Save All PCX, followed by up to ten sprites and why. */ \
   X(MSG_046_001, "MSG_046_001", "次の画像はPCXファイルに出来ないため、出力しませんでした：") \
   /* Save All PNG: the entry of Save All PCX's context menu, then its texts as those of Save */ \

@@ -1,8 +1,7 @@
 #include "mainwin/message_file_location.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "archive/text_helpers.h"
@@ -13,8 +12,8 @@ namespace tessaly::mdlGlobal {
 namespace {
 
 bool RegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  std::error_code error;
+  return std::filesystem::is_regular_file(platform::PathOf(path), error);
 }
 
 std::optional<std::string> NonEmpty(const EnvironmentLookup& environment, const char* name) {
@@ -23,15 +22,27 @@ std::optional<std::string> NonEmpty(const EnvironmentLookup& environment, const 
   return value;
 }
 
+bool Absolute(const std::string& path) {
+  return platform::PathOf(path).is_absolute();
+}
+
+#ifdef _WIN32
+// Windows keeps a user's settings in the roaming application data.
 std::optional<std::string> UserMessageFile(const EnvironmentLookup& environment) {
-  constexpr char kSeparator = platform::kPathSeparator;
-  const std::string own = std::string("tessaly") + kSeparator + "tessaly.ini";
+  std::optional<std::string> config = NonEmpty(environment, "APPDATA");
+  if (!config || !Absolute(*config)) return std::nullopt;
+  return *config + "\\tessaly\\tessaly.ini";
+}
+#else
+std::optional<std::string> UserMessageFile(const EnvironmentLookup& environment) {
+  const std::string own = "tessaly/tessaly.ini";
   std::optional<std::string> config = NonEmpty(environment, "XDG_CONFIG_HOME");
-  if (config && config->front() == kSeparator) return *config + kSeparator + own;
+  if (config && Absolute(*config)) return *config + "/" + own;
   std::optional<std::string> home = NonEmpty(environment, "HOME");
   if (!home) return std::nullopt;
-  return *home + kSeparator + ".config" + kSeparator + own;
+  return *home + "/.config/" + own;
 }
+#endif
 
 // Whether the language of the user's locale is Japanese; an unset one, C and POSIX count as
 // Japanese, so that they keep the built-in texts.

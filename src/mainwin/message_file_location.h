@@ -2,7 +2,8 @@
 //
 //   1. beside the program, under its name with ".ini" (tessaly.ini beside tessaly);
 //   2. the user's own: $XDG_CONFIG_HOME/tessaly/tessaly.ini, or ~/.config/tessaly/tessaly.ini
-//      where XDG_CONFIG_HOME is unset, empty or not an absolute path;
+//      where XDG_CONFIG_HOME is unset, empty or not an absolute path; on Windows
+//      %APPDATA%\tessaly\tessaly.ini, where APPDATA is set to an absolute path;
 //   3. when the user's language is not Japanese, the English file installed beside the program,
 //      tessaly-en.ini. The language is that of the first of LC_ALL, LC_MESSAGES and LANG that is
 //      set and not empty; C and POSIX (and no locale at all) count as Japanese, so that they keep

@@ -21,8 +21,10 @@ SpriteListView::SpriteListView(QWidget* parent) : QTreeView(parent) {
 
 int SpriteListView::SelectedRow() const {
   if (selectionModel() == nullptr) return -1;
-  QModelIndexList rows = selectionModel()->selectedRows();
-  return rows.isEmpty() ? -1 : rows.first().row();
+  // At most one whole row is selected: the top of the one range, without the list of the rows
+  // whose every cell is selected that selectedRows builds.
+  const QItemSelection selection = selectionModel()->selection();
+  return selection.isEmpty() ? -1 : selection.first().top();
 }
 
 void SpriteListView::SelectRow(int row) {

@@ -27,8 +27,12 @@ void UseBinaryStandardStreams() {
   for (int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
 }
 
+// The C runtime takes every character device for a terminal, the null device too: only a console
+// has a console mode.
 bool IsTerminal(int fd) {
-  return ::_isatty(fd) != 0;
+  DWORD mode = 0;
+  return ::_isatty(fd) != 0 &&
+         ::GetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), &mode) != 0;
 }
 
 void WaitForKey() {

@@ -5,7 +5,7 @@
 namespace tessaly::platform {
 
 std::string MessageFilePath(std::string_view executable_path) {
-  std::size_t cut = executable_path.rfind(kPathSeparator);
+  std::size_t cut = executable_path.find_last_of(kPathSeparators);
   std::size_t name_start = cut == std::string_view::npos ? 0 : cut + 1;
   std::string_view name = executable_path.substr(name_start);
   // A leading dot starts a hidden name, not an extension.

@@ -29,6 +29,8 @@ FileFailure NotRegular(const std::string& path) {
 std::optional<std::string> DeviceName(std::string_view name) {
   name = name.substr(0, name.find('.'));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  // No device's name is longer; a longer part is let by without taking memory for it.
+  if (name.size() > 7) return std::nullopt;
   std::string upper;
   for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   static constexpr std::string_view kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
@@ -63,12 +65,17 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The handle of a regular file opened for reading, or why there is none.
 std::variant<HANDLE, FileFailure> OpenRegularHandle(const std::string& path) {
   if (RefuseDeviceName(path)) return NotRegular(path);
-  const std::wstring wide = Widen(path);
+  std::optional<WideName> wide;
+  try {
+    wide.emplace(path);
+  } catch (const std::bad_alloc&) {
+    return FileFailure{path, "not enough memory for its name"};
+  }
   // Looked at before the open, so that a folder or a device is never opened.
-  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Failure(path, ::GetLastError());
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return NotRegular(path);
-  Handle file(::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  Handle file(::CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) return Failure(path, ::GetLastError());
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return NotRegular(path);

@@ -18,7 +18,8 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
-// The stamp of the file at path; nothing when there is no such file.
+// The stamp of the file at path; nothing when there is no such file. On Windows a name longer
+// than MAX_PATH takes memory, and throws std::bad_alloc where there is none.
 std::optional<FileStamp> StampOf(const std::string& path);
 
 }  // namespace tessaly::platform

@@ -103,9 +103,9 @@ std::optional<std::string> TerminalEmulator();
 // input from /dev/null; with another show mode (hidden) its standard output goes to /dev/null
 // too. In either case it runs in a process group of its own. environment is added to the
 // interpreter's (see ProgramStart). inTerminal, when given, tells whether it runs in a terminal.
-// On Windows, show mode 1 gives it a console window of its own, and any other mode runs it in
-// ours. Any other kind of file, a missing file, a path or folder that cannot be made absolute (the
-// working folder is gone) or a failed start is a StartFailure.
+// On Windows, show mode 1 gives it a console window of its own, whose input and output it uses,
+// and any other mode runs it in ours. Any other kind of file, a missing file, a path or folder that
+// cannot be made absolute (the working folder is gone) or a failed start is a StartFailure.
 StartResult ShellOpen(const std::string& file, const std::string& folder, int showMode,
                       const std::string& interpreterPath, bool* inTerminal = nullptr,
                       const std::vector<std::string>& environment = {});

@@ -173,17 +173,22 @@ StartResult Start(const ProgramStart& start, DWORD flags) {
   };
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof info;
-  info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  info.StartupInfo.hStdInput =
-      standard(start.input, start.input_from_null, GENERIC_READ, STD_INPUT_HANDLE);
-  info.StartupInfo.hStdOutput =
-      standard(start.output, start.output_to_null, GENERIC_WRITE, STD_OUTPUT_HANDLE);
-  info.StartupInfo.hStdError = standard(-1, false, GENERIC_WRITE, STD_ERROR_HANDLE);
-  if (info.StartupInfo.hStdInput == INVALID_HANDLE_VALUE && start.input >= 0) {
-    return failed("cannot give it its standard input");
-  }
-  if (info.StartupInfo.hStdOutput == INVALID_HANDLE_VALUE && start.output >= 0) {
-    return failed("cannot give it its standard output");
+  // A program in a console of its own reads and writes that console, not our standard streams.
+  const bool console_streams = (flags & CREATE_NEW_CONSOLE) != 0 && start.input < 0 &&
+                               !start.input_from_null && start.output < 0 && !start.output_to_null;
+  if (!console_streams) {
+    info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    info.StartupInfo.hStdInput =
+        standard(start.input, start.input_from_null, GENERIC_READ, STD_INPUT_HANDLE);
+    info.StartupInfo.hStdOutput =
+        standard(start.output, start.output_to_null, GENERIC_WRITE, STD_OUTPUT_HANDLE);
+    info.StartupInfo.hStdError = standard(-1, false, GENERIC_WRITE, STD_ERROR_HANDLE);
+    if (info.StartupInfo.hStdInput == INVALID_HANDLE_VALUE && start.input >= 0) {
+      return failed("cannot give it its standard input");
+    }
+    if (info.StartupInfo.hStdOutput == INVALID_HANDLE_VALUE && start.output >= 0) {
+      return failed("cannot give it its standard output");
+    }
   }
 
   // Only these handles are inherited, not every inheritable one that another thread holds.
@@ -216,8 +221,10 @@ StartResult Start(const ProgramStart& start, DWORD flags) {
   std::wstring environment = EnvironmentWith(start.environment);
   const std::wstring folder = Widen(start.folder);
   PROCESS_INFORMATION started{};
+  // Without a handle of ours to give it, it inherits none.
+  const BOOL inherit = inherited.Owned().empty() ? FALSE : TRUE;
   const BOOL created = ::CreateProcessW(
-      Widen(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+      Widen(program).c_str(), command_line.data(), nullptr, nullptr, inherit,
       flags | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0),
       environment.data(), start.folder.empty() ? nullptr : folder.c_str(), &info.StartupInfo,
       &started);

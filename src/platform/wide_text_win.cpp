@@ -13,6 +13,20 @@ std::wstring Widen(std::string_view utf8) {
   return wide;
 }
 
+WideName::WideName(std::string_view utf8) {
+  in_place_[0] = L'\0';
+  if (utf8.empty()) return;
+  const int size = static_cast<int>(utf8.size());
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, in_place_.data(),
+                                      static_cast<int>(in_place_.size()) - 1);
+  if (n > 0) {
+    in_place_[static_cast<std::size_t>(n)] = L'\0';
+  } else {  // too long to hold in place
+    in_place_[0] = L'\0';
+    longer_ = Widen(utf8);
+  }
+}
+
 std::string Narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());

@@ -192,7 +192,7 @@ void frmAnimation::FillFrames() {
                            : QString::number(frame.group) + "," + QString::number(frame.item)) +
         "  " + QString::number(frame.time);
     if (frame.flip != mdlMain::AirFlip::None) line += "  " + QString(mdlMain::FlipText(frame.flip));
-    if (!frame.blendText.empty()) line += "  " + Q(frame.blendText);
+    if (!frame.blendText.empty()) line += "  " + Q(std::string(frame.blendText));
     lstFrames->addItem(line);
   }
 }

@@ -353,8 +353,7 @@ void frmPCX::ClearDrawing() {
 }
 
 void frmPCX::ShowNoImage() {
-  state_.PcxBuffer.clear();
-  state_.Grid = tessaly::PixelGrid();
+  state_.ForgetImage();
   const viewer::ScreenColor background = viewer::BackgroundColorFor(chkBgWhite->isChecked());
   const viewer::ScreenColor contrast =
       background == viewer::kWhite ? viewer::kBlack : viewer::kWhite;

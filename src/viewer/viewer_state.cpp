@@ -26,7 +26,9 @@ ViewerState::ViewerState(std::function<ViewerInputs()> readInputs)
 }
 
 void ViewerState::Load() {
-  Grid = PixelGrid();
+  PixelGrid empty;
+  ShownPictureLeaves();
+  Grid = std::move(empty);
   ColorCells.clear();
   Fields = ViewFields();
   intScr();
@@ -50,6 +52,7 @@ std::optional<PcxRefusal> ViewerState::TakeSprite(const SffArchive& archive, con
   if (auto why = PictureOfRow(archive, rows, row, picture)) {
     return PcxRefusal{std::nullopt, std::move(*why)};
   }
+  ShownPictureLeaves();
   if (!picture.rgba) {
     Grid.Take(picture.width, picture.height, std::move(picture.cells));
     ColorCells.clear();
@@ -73,9 +76,23 @@ std::optional<PcxRefusal> ViewerState::OpenPcx(const std::string& nam) {
 }
 
 std::optional<PcxRefusal> ViewerState::PcxRle() {
+  // The grid is decoded in place. Indices kept for the onion skin move there first, and the grid
+  // is decoded into the cells the onion skin held before, which are given back on a refusal.
+  const bool keptIndices = onionShown_ && !onion_.rgba && !PcxBuffer.empty();
+  if (keptIndices) {
+    std::swap(onion_.cells, Grid.Cells());
+    onionShown_ = false;
+  }
   std::optional<PcxRefusal> refusal = tessaly::PcxRle(PcxBuffer, Header, Grid);
+  if (refusal && keptIndices) {
+    std::swap(onion_.cells, Grid.Cells());
+    onionShown_ = true;
+  }
   // The grid holds new indices only when there was an image to decode.
-  if (!refusal && !PcxBuffer.empty()) ColorCells.clear();
+  if (!refusal && !PcxBuffer.empty()) {
+    ShownPictureLeaves();
+    ColorCells.clear();
+  }
   return refusal;
 }
 
@@ -96,13 +113,15 @@ void ViewerState::ViewPCX() {
   viewer::ViewPCX(Surface, Fields, ScrollH, ScrollV, Grid, Colors, inputs, ColorCells);
   const std::optional<std::int16_t> percent = ZoomPercent(inputs.zoomText);
   const std::int32_t z = ZoomFactor(percent);
+  const std::span<const std::uint8_t> onionCells =
+      onionShown_ ? ShownCells() : std::span<const std::uint8_t>(onion_.cells);
   // Below 100 % the image is not placed at its axis: there is nothing to lay the skin under.
-  if (onionSkin && !onion_.cells.empty() && z > 0 && percent.value_or(0) >= 100) {
+  if (onionSkin && !onionCells.empty() && z > 0 && percent.value_or(0) >= 100) {
     FrameSprite sprite;
     sprite.width = onion_.width;
     sprite.height = onion_.height;
     sprite.rgba = onion_.rgba;
-    sprite.cells = onion_.cells;
+    sprite.cells = onionCells;
     sprite.colors = &onion_.colors;
     sprite.axisX = onion_.axisX;
     sprite.axisY = onion_.axisY;
@@ -113,7 +132,7 @@ void ViewerState::ViewPCX() {
     image.width = Grid.GridWidth();
     image.height = Grid.GridHeight();
     image.rgba = !ColorCells.empty();
-    image.cells = image.rgba ? std::span<const std::uint8_t>(ColorCells) : Grid.Cells();
+    image.cells = ShownCells();
     image.indexZeroIsBackground = inputs.hideBackColor;
     DrawUnderImage(Surface, sprite, {Fields.AxisPointX, Fields.AxisPointY, z}, image);
     viewer::drawAxis(Surface, Fields.AxisPointX, Fields.AxisPointY, kWhite, kBlack,
@@ -127,12 +146,28 @@ void ViewerState::KeepOnionSkin() {
   onion_.width = Grid.GridWidth();
   onion_.height = Grid.GridHeight();
   onion_.rgba = !ColorCells.empty();
-  const std::span<const std::uint8_t> cells =
-      onion_.rgba ? std::span<const std::uint8_t>(ColorCells) : Grid.Cells();
-  onion_.cells.assign(cells.begin(), cells.end());
   onion_.colors = Colors;
   onion_.axisX = AxisValue(inputs.axisXText);
   onion_.axisY = AxisValue(inputs.axisYText);
+  onionShown_ = true;
+}
+
+void ViewerState::ForgetImage() {
+  PixelGrid empty;
+  PcxBuffer.clear();
+  ShownPictureLeaves();
+  Grid = std::move(empty);
+  ColorCells.clear();
+}
+
+std::span<const std::uint8_t> ViewerState::ShownCells() const {
+  return ColorCells.empty() ? std::span<const std::uint8_t>(Grid.Cells())
+                            : std::span<const std::uint8_t>(ColorCells);
+}
+
+void ViewerState::ShownPictureLeaves() {
+  if (!std::exchange(onionShown_, false)) return;
+  onion_.cells = std::move(onion_.rgba ? ColorCells : Grid.Cells());
 }
 
 void ViewerState::WithOneRedraw(const std::function<void()>& step) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,8 +63,13 @@ class ViewerState {
   // picture kept by KeepOnionSkin is drawn at a third of its strength under the image.
   void ViewPCX();
   // Keeps the picture shown now, with its axis as the axis boxes give it, for the onion skin
-  // under the next: the main window calls it before another row's image is taken.
+  // under the next: the main window calls it before another row's image is taken. Its cells are
+  // not copied: they pass to the onion skin when the next image replaces them, and while none
+  // has (the next was refused), the onion skin is the picture shown.
   void KeepOnionSkin();
+  // No image: PcxBuffer emptied and a 1 x 1 grid holding 0. A picture kept for the onion skin
+  // stays there.
+  void ForgetImage();
   // Runs step with the redraws it asks for held, then draws once if it asked for any. A step
   // whose field changes each place and redraw the sprite ends as its last redraw would leave it,
   // for the price of one.
@@ -84,6 +90,8 @@ class ViewerState {
   Palette PcxPalette{};
   PcxHeader Header;
   PcxHeaderCopy HeaderCopy{};
+  // The picture shown. Replaced only by the image steps, Load and ForgetImage, which hand its
+  // cells to the onion skin when it was kept for it.
   PixelGrid Grid;
   // A picture of colours of its own (a version-2 RGB or RGBA sprite): red, green, blue and alpha
   // for each cell of Grid, which then only gives the size. Empty while Grid's indices are shown.
@@ -99,6 +107,11 @@ class ViewerState {
 
  private:
   void Drawn();
+  // The cells of the picture shown: ColorCells when it has colours of its own, else Grid's.
+  std::span<const std::uint8_t> ShownCells() const;
+  // Just before the picture shown is replaced: when KeepOnionSkin kept it, its cells move into
+  // the onion skin, and the grid left without them is replaced at once.
+  void ShownPictureLeaves();
 
   std::function<ViewerInputs()> readInputs_;
   struct OnionSkin {
@@ -109,6 +122,9 @@ class ViewerState {
     std::int32_t axisX = 0, axisY = 0;
   };
   OnionSkin onion_;
+  // From KeepOnionSkin until the picture it kept is replaced: the onion skin's cells are still
+  // the ones shown.
+  bool onionShown_ = false;
   int heldRedraws_ = 0;  // WithOneRedraw calls in progress
   bool redrawAsked_ = false;
 };

@@ -48,8 +48,8 @@ std::string Summary(const AnimationFile& file) {
       if (frame.xscale != 1 || frame.yscale != 1)
         out << " x" << frame.xscale << "," << frame.yscale;
       if (frame.angle != 0) out << " a" << frame.angle;
-      if (frame.clsn1Count > 0) out << " c1=" << Boxes(file.Clsn1(frame));
-      if (frame.clsn2Count > 0) out << " c2=" << Boxes(file.Clsn2(frame));
+      if (!frame.clsn1.empty()) out << " c1=" << Boxes(frame.clsn1);
+      if (!frame.clsn2.empty()) out << " c2=" << Boxes(frame.clsn2);
       separator = " | ";
     }
     out << "\n";
@@ -196,6 +196,42 @@ TEST(AnimationFile, ReadsEachRuleAndEachOddity) {
     EXPECT_EQ(Summary(file), c.summary);
     EXPECT_EQ(NoteLines(file), c.notes);
     EXPECT_TRUE(file.readToEnd);
+  }
+}
+
+// Most frame lines, box lines and box counts have a plain form that is read in one pass; a "+"
+// before the first number of each line leaves its meaning as it is but takes it out of that form,
+// to the reading of any line. Both must give the same frames, boxes and notes.
+TEST(AnimationFile, PlainLinesAreReadAsAnyOther) {
+  const std::vector<std::string> texts = {
+      "1,2,3,4,5\n 1 , -2 ,3,\t4, 5 \n1,2,3,4,5 ; comment\n1,2,3,4,5\r\n1,2,3,4,5,\n",
+      "1,2,3,4,-1,h\n1,2,3,4,5,vh,as64d192\n1,2,3,4,5, , a1 ,1.25, .5, 7.\n1,2,3,4,5,,,,,\n",
+      "1,2,3,4,5,,,,,,\n1,2,3,4,-7\n1,2,3,4,5,X\n1,2,3,4,5,,Q\n1,2,3,4,5,,,x\n",
+      "123456789,1,1,1,1\n1234567890,1,1,1,1\n1,2,3,4,5\r;\n1,2,3,4,5\rx\n1,2,3,4\n1,2,3,4,5",
+      "Clsn2Default: 2\n Clsn2[0] = 1, -2, 3, 4\nclsn2 [1]=5,6,7,8 ; c\r\nClsn2[2] = 1,2,3,4\n"
+      "0,0,0,0,1\nClsn1: 1\nClsn2[0] = 1,2,3,4\nClsn1[0] = 9,9,9,9\r\n0,0,0,0,1\n",
+      "CLSN1 DEFAULT : 1 ;x\nClsn1[0] = 1,2,3\nClsn1: 0\r\n1,1,1,1,1\nClsn2: 1\nClsn2[0] = 1,2,3,4 "
+      "x\n"
+      "Clsn2: 1\nClsn2[0] = 1,2,3,4\r \n1,1,1,1,1\n",
+  };
+  // The line with a "+" before its first number: after its "=" or ":" in a box line or count.
+  const auto signedLine = [](const std::string& line) {
+    std::size_t at = line.find_first_of("=:");
+    at = line.find_first_of("0123456789", at == std::string::npos ? 0 : at);
+    return at == std::string::npos ? line : line.substr(0, at) + "+" + line.substr(at);
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string signedText;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) signedText += signedLine(line) + "\n";
+    if (!text.ends_with('\n')) signedText.pop_back();
+    const AnimationFile plain = Read("[Begin Action 1]\n" + text);
+    const AnimationFile general = Read("[Begin Action 1]\n" + signedText);
+    ASSERT_FALSE(plain.actions.empty());
+    EXPECT_EQ(Summary(plain), Summary(general));
+    EXPECT_EQ(NoteLines(plain), NoteLines(general));
+    EXPECT_EQ(plain.lines, general.lines);
   }
 }
 

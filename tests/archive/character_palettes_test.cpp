@@ -10,6 +10,7 @@
 #include "platform/code_page.h"
 #include "platform/file_io.h"
 #include "support/character_folder.h"
+#include "support/missing_file.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::mdlGlobal {
@@ -33,7 +34,6 @@ SffArchive Loaded(const std::string& path) {
   return archive;
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   testing::TempFolder folder;
   const std::string sff = testing::WriteCharacterFolder(folder.Path());
@@ -45,7 +45,8 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
     std::optional<unsigned> palette;  // nothing: refused
   };
   // The broken line (pal5 without "=") and the commented pal2 count for nothing; pal4 is found
-  // under the name's other letter case, through a Windows separator.
+  // under the name's other letter case, through a Windows separator, and shown under the file's
+  // own name, also where the file system takes either case.
   const std::vector<Expected> expected = {{"pal1: hero1.act", 1},
                                           {"pal2: Blue.act", 2},
                                           {"pal3: missing.act", std::nullopt},
@@ -59,7 +60,7 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
       EXPECT_EQ(entry.palette, CharacterPalette(*expected[i].palette));
     } else {
       EXPECT_FALSE(entry.palette);
-      EXPECT_NE(entry.failure.find("No such file"), std::string::npos) << entry.failure;
+      EXPECT_EQ(entry.failure, testing::MissingFileReason());
     }
   }
   EXPECT_EQ(found.Readable().size(), 3u);
@@ -73,7 +74,6 @@ TEST(CharacterPalettes, TheDefinitionFileThatNamesTheArchiveGivesItsPalettes) {
   EXPECT_EQ(archive.SharedPalette, CharacterPalette(1));
   EXPECT_EQ(taken.SharedPaletteText(archive), "pal1 of hero.def: hero1.act");
 }
-#endif
 
 // Every colour set a character may have, pal1 to pal12, is read; pal13 is no key of the format.
 TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
@@ -95,7 +95,6 @@ TEST(CharacterPalettes, TwelveColourSetsAreReadAndNoMore) {
   }
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   testing::TempFolder folder;
   const std::string sff = folder / "hero.sff";
@@ -129,7 +128,6 @@ TEST(CharacterPalettes, WithoutADefinitionFileNameDotActStandsIn) {
   EXPECT_EQ(archive.SharedPalette, file_palette);
   EXPECT_EQ(listed.Readable().size(), 2u);
 }
-#endif
 
 #ifndef _WIN32  // FIFOs
 TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
@@ -151,7 +149,6 @@ TEST(CharacterPalettes, ADefinitionFileThatCannotBeReadIsPassedOverWithANote) {
 }
 #endif
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedHere) {
   testing::TempFolder folder;
   const std::string sff = folder / "勇者.sff";
@@ -165,7 +162,6 @@ TEST(CharacterPalettes, ADefinitionFileInCodePage932NamesItsFilesAsTheyAreNamedH
   EXPECT_EQ(found.files[0].Caption(), "pal1: 青.act");
   EXPECT_EQ(found.files[0].palette, CharacterPalette(6));
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

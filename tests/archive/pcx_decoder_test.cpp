@@ -480,7 +480,6 @@ TEST(OpenPcx, AnythingButARegularFileOfAtMost64MiBIsRefusedAtOnce) {
 }
 #endif
 
-#ifndef _WIN32  // the failing allocator is not yet ported
 TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
   testing::TempFolder folder;
   const std::string path = folder / "a.pcx";
@@ -514,7 +513,6 @@ TEST(OpenPcx, RunningOutOfMemoryRefusesTheImageAndKeepsTheOneShown) {
   EXPECT_EQ(grid.GridHeight(), 1);
   EXPECT_EQ(grid.Cells(), (Bytes{7, 8, 9}));
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly

@@ -114,18 +114,6 @@ TEST(SaveAllPng, EachNameGetsThePictureOfItsRow) {
   EXPECT_EQ(before.st_ino, after.st_ino);
 }
 
-// An RGBA PNG file of width x 1 pixels, each of another colour and half of them half
-// transparent: a picture that no palette holds.
-Bytes ColourPng(int width) {
-  std::vector<std::uint16_t> samples;
-  for (int x = 0; x < width; ++x) {
-    samples.insert(samples.end(),
-                   {static_cast<std::uint16_t>(x % 256), static_cast<std::uint16_t>(x / 256), 7,
-                    static_cast<std::uint16_t>(x % 2 == 0 ? 255 : 128)});
-  }
-  return testing::PngFileOf({testing::PngColor::Rgba}, width, 1, samples);
-}
-
 // The row of group and item, which the test's archive has.
 int RowOf(const SpriteList& rows, const std::string& group, const std::string& item) {
   for (int r = 0; r < rows.RowCount(); ++r) {
@@ -156,10 +144,10 @@ TEST(SaveAllPng, ARowOfAFileOfTheUsersOwnGetsItsPictureButNoneIsWrittenOverSuchA
   testing::TempFolder elsewhere;
   const Bytes mine = testing::EncodePcx(Image(3, 3, 7, 9));
   ASSERT_FALSE(platform::WriteWholeFile(elsewhere / "mine.pcx", mine));
-  ASSERT_FALSE(platform::WriteWholeFile(elsewhere / "Art.PNG", ColourPng(300)));
+  ASSERT_FALSE(platform::WriteWholeFile(elsewhere / "Art.PNG", testing::ColourfulPngFile(300)));
   // For each version: the row that takes the user's edit of its exported file, in the work folder
-  // under the name of its PNG file (a link to its sprite names that file too), and the rows that
-  // take the other two files.
+  // under the name of its PNG file (a link to its sprite names that file too), the row that takes
+  // a PCX file and the one a picture of colours that no palette holds.
   struct Case {
     Bytes archive;
     std::pair<std::string, std::string> edited, pcx, colours;
@@ -178,7 +166,7 @@ TEST(SaveAllPng, ARowOfAFileOfTheUsersOwnGetsItsPictureButNoneIsWrittenOverSuchA
     SCOPED_TRACE(sff.archive.Version);
     testing::TempFolder out;
     const std::string name = "hero_0000" + c.edited.first + "_0000" + c.edited.second + ".png";
-    const Bytes edited = ColourPng(5);
+    const Bytes edited = testing::ColourfulPngFile(5);
     ASSERT_FALSE(platform::WriteWholeFile(out / name, edited));
     auto takeFile = [&](const std::pair<std::string, std::string>& numbers,
                         const std::string& folder, const std::string& file) {
@@ -189,6 +177,8 @@ TEST(SaveAllPng, ARowOfAFileOfTheUsersOwnGetsItsPictureButNoneIsWrittenOverSuchA
     takeFile(c.edited, out.Path() + "./", name);
     takeFile(c.pcx, elsewhere.Path(), "mine.pcx");
     takeFile(c.colours, elsewhere.Path(), "Art.PNG");
+    // That row as Add images makes a new sprite's: it names no sprite of the archive.
+    sff.rows.SetText(RowOf(sff.rows, c.colours.first, c.colours.second), Column::PPos, "");
 
     ExportControl control;
     EXPECT_TRUE(SaveAllPng(

@@ -262,7 +262,6 @@ TEST_F(Sff2ReaderTest, DamagedFilesAreRefusedAndChangeNothing) {
   EXPECT_EQ(questions_, 0);
 }
 
-#ifndef _WIN32  // the failing allocator is not yet ported
 TEST_F(Sff2ReaderTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore) {
   ASSERT_EQ(Load(Character(), "old.sff").outcome, LoadOutcome::Loaded);
   const auto texts = testing::RowTexts(rows_);
@@ -287,7 +286,6 @@ TEST_F(Sff2ReaderTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBef
     EXPECT_EQ(testing::RowTexts(rows_), texts);
   }
 }
-#endif
 
 // What a sprite costs beyond the file's bytes: its record, what its pixels need and its row.
 TEST(Sff2Memory, ASpriteCostsAtMost128Bytes) {

@@ -618,7 +618,6 @@ TEST_F(LoadSffTest, AnythingButARegularFileOfAtMost2GiBIsRefusedAtOnce) {
 }
 #endif
 
-#ifndef _WIN32  // the failing allocator is not yet ported
 TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore) {
   ASSERT_EQ(Load(Mixed(), "old.sff").outcome, LoadOutcome::Loaded);
   rows_.SetText(1, Column::AxisX, "77");
@@ -656,7 +655,6 @@ TEST_F(LoadSffTest, RunningOutOfMemoryAnywhereRefusesTheFileAndKeepsTheOneBefore
     EXPECT_EQ(rows_.Selected(), 2);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly::mdlMain

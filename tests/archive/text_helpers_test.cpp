@@ -7,16 +7,30 @@ namespace {
 
 using platform::CodePage;
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(TextHelpers, FileNameOfAndFolderOf) {
-  EXPECT_EQ(FileNameOf("/a/b.sff"), "b.sff");
-  EXPECT_EQ(FileNameOf("/a/b/"), "");
-  EXPECT_EQ(FileNameOf(""), "");
-  EXPECT_EQ(FileNameOf("b.sff"), "b.sff");
-  EXPECT_EQ(FolderOf("/a/b.sff"), "/a/");
-  EXPECT_EQ(FolderOf("b.sff"), "");
-}
+  struct Case {
+    std::string path, name, folder;
+  };
+  const Case cases[] = {
+      {"/a/b.sff", "b.sff", "/a/"},
+      {"/a/b/", "", "/a/b/"},
+      {"", "", ""},
+      {"b.sff", "b.sff", ""},
+#ifdef _WIN32
+      {"C:\\a\\b.sff", "b.sff", "C:\\a\\"},
+      {"C:\\a/b\\c.sff", "c.sff", "C:\\a/b\\"},
+      {"\\\\server\\share\\b.sff", "b.sff", "\\\\server\\share\\"},
+      {"c:b.sff", "b.sff", "c:"},  // in the drive's current folder
+      {"1:b.sff", "1:b.sff", ""},
+#else
+      {"a\\b.sff", "a\\b.sff", ""},  // a backslash is a character of a name
 #endif
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+    EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+  }
+}
 
 TEST(TextHelpers, ByteLengthCountsCodePageBytes) {
   const CodePage sjis = CodePage::Cp932();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <variant>
 
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -12,6 +13,11 @@ namespace tessaly::mdlMain {
 namespace {
 
 using platform::CodePage;
+
+// The archive maker's name in a run line: in the folder given, joined with the system's separator.
+std::string Maker(const std::string& folder) {
+  return folder + platform::kPathSeparator + "sprmaker.exe";
+}
 
 // The echo lines in code page 932; the log is named as the run line writes it.
 const std::string kHead =
@@ -23,22 +29,20 @@ const std::string kTail =
     "echo \x8F\x88\x97\x9D\x8Co\x89\xDF\x82\xCC\x83\x8D\x83O\x82\xCD\x81"
     "A CreateLog.txt \x82\xF0\x8EQ\x8F\xC6\x82\xB5\x82\xC4\x89\xBA\x82\xB3\x82\xA2.\r\n";
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildBatch, WholeFileWithAndWithoutPause) {
   testing::TempFolder folder;
   ASSERT_FALSE(
       WriteBuildBatch(folder / "a.bat", "hero_SFF.txt", true, "/opt/my tools", CodePage::Cp932()));
   ASSERT_FALSE(
       WriteBuildBatch(folder / "b.bat", "hero_SFF.txt", false, "/opt/my tools", CodePage::Cp932()));
-  const std::string run = "\"/opt/my tools/sprmaker.exe\" < \"hero_SFF.txt\" > CreateLog.txt\r\n";
+  const std::string run =
+      "\"" + Maker("/opt/my tools") + "\" < \"hero_SFF.txt\" > CreateLog.txt\r\n";
   EXPECT_EQ(testing::ReadText(folder / "a.bat"), kHead + run + kTail + "pause\r\n");
   EXPECT_EQ(testing::ReadText(folder / "b.bat"), kHead + run + kTail);
 }
-#endif
 
 // The echo texts come from the message file: English ones as they are, and any text as text only,
 // so that it can neither run a command nor break the line.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildBatch, EchoTextsAreWrittenAsTextOnly) {
   const BatchTexts english{"Building the SFF file ...", "The SFF build has ended.",
                            "The build's log is in CreateLog.txt."};
@@ -46,21 +50,21 @@ TEST(BuildBatch, EchoTextsAreWrittenAsTextOnly) {
   ASSERT_TRUE(std::holds_alternative<std::string>(text));
   EXPECT_EQ(std::get<std::string>(text),
             "@echo off\r\necho Building the SFF file ...\r\n"
-            "\"/t/sprmaker.exe\" < \"a.txt\" > CreateLog.txt\r\ncls\r\n"
-            "echo The SFF build has ended.\r\necho The build's log is in CreateLog.txt.\r\n");
+            "\"" +
+                Maker("/t") +
+                "\" < \"a.txt\" > CreateLog.txt\r\ncls\r\n"
+                "echo The SFF build has ended.\r\necho The build's log is in CreateLog.txt.\r\n");
   const BatchTexts hostile{"a & del x | y > z < w ^ 100% %PATH%", "two\r\ndel x", "\t"};
   text = BuildBatchText("x.bat", "a.txt", false, "/t", CodePage::Utf8(), hostile);
   ASSERT_TRUE(std::holds_alternative<std::string>(text));
-  EXPECT_NE(std::get<std::string>(text).find("echo a   del x   y   z   w   100%% %%PATH%%\r\n"
-                                             "\"/t/sprmaker.exe\""),
+  EXPECT_NE(std::get<std::string>(text).find("echo a   del x   y   z   w   100%% %%PATH%%\r\n\"" +
+                                             Maker("/t") + "\""),
             std::string::npos)
       << std::get<std::string>(text);
   EXPECT_NE(std::get<std::string>(text).find("echo two  del x\r\necho  \r\n"), std::string::npos);
 }
-#endif
 
 // Names go into the run line quoted, with "%" doubled; what quoting cannot make safe is refused.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
   struct Case {
     std::string parameterName;
@@ -68,12 +72,13 @@ TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
     std::string runLine;  // empty: refused
   };
   const Case cases[] = {
-      {"a&del x.txt", "/t", "\"/t/sprmaker.exe\" < \"a&del x.txt\" > CreateLog.txt\r\n"},
+      {"a&del x.txt", "/t", "\"" + Maker("/t") + "\" < \"a&del x.txt\" > CreateLog.txt\r\n"},
       {"100%_%PATH%.txt", "/t%x%",
-       "\"/t%%x%%/sprmaker.exe\" < \"100%%_%%PATH%%.txt\" > CreateLog.txt\r\n"},
+       "\"" + Maker("/t%%x%%") + "\" < \"100%%_%%PATH%%.txt\" > CreateLog.txt\r\n"},
       {"\xE7\xB5\xB5.txt", "/t",
-       "\"/t/sprmaker.exe\" < \"\x8A"
-       "G.txt\" > CreateLog.txt\r\n"},
+       "\"" + Maker("/t") +
+           "\" < \"\x8A"
+           "G.txt\" > CreateLog.txt\r\n"},
       {"a\" & del x.txt", "/t", ""},
       {"a\r\ndel x.txt", "/t", ""},
       {"a\nb.txt", "/t", ""},
@@ -99,7 +104,6 @@ TEST(BuildBatch, NamesAreMadeSafeOrRefused) {
     }
   }
 }
-#endif
 
 TEST(BuildBatch, NamesThatDoNotComeBackFromTheCodePageAreRefused) {
   const std::pair<std::string, std::string> cases[] = {
@@ -126,7 +130,6 @@ TEST(BuildBatch, AnUnwritablePathIsReported) {
   EXPECT_FALSE(failure->refused);
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildBatch, FileNamesOfBothCommands) {
   const CodePage sjis = CodePage::Cp932();
   const BuildFileNames build = BuildSffFileNames("/work/", "hero", sjis);
@@ -147,6 +150,10 @@ TEST(BuildBatch, FileNamesOfBothCommands) {
        "\xE7\xB5\xB5_SFFBuild.bat"},
       {"/w/.txt", "/w/", ".txt", "Build.bat"},
       {"/w/abc", "/w/", "abc", "abcBuild.bat"},  // shorter than four bytes: kept whole
+#ifdef _WIN32
+      {"C:\\my dir\\list.txt", "C:\\my dir\\", "list.txt", "listBuild.bat"},
+      {"\\\\server\\share\\a/list.txt", "\\\\server\\share\\a/", "list.txt", "listBuild.bat"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
@@ -157,7 +164,6 @@ TEST(BuildBatch, FileNamesOfBothCommands) {
     EXPECT_EQ(names.batchName, c.batchName);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly::mdlMain

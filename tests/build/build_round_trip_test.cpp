@@ -313,6 +313,7 @@ TEST(BuildRoundTrip, TheDemoArchiveIsBuiltAgainByteForByte) {
   EXPECT_EQ(testing::ReadBytes(work / "demo.sff"), testing::ReadBytes(demo));
 }
 
+#ifndef _WIN32  // for the tests of POSIX below
 // Three sprites: two sharing the palette, one with its own.
 testing::SffDescription SmallArchive() {
   testing::SffDescription sff;
@@ -323,6 +324,7 @@ testing::SffDescription SmallArchive() {
   };
   return sff;
 }
+#endif
 
 // Tessaly's writers killed in the middle of a write (files may grow to 10 bytes): the old file
 // stays as it was, and no temporary file is left. The archive maker and the log have tests of
@@ -371,6 +373,9 @@ TEST(BuildRoundTrip, EveryWriterKilledHalfWayLeavesTheOldFile) {
 }
 #endif
 
+// The code page comes from the process's locale on POSIX alone; on Windows it is the system's
+// for every program.
+#ifndef _WIN32
 // The Japanese locales of the build test, made with localedef from the sources of Debian's
 // locales package into a folder of their own (LOCPATH), so that the machine is left as it was.
 const std::string& GeneratedLocales() {
@@ -395,7 +400,6 @@ const std::string& GeneratedLocales() {
 // Tessaly creates the files under their UTF-8 names and writes the names into the parameter
 // file and the batch in the locale's code page; the companions read them back and must open the
 // same files.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(BuildRoundTrip, AJapaneseNameBuildsInEveryLocale) {
   struct Case {
     const char* locale;

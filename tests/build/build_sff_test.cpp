@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archive/sff_loader.h"
+#include "platform/paths.h"
 #include "support/pcx_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -34,13 +35,22 @@ class BuildSffTest : public ::testing::Test {
         archive_, rows_, request, control, [] {}, [] {});
   }
 
-  // A folder with the real interpreter and an archive maker made of script.
-  std::string ToolsWithMaker(const std::string& script) {
+  // A folder with the real interpreter and an archive maker that carries out steps.
+  std::string ToolsWithMaker(const std::vector<std::string>& steps) {
     std::string tools = folder_ / "tools";
-    std::filesystem::create_directory(tools);
-    std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
-    testing::WriteScript(tools + "/sprmaker.exe", script);
+    std::filesystem::create_directory(platform::PathOf(tools));
+    AddInterpreter(tools);
+    testing::WriteStandIn(InTools(tools, kArchiveMakerName), steps);
     return tools;
+  }
+
+  static std::string InTools(const std::string& tools, std::string_view name) {
+    return tools + platform::kPathSeparator + std::string(name);
+  }
+
+  static void AddInterpreter(const std::string& tools) {
+    std::filesystem::copy_file(platform::PathOf(testing::BuiltProgram("tessaly-cmd")),
+                               platform::PathOf(InTools(tools, kInterpreterName)));
   }
 
   testing::TempFolder source_;
@@ -52,19 +62,20 @@ class BuildSffTest : public ::testing::Test {
 
 TEST_F(BuildSffTest, AMissingCompanionStopsItBeforeAnythingIsWritten) {
   const std::string tools = folder_ / "tools";
-  std::filesystem::create_directory(tools);
-  EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, tools + "/tessaly-cmd");
-  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools + "/tessaly-cmd");
-  EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, tools + "/sprmaker.exe");
-  std::filesystem::create_directory(tools + "/sprmaker.exe");
+  const std::string maker = InTools(tools, kArchiveMakerName);
+  std::filesystem::create_directory(platform::PathOf(tools));
+  EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, InTools(tools, kInterpreterName));
+  AddInterpreter(tools);
+  EXPECT_EQ(Build(tools, work_.Path()).missingCompanion, maker);
+  std::filesystem::create_directory(platform::PathOf(maker));
   BuildReport report = Build(tools, work_.Path());
   EXPECT_EQ(report.stop, BuildStop::MissingCompanion);
-  EXPECT_EQ(report.missingCompanion, tools + "/sprmaker.exe");  // a folder
-  EXPECT_TRUE(std::filesystem::is_empty(work_.Path()));
+  EXPECT_EQ(report.missingCompanion, maker);  // a folder
+  EXPECT_TRUE(std::filesystem::is_empty(platform::PathOf(work_.Path())));
 
   // A Windows archive maker runs through wine: it need not be executable here.
-  std::filesystem::remove(tools + "/sprmaker.exe");
-  ASSERT_FALSE(platform::WriteWholeFile(tools + "/sprmaker.exe", std::string_view("MZ")));
+  std::filesystem::remove(platform::PathOf(maker));
+  ASSERT_FALSE(platform::WriteWholeFile(maker, std::string_view("MZ")));
   testing::ScopedPath no_wine(folder_ / "no-programs");
   EXPECT_NE(Build(tools, work_.Path()).stop, BuildStop::MissingCompanion);
 }
@@ -73,31 +84,42 @@ TEST_F(BuildSffTest, ANewFileReplacingAnOlderOneIsMadeAndCounted) {
   ASSERT_FALSE(platform::WriteWholeFile(work_ / "hero.sff", std::string_view("older")));
   BuildReport report = Build(testing::BuiltProgramFolder(), work_.Path());
   ASSERT_EQ(report.stop, BuildStop::Ended);
-  EXPECT_FALSE(report.inTerminal);
+#ifdef _WIN32
+  EXPECT_TRUE(report.inTerminal);  // a console of its own
+#else
+  EXPECT_FALSE(report.inTerminal);  // no display to show a terminal on
+#endif
   EXPECT_TRUE(report.outcome.made) << testing::ReadText(work_ / "CreateLog.txt");
   EXPECT_EQ(report.outcome.sffPath, work_ / "hero.sff");
   EXPECT_EQ(report.outcome.imageCount, 3);
 }
 
+std::vector<std::string> FifteenStepsThen(const std::vector<std::string>& last) {
+  std::vector<std::string> steps;
+  for (int i = 1; i <= 15; ++i) steps.insert(steps.end(), {"say", "step " + std::to_string(i)});
+  steps.insert(steps.end(), last.begin(), last.end());
+  return steps;
+}
+
 TEST_F(BuildSffTest, ARunThatMakesNoLoadableFileReportsTheLastLinesOfTheLog) {
   struct Case {
     const char* name;
-    std::string maker;
+    std::vector<std::string> maker;
     std::vector<std::string> tail;
   };
   const Case cases[] = {
       // Fifteen lines, then a failure: the older file is kept and only the last ten are told.
       {"fails",
-       "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do echo \"step $i\"; done\nexit 1\n",
+       FifteenStepsThen({"exit", "1"}),
        {"step 6", "step 7", "step 8", "step 9", "step 10", "step 11", "step 12", "step 13",
         "step 14", "step 15"}},
       // A new file that does not load: the log, then why.
-      {"damaged", "echo made\nprintf 'short' > hero.sff\n", {"made", "<why>"}},
+      {"damaged", {"say", "made", "write", "hero.sff", "short"}, {"made", "<why>"}},
   };
   for (const Case& c : cases) {
     testing::TempFolder work;
     ASSERT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older")));
-    std::filesystem::remove_all(folder_ / "tools");
+    std::filesystem::remove_all(platform::PathOf(folder_ / "tools"));
     BuildReport report = Build(ToolsWithMaker(c.maker), work.Path());
     ASSERT_EQ(report.stop, BuildStop::Ended) << c.name;
     EXPECT_FALSE(report.outcome.made) << c.name;

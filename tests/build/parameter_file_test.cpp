@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <variant>
 
 #include "archive/sprite_rows.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -67,6 +69,56 @@ TEST(ParameterFile, OptionBlocksAndReplacementPaths) {
   }
   expected += "\r\n";
   EXPECT_EQ(testing::ReadText(folder / "p.txt"), expected);
+}
+
+// The archive maker runs in the parameter file's folder: a replacement file that lies there is
+// named as the exported files are, by its name alone, however its folder is spelt; one given
+// relative to the current folder, as the command line takes --images, is named by its full path,
+// which the maker finds from anywhere; a rooted path stays as given.
+TEST(ParameterFile, AReplacementFileIsNamedSoThatTheArchiveMakerFindsIt) {
+  testing::TempFolder folder;
+  ASSERT_TRUE(std::filesystem::create_directories(folder / "work"));
+  ASSERT_TRUE(std::filesystem::create_directories(folder / "w5"));
+  const std::filesystem::path current = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  const std::string sep(1, platform::kPathSeparator);
+  struct Case {
+    std::string pcxPath;
+    std::string line;
+  } cases[] = {
+      {"w5" + sep, folder / "w5/new.pcx"}, {"work" + sep, "new.pcx"}, {folder / "work/", "new.pcx"},
+      {folder / "w5/../work/", "new.pcx"}, {"/art/", "/art/new.pcx"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::get<std::string>(ParameterFileText(
+        "work" + sep + "p.txt", ListOf({Row("1", "5", "1", "new.pcx", "0", "0", c.pcxPath)}),
+        "h.sff", CodePage::Utf8()));
+    EXPECT_NE(text.find("\r\n" + c.line + "\r\n1\r\n5\r\n"), std::string::npos) << c.pcxPath << "\n"
+                                                                                << text;
+  }
+  std::filesystem::current_path(current);
+}
+
+// A link whose exported file is the file the user gave its target (edited where the archive maker
+// runs) takes it as its target does: the same line, so that the maker links the two, and the
+// target's palette type, here its own palette (option block), not the link's shared one.
+TEST(ParameterFile, ALinkWhoseFileIsItsTargetsOwnFileTakesItAsItsTargetDoes) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "h_00000_00004.pcx", std::string("mine")));
+  std::vector<SpriteRow> rows;
+  for (int k = 1; k <= 4; ++k) {
+    rows.push_back(
+        Row("0", std::to_string(k), "1", "h_00000_0000" + std::to_string(k) + ".pcx", "0", "0"));
+  }
+  rows[3] = Row("0", "4", "0", "h_00000_00004.pcx", "0", "0", folder.Path());
+  rows.push_back(Row("0", "5", "1", "h_00000_00004.pcx", "0", "0"));
+  const std::string text = std::get<std::string>(
+      ParameterFileText(folder / "h_SFF.txt", ListOf(std::move(rows)), "h.sff", CodePage::Utf8()));
+  for (const char* item : {"4", "5"}) {
+    EXPECT_NE(text.find("#\r\n1\r\n1\r\nh_00000_00004.pcx\r\n0\r\n" + std::string(item) + "\r\n"),
+              std::string::npos)
+        << text;
+  }
 }
 
 // A row without a PCX name (a subfile beyond the chain's end) gets no entry, which would leave the

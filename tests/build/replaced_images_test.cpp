@@ -114,19 +114,28 @@ TEST(ReplaceImage, ASharedRowStaysSharedOnlyWhileItsColoursLieInTheSharedPalette
   EXPECT_TRUE(std::get<ImageTaken>(taken).ownPalette);
   EXPECT_EQ(hero.rows.Text(row, Column::PalType), "0");
 
-  // Refused: the row keeps naming the file before.
+  // Colours that no palette holds are the picture's own, as in a version-2 archive: only the
+  // version-1 road refuses them, with the reason.
   std::vector<int> many(257);
   for (int k = 0; k < 257; ++k) many[k] = k < 256 ? k : -2;
   taken = ReplaceImage(hero.archive, hero.rows, row, hero.Png("many.png", many));
+  ASSERT_TRUE(std::holds_alternative<ImageTaken>(taken));
+  EXPECT_EQ(hero.rows.Text(row, Column::PcxName), "many.png");
+  EXPECT_EQ(hero.rows.Text(row, Column::PalType), "0");
+  EXPECT_NE(
+      ConvertedPcxRefusal(hero.archive, hero.rows, row).value_or("").find("257 opaque colours"),
+      std::string::npos);
+
+  // Refused: the row keeps naming the file before.
+  ASSERT_FALSE(platform::WriteWholeFile(hero.folder / "cut.png", std::string("\x89PNG\r\n")));
+  taken = ReplaceImage(hero.archive, hero.rows, row, hero.folder / "cut.png");
   ASSERT_TRUE(std::holds_alternative<std::string>(taken));
-  EXPECT_NE(std::get<std::string>(taken).find("257 opaque colours"), std::string::npos);
-  EXPECT_EQ(hero.rows.Text(row, Column::PcxName), "out.png");
+  EXPECT_EQ(hero.rows.Text(row, Column::PcxName), "many.png");
 }
 
 // The whole version-1 road of a PNG file: the export writes it as a PCX file beside the
 // exported ones, the parameter file names that one, and the sprite linked to the replaced one
 // keeps exporting the picture it showed.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   Hero hero;
   const int row = hero.RowOf(0, 1);
@@ -151,7 +160,6 @@ TEST(ReplaceImage, APngFileIsExportedAsAPcxFileThatTheParameterFileNames) {
   EXPECT_NE(lines.find("\r\nhero_00000_00001.png.pcx\r\n0\r\n1\r\n"), std::string::npos) << lines;
   EXPECT_NE(lines.find("\r\nhero_00000_00001.pcx\r\n0\r\n2\r\n"), std::string::npos) << lines;
 }
-#endif
 
 // A version-2 archive takes a picture of colours that cannot be indices, for its own writer:
 // the version-1 road names it among the sprites that cannot be PCX files.
@@ -179,7 +187,6 @@ TEST(ReplaceImage, AVersion2ArchiveTakesColoursOfItsOwnThatTheVersion1RoadNames)
   EXPECT_NE(left[0].reason.find("pixel (1, 0) has alpha 128"), std::string::npos);
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   Hero hero;
   ASSERT_TRUE(std::filesystem::create_directory(hero.folder / "other"));
@@ -203,7 +210,6 @@ TEST(AddImage, ANewRowSortsByItsKeyAndTheSameNameFromTwoFoldersGetsTwoFiles) {
   EXPECT_EQ(names.back(), "x.png_2.pcx");
   EXPECT_EQ(names[0], "");
 }
-#endif
 
 TEST(TargetOfImageName, TheRowExportedUnderTheNameBeforeTheRowOfItsNumbers) {
   Hero hero;

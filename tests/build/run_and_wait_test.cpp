@@ -1,10 +1,14 @@
 #include "build/run_and_wait.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -15,9 +19,12 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "build/build_batch.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/temp_files.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 
@@ -44,11 +51,8 @@ TEST(RunAndWait, MissingOrUnopenableFileGivesFalseAtOnce) {
 // and returns only once it has ended.
 TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   testing::TempFolder folder;
-  testing::WriteScript(folder / "napper",
-                       "i=0\nwhile [ ! -e yielded ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); "
-                       "done\nsleep 0.1\npwd\n");
-  WriteBatch(folder / "nap.bat", "@echo off\r\nnapper > where.txt\r\npause\r\n");
-  testing::ScopedPath path("/usr/bin:/bin");
+  testing::WriteStandIn(folder / "napper.exe", {"wait-for", "yielded", "sleep", "100", "pwd"});
+  WriteBatch(folder / "nap.bat", "@echo off\r\nnapper.exe > where.txt\r\npause\r\n");
   int calls = 0;
   ASSERT_TRUE(RunAndWait(
       "nap.bat", folder.Path(), 0, kInterpreter,
@@ -62,76 +66,91 @@ TEST(RunAndWait, WaitsForTheBatchInItsFolderWhileYielding) {
   std::string where = folder.Path();
   where.back() = '\n';
   EXPECT_EQ(testing::ReadText(folder / "where.txt"), where);
+#ifndef _WIN32
   EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD);
+#endif
 }
 
-struct ProcessEntry {
-  pid_t pid;
-  pid_t parent;
-  std::string name;
-  char state;
-};
-
-// What /proc/PID/stat says of a process: "PID (NAME) STATE PPID ...". Nothing once it is gone.
-std::optional<ProcessEntry> ReadProcess(pid_t pid) {
+#ifdef _WIN32
+// The parent of a process, or 0.
+pid_t ParentOf(pid_t pid) {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  pid_t parent = 0;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more && parent == 0;
+       more = ::Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == static_cast<DWORD>(pid)) {
+      parent = static_cast<pid_t>(entry.th32ParentProcessID);
+    }
+  }
+  ::CloseHandle(snapshot);
+  return parent;
+}
+#else
+// The parent of a process, from "PID (NAME) STATE PPID ..." in /proc/PID/stat; 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(file, line)) return std::nullopt;
-  std::size_t open = line.find('('), close = line.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return std::nullopt;
-  ProcessEntry entry{pid, 0, line.substr(open + 1, close - open - 1), ' '};
-  std::istringstream rest(line.substr(close + 1));
-  rest >> entry.state >> entry.parent;
-  return entry;
+  if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return 0;
+  std::istringstream rest(line.substr(line.rfind(')') + 1));
+  char state = 0;
+  pid_t parent = 0;
+  rest >> state >> parent;
+  return parent;
 }
+#endif
 
-// The process named name whose parent is parent, or 0.
-pid_t ChildNamed(pid_t parent, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename();
-    if (!std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
-    auto process = ReadProcess(std::stoi(pid));
-    if (process && process->parent == parent && process->name == name) return process->pid;
-  }
-  return 0;
-}
-
-// Gone, or a zombie that only waits for a reaper outside this test.
-bool HasEnded(pid_t pid) {
-  auto process = ReadProcess(pid);
-  return !process || process->state == 'Z';
-}
-
+// Asked to end while the archive maker runs, the interpreter ends it before the wait returns, and
+// the older archive and log are kept. On POSIX it is sent SIGTERM; on Windows it is killed (the
+// console's Ctrl+Break, its end signal there, is the end signals test's), and the job objects end
+// the maker.
 TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
   testing::TempFolder folder;
-  testing::ScopedPath path("/usr/bin:/bin");
   ASSERT_FALSE(platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive")));
   ASSERT_FALSE(platform::WriteWholeFile(folder / "CreateLog.txt", std::string_view("older log")));
   ASSERT_FALSE(platform::WriteWholeFile(folder / "hero_SFF.txt", std::string_view("parameters")));
   // An archive maker that is still at work when the interpreter is asked to end.
   testing::TempFolder tools;
-  testing::WriteScript(tools / "sprmaker.exe", "sleep 30\n");
+  testing::WriteStandIn(tools / "sprmaker.exe", {"pid", tools / "maker.txt", "sleep", "30000"});
   ASSERT_FALSE(mdlMain::WriteBuildBatch(folder / "hero_SFFBuild.bat", "hero_SFF.txt", true,
                                         tools.Path(), platform::CodePage::Utf8()));
-  pid_t interpreter = 0;
   pid_t maker = 0;
   auto doEvents = [&] {
     if (maker != 0) return;
-    if (interpreter == 0) interpreter = ChildNamed(::getpid(), "tessaly-cmd");
-    if (interpreter != 0) maker = ChildNamed(interpreter, "sprmaker.exe");
-    if (maker != 0) ::kill(interpreter, SIGTERM);
+    maker = std::atoi(testing::ReadText(tools / "maker.txt").c_str());
+    const pid_t interpreter = maker != 0 ? ParentOf(maker) : 0;
+    if (interpreter == 0) return;
+#ifdef _WIN32
+    const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, interpreter);
+    ASSERT_NE(process, nullptr);
+    ::TerminateProcess(process, 1);
+    ::CloseHandle(process);
+#else
+    ::kill(interpreter, SIGTERM);
+#endif
   };
   ASSERT_TRUE(RunAndWait("hero_SFFBuild.bat", folder.Path(), 0, kInterpreter, doEvents,
                          std::chrono::milliseconds(2)));
   ASSERT_NE(maker, 0);
-  EXPECT_TRUE(HasEnded(maker));
+#ifdef _WIN32
+  // Ended by the job objects, one by one, once the interpreter is.
+  EXPECT_TRUE(testing::HasEnded(maker, std::chrono::seconds(10)));
+#else
+  EXPECT_TRUE(testing::HasEnded(maker));
+#endif
   EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
   EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"), "older log");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    names.push_back(entry.path().filename());
+  for (const std::string& name : testing::FileNamesIn(folder.Path())) {
+#ifdef _WIN32
+    // A killed program cannot remove the temporary file of the log: the next write in the folder
+    // does.
+    if (platform::temp_files::IsName(name)) continue;
+#endif
+    names.push_back(name);
   }
-  std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"CreateLog.txt", "hero.sff", "hero_SFF.txt",
                                              "hero_SFFBuild.bat"}));
 }
@@ -139,16 +158,47 @@ TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
 TEST(RunAndWait, HandsTheEnvironmentToThisRunOnly) {
   testing::TempFolder folder;
   // What the archive maker would see, through the interpreter that starts it.
-  testing::WriteScript(folder / "show", "echo \"$TESSALY_SFF_HEADER\"\n");
-  WriteBatch(folder / "b.bat", "show > seen.txt\r\n");
-  testing::ScopedPath path("/usr/bin:/bin");
-  ::setenv("TESSALY_SFF_HEADER", "older", 1);
+  testing::WriteStandIn(folder / "show.exe", {"env", "TESSALY_SFF_HEADER"});
+  WriteBatch(folder / "b.bat", "show.exe > seen.txt\r\n");
+  testing::ScopedDisplay no_terminal(std::nullopt);
+  const testing::ScopedVariable older("TESSALY_SFF_HEADER", "older");
   ASSERT_TRUE(RunAndWait("b.bat", folder.Path(), 1, kInterpreter, [] {}, kStatusQueryPause, nullptr,
                          {"TESSALY_SFF_HEADER=00112233445566778899AABBCCDDEE01"}));
   EXPECT_EQ(testing::ReadText(folder / "seen.txt"), "00112233445566778899AABBCCDDEE01\n");
   EXPECT_STREQ(std::getenv("TESSALY_SFF_HEADER"), "older");
-  ::unsetenv("TESSALY_SFF_HEADER");
 }
+
+#ifdef _WIN32
+// Show mode 1 gives the batch a console of its own, which its programs and its echo lines write
+// to and its pause reads, none of our standard streams. (No pause here: it would wait for a key.)
+// (Wine, without a display, makes that console without a window, where no console mode can be set:
+// its programs cannot tell it from a file.)
+TEST(RunAndWait, ShowModeOneGivesTheBatchAConsoleOfItsOwn) {
+  testing::TempFolder folder;
+  testing::WriteStandIn(folder / "show.exe", {"console", folder / "console.txt", "say", "shown"});
+  WriteBatch(folder / "b.bat", "@echo off\r\necho shown\r\nshow.exe\r\n");
+  const HANDLE ours = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE file = ::CreateFileW(platform::PathOf(folder / "ours.txt").c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, file);
+  bool inTerminal = false;
+  const bool ran = RunAndWait(
+      "b.bat", folder.Path(), 1, kInterpreter, [] {}, std::chrono::milliseconds(10), &inTerminal);
+  ::SetStdHandle(STD_OUTPUT_HANDLE, ours);
+  ::CloseHandle(file);
+  ASSERT_TRUE(ran);
+  EXPECT_TRUE(inTerminal);
+  EXPECT_EQ(testing::ReadText(folder / "ours.txt"), "");
+  const std::string console = testing::ReadText(folder / "console.txt");
+  EXPECT_NE(console.find(", processes "), std::string::npos) << console;
+  EXPECT_EQ((console + " ").find(" " + std::to_string(::GetCurrentProcessId()) + " "),
+            std::string::npos)
+      << console;
+}
+#else
+// On POSIX a batch is shown in a terminal emulator, which may be missing or fail; Windows makes
+// the console itself.
 
 // A stand-in emulator that records how it was called, then does what body says.
 void WriteTerminal(const testing::TempFolder& bin, const std::string& record,
@@ -205,6 +255,7 @@ TEST(RunAndWait, WithoutAWindowToShowTheBatchRunsWithoutATerminal) {
     EXPECT_EQ(!testing::ReadText(folder / "terminal.txt").empty(), c.terminalStarted) << c.name;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -42,6 +42,7 @@
 #include "support/window_controls.h"
 #include "support/window_input.h"
 #include "viewer/drawing_area.h"
+#include "viewer/frm_animation.h"
 #include "viewer/frm_pcx.h"
 
 namespace tessaly {
@@ -1369,6 +1370,56 @@ TEST_F(MainWindowTest, KeysPressTheirButtonsWithTheirQuestions) {
   prompts_.Answer(MessageAnswer::Yes);
   testing::PressKey(Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(window_->isVisible());
+}
+
+// Ctrl+A shows the Animation window whatever has the focus, in the main window and in the viewer,
+// whose fields would take it for their Select All; in a dialog that waits for an answer, where no
+// shortcut acts, the field keeps it.
+TEST_F(MainWindowTest, CtrlAShowsTheAnimationWindowWhateverHasTheFocus) {
+  Open(WriteHero());
+  ASSERT_TRUE(testing::ShowActive(window_.get()));
+  Control<QCheckBox>(*window_, "chkScreen").setChecked(true);
+  frmPCX& viewer = window_->Viewer();
+  QWidget& animation = window_->Animation();
+  const std::pair<QWidget*, QWidget*> focused[] = {
+      {window_.get(), &Control<SpriteListView>(*window_, "lstFiles")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtGroup")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtItem")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtX")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtY")},
+      {&viewer, &Control<QLineEdit>(viewer, "txtZoom")},
+  };
+  for (const auto& [window, focus] : focused) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    animation.hide();
+    ASSERT_TRUE(testing::ShowActive(window));
+    focus->setFocus();
+    auto* field = qobject_cast<QLineEdit*>(focus);
+    const QString text = field != nullptr ? field->text() : QString();
+    if (field != nullptr) field->deselect();
+    testing::PressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(animation.isVisible());
+    if (field != nullptr) {
+      EXPECT_EQ(field->text(), text);
+      EXPECT_FALSE(field->hasSelectedText());
+    }
+  }
+
+  animation.hide();
+  QString selected;
+  QTimer::singleShot(0, window_.get(), [&] {
+    frmPath& dialog = window_->PathDialog();
+    QLineEdit& path = Control<QLineEdit>(dialog, "txtPath");
+    path.setText(Q(folder_.Path()));
+    path.setFocus();
+    path.deselect();
+    QTest::keyClick(&path, Qt::Key_A, Qt::ControlModifier);
+    selected = path.selectedText();
+    Control<QPushButton>(dialog, "cmdCancel").click();
+  });
+  window_->PathDialog().ShowModal();
+  EXPECT_EQ(selected, Q(folder_.Path()));
+  EXPECT_FALSE(animation.isVisible());
 }
 
 TEST_F(MainWindowTest, MinimiseTakesTheShownViewerAlongAndRestoreBringsBothBack) {

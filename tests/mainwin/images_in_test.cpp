@@ -17,6 +17,9 @@
 #include <filesystem>
 
 #include "archive/image_file.h"
+#include "archive/pcx_encoder.h"
+#include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
@@ -24,11 +27,13 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 #include "support/window_controls.h"
 #include "viewer/frm_pcx.h"
 
@@ -128,12 +133,12 @@ TEST_F(ImagesInTest, ChangePcxTakesAPngFileThatTheViewerShowsAndTheBuildFilesUse
   EXPECT_TRUE(LastMessage().endsWith("\n0, 1")) << LastMessage().toStdString();
 
   // Refused: named with its reason, the row keeps its file.
-  std::vector<int> many(257);
-  for (int k = 0; k < 257; ++k) many[k] = k < 256 ? k : -2;
-  prompts_.ChooseFile(Q(Png("many.png", many)));
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "cut.png", std::string("\x89PNG\r\n")));
+  prompts_.ChooseFile(Q(folder_ / "cut.png"));
   prompts_.Answer(MessageAnswer::Ok);
   Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
-  EXPECT_TRUE(LastMessage().contains("many.png: the picture has 257 opaque colours"));
+  EXPECT_TRUE(LastMessage().contains("cut.png: the file is neither a PNG nor a PCX image"))
+      << LastMessage().toStdString();
   EXPECT_EQ(program_.rows.Text(row, Column::PcxName), "other.png");
 }
 
@@ -156,19 +161,17 @@ TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {
   const int count = program_.rows.RowCount();
   const QString images = Control<QLabel>(*window_, "lblImage").text();
   prompts_.ChooseFiles({Q(Png("hero_00000_00001.png", {3})), Q(Png("new_00007_00003.png", {4})),
-                        Q(Png("sketch.png", {-2})), Q(Png("faint.png", {9, 9}))});
-  // faint.png: one pixel of partial alpha.
-  std::vector<std::uint16_t> faint{9, 246, 4, 255, 9, 246, 4, 90};
-  ASSERT_FALSE(platform::WriteWholeFile(
-      folder_ / "faint.png", testing::PngFileOf({testing::PngColor::Rgba}, 2, 1, faint)));
+                        Q(Png("sketch.png", {-2})), Q(folder_ / "cut.png")});
+  ASSERT_FALSE(platform::WriteWholeFile(folder_ / "cut.png", std::string("\x89PNG\r\n")));
   prompts_.Answer(MessageAnswer::Yes);  // replace hero_00000_00001.png's sprite
-  prompts_.Answer(MessageAnswer::Ok);   // faint.png refused
+  prompts_.Answer(MessageAnswer::Ok);   // cut.png refused
   Control<QMenu>(*window_, "listMenu").actions().at(0)->trigger();
 
   ASSERT_EQ(prompts_.messages.size(), 2u);
   const QString asked = prompts_.messages[prompts_.messages.size() - 2].text;
   EXPECT_TRUE(asked.endsWith("\nhero_00000_00001.png")) << asked.toStdString();
-  EXPECT_TRUE(LastMessage().contains("faint.png: pixel (1, 0) has alpha 90"));
+  EXPECT_TRUE(LastMessage().contains("cut.png: the file is neither a PNG nor a PCX image"))
+      << LastMessage().toStdString();
   EXPECT_EQ(program_.rows.RowCount(), count + 2);
   EXPECT_EQ(Control<QLabel>(*window_, "lblImage").text().toInt(), images.toInt() + 2);
   EXPECT_EQ(program_.rows.Text(RowOf("0", "1"), Column::PcxName), "hero_00000_00001.png");
@@ -184,6 +187,105 @@ TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {
   // Sorted as the list's key sorts: shared-palette sprites first, by group and item.
   EXPECT_LT(RowOf("0", "2"), added);
   EXPECT_GT(sketch, added);
+}
+
+// Sprite 0,1's file of Save All PCX, edited in the work folder and made its image by Change PCX:
+// Save All PCX and Build as version 2 into that folder keep the file as it is, and the link to
+// 0,1, whose exported file it is as well, takes it as 0,1 does (Make Text names it alike for both,
+// so that the archive maker links them).
+TEST_F(ImagesInTest, NoExportWritesOverAnEditedFileOfTheWorkFolderAndTheLinkTakesItToo) {
+  const std::string work = folder_ / "work/";
+  std::filesystem::create_directory(work);
+  auto saveAllPcx = [&] {
+    AnswerFolderDialog(work, true);
+    prompts_.Answer(MessageAnswer::Ok);
+    window_->SaveAllPcxCommand();
+    EXPECT_EQ(LastMessage(), "全PCXが出力されました。");
+  };
+  saveAllPcx();
+  const std::string edited = work + "hero_00000_00001.pcx";
+  SpritePicture picture;
+  ASSERT_FALSE(ReadImageFile(edited, picture));
+  std::reverse(picture.cells.begin(), picture.cells.end());
+  std::vector<std::uint8_t> bytes;
+  ASSERT_FALSE(
+      EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, bytes));
+  ASSERT_FALSE(platform::WriteWholeFile(edited, bytes));
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(RowOf("0", "1"));
+  prompts_.ChooseFile(Q(edited));
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
+  ASSERT_EQ(program_.rows.Text(RowOf("0", "1"), Column::PcxPath), work);
+
+  saveAllPcx();
+  EXPECT_EQ(testing::ReadBytes(edited), bytes);
+  prompts_.ChooseFile(Q(work + "hero_SFF.txt"));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->MakeText();
+  const std::string text = testing::ReadText(work + "hero_SFF.txt");
+  for (const char* item : {"1", "2"}) {
+    EXPECT_NE(text.find("\r\nhero_00000_00001.pcx\r\n0\r\n" + std::string(item) + "\r\n"),
+              std::string::npos)
+        << text;
+  }
+
+  prompts_.Answer(MessageAnswer::Ok);  // the announcement
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);  // how it ended
+  Control<QMenu>(*window_, "buildMenu").actions()[1]->trigger();
+  EXPECT_EQ(testing::ReadBytes(edited), bytes);
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work + "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (rows.Text(row, Column::GroupNo) != "0" || rows.Text(row, Column::ItemNo) == "0") continue;
+    SpritePicture built;
+    ASSERT_FALSE(PictureOfRow(archive, rows, row, built));
+    EXPECT_EQ(built.cells, picture.cells) << rows.Text(row, Column::ItemNo);
+  }
+}
+
+// Sprite 0,0's exported file made the image of 0,1, another sprite: Save All PCX writes every
+// other file and names that one with the reason, and Build as version 2 keeps 0,0's own picture.
+TEST_F(ImagesInTest, AnExportedFileMadeAnotherSpritesImageIsNotWrittenOverAndNamed) {
+  const std::string work = folder_ / "work/";
+  std::filesystem::create_directory(work);
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  const std::string taken = work + "hero_00000_00000.pcx";
+  const std::vector<std::uint8_t> bytes = testing::ReadBytes(taken);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(RowOf("0", "1"));
+  prompts_.ChooseFile(Q(taken));
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
+
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(LastMessage(), QStringLiteral("PCXファイルの出力に失敗しました。\n") + Q(taken) +
+                               ": its PCX file would replace " + Q(taken) +
+                               ", an image file of your own that a sprite takes its picture from");
+  EXPECT_EQ(testing::ReadBytes(taken), bytes);
+
+  prompts_.Answer(MessageAnswer::Ok);  // the announcement
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);  // how it ended
+  Control<QMenu>(*window_, "buildMenu").actions()[1]->trigger();
+  SffArchive built;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work + "hero.sff", "hero.sff", built, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  for (const char* item : {"0", "1"}) {
+    int row = 0;
+    while (rows.Text(row, Column::GroupNo) != "0" || rows.Text(row, Column::ItemNo) != item) ++row;
+    SpritePicture picture, file;
+    ASSERT_FALSE(PictureOfRow(built, rows, row, picture));
+    ASSERT_FALSE(ReadImageFile(taken, file));
+    EXPECT_EQ(picture.cells, file.cells) << item;
+  }
 }
 
 }  // namespace

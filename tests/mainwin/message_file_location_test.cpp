@@ -8,34 +8,44 @@
 #include <map>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::mdlGlobal {
 namespace {
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
   testing::TempFolder root;
   const std::string program = root / "app/tessaly";
   const std::string beside = root / "app/tessaly.ini";
   const std::string english = root / "app/tessaly-en.ini";
-  const std::string xdg = root / "xdg/tessaly/tessaly.ini";
-  const std::string home = root / "home/.config/tessaly/tessaly.ini";
   struct Case {
     const char* what;
     std::vector<std::string> files;  // of the ones above, those present
     std::map<std::string, std::string> environment;
     std::optional<std::string> found;
   };
+#ifdef _WIN32
+  const std::string own = root / "roaming/tessaly/tessaly.ini";
+  const std::map<std::string, std::string> user = {{"APPDATA", root / "roaming"}};
+#else
+  const std::string own = root / "xdg/tessaly/tessaly.ini";
+  const std::string home = root / "home/.config/tessaly/tessaly.ini";
   const std::map<std::string, std::string> user = {{"XDG_CONFIG_HOME", root / "xdg"},
                                                    {"HOME", root / "home"}};
+#endif
   auto with = [&](std::map<std::string, std::string> more) {
     more.insert(user.begin(), user.end());
     return more;
   };
   const Case cases[] = {
-      {"beside wins", {beside, xdg, english}, with({{"LANG", "en_US.UTF-8"}}), beside},
-      {"the user's own next", {xdg, home, english}, with({{"LANG", "en_US.UTF-8"}}), xdg},
+      {"beside wins", {beside, own, english}, with({{"LANG", "en_US.UTF-8"}}), beside},
+#ifdef _WIN32
+      {"the user's own next", {own, english}, with({{"LANG", "en_US.UTF-8"}}), own},
+      {"an empty APPDATA", {own}, {{"APPDATA", ""}}, std::nullopt},
+      {"a relative APPDATA", {own}, {{"APPDATA", "roaming"}}, std::nullopt},
+#else
+      {"the user's own next", {own, home, english}, with({{"LANG", "en_US.UTF-8"}}), own},
       {"without XDG_CONFIG_HOME, ~/.config", {home}, {{"HOME", root / "home"}}, home},
       {"an empty XDG_CONFIG_HOME",
        {home},
@@ -45,6 +55,7 @@ TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
        {home},
        {{"XDG_CONFIG_HOME", "xdg"}, {"HOME", root / "home"}},
        home},
+#endif
       {"English", {english}, with({{"LANG", "en_US.UTF-8"}}), english},
       {"German gets English too", {english}, with({{"LANG", "de_DE@euro"}}), english},
       {"Japanese keeps the built-in texts",
@@ -76,7 +87,7 @@ TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
   for (const Case& c : cases) {
     std::filesystem::remove_all(root.Path());
     for (const std::string& file : c.files) {
-      std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+      std::filesystem::create_directories(platform::PathOf(file).parent_path());
       ASSERT_FALSE(platform::WriteWholeFile(file, std::vector<std::uint8_t>{'\n'}));
     }
     auto lookup = [&](const char* name) -> std::optional<std::string> {
@@ -87,7 +98,6 @@ TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
     EXPECT_EQ(LocateMessageFile(program, lookup), c.found) << c.what;
   }
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly::mdlGlobal

@@ -32,6 +32,10 @@ TEST(MessageFilePath, FollowsTheExecutablesFolderAndName) {
       {Joined({"", "a.b", "tessaly"}), Joined({"", "a.b", "tessaly.ini"})},
       {Joined({"", "x", ".hidden"}), Joined({"", "x", ".hidden.ini"})},
       {"tessaly", "tessaly.ini"},
+#ifdef _WIN32
+      // "/" separates the parts of a Windows path too.
+      {"C:/a.b/tessaly", "C:/a.b/tessaly.ini"},
+#endif
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MessageFilePath(c.executable), c.message_file) << c.executable;

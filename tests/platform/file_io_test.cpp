@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #ifndef _WIN32
 #include <sys/inotify.h>
 #endif
@@ -12,18 +15,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "platform/end_signals.h"
+#include "platform/paths.h"
 #include "support/temp_folder.h"
 #ifndef _WIN32
 #include "support/file_size_limit.h"
-#include "support/unreadable_paths.h"
 #endif
+#include "support/tool_run.h"
+#include "support/unreadable_paths.h"
 
 namespace tessaly::platform {
 namespace {
@@ -96,7 +103,18 @@ TEST(FileIo, TheStartOfAFileIsReadWithinItsBound) {
   }
 }
 
-#ifndef _WIN32  // FIFOs, devices, resource limits, permissions, links and signals
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+// Whether a refusal of c may have another reason: Wine finds no attributes for a pipe (its reason
+// is "Bad device type"), where Windows opens it and finds it is no file.
+bool WinePipe(const testing::UnreadablePath& c) {
+  return kWindows && c.what == "a pipe";
+}
+
 TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
   testing::TempFolder folder;
   for (const testing::UnreadablePath& c : testing::UnreadablePaths(folder, kMiB)) {
@@ -107,14 +125,16 @@ TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
       if (!failure) return false;
       std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
       return failure->path == c.path && failure->too_large == c.too_large &&
-             (c.too_large || failure->reason == "not a regular file") && bytes.empty();
+             (c.too_large || failure->reason == "not a regular file" || WinePipe(c)) &&
+             bytes.empty();
     }));
     // The start of a file of any length is read; nothing else is.
     EXPECT_TRUE(testing::InBoundedChild([&] {
       std::vector<std::uint8_t> bytes{1, 2};
       const auto failure = ReadFileStart(c.path, bytes, 512);
       return c.too_large ? !failure && bytes == std::vector<std::uint8_t>(512, 0)
-                         : failure && failure->reason == "not a regular file" && bytes.empty();
+                         : failure && (failure->reason == "not a regular file" || WinePipe(c)) &&
+                               bytes.empty();
     }));
   }
   // Exactly at the limit is within it.
@@ -124,6 +144,28 @@ TEST(FileIo, ReadsOnlyRegularFilesWithinTheLimitAndAtOnce) {
   EXPECT_EQ(bytes, std::vector<std::uint8_t>(kMiB, 7));
 }
 
+TEST(FileIo, NothingIsWrittenIntoAFifoOrDevice) {
+  testing::TempFolder folder;
+  const std::string fifo = testing::UnreadablePaths(folder, kMiB).front().path;
+#ifdef _WIN32
+  const std::string null = "NUL";
+#else
+  const std::string null = "/dev/null";
+#endif
+  for (const std::string& path : {fifo, null}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(testing::InBoundedChild([&] {
+      const auto failure = WriteWholeFile(path, std::string_view("data"));
+      // On Windows refused by its name (NUL), or found to be no file (the pipe).
+      return failure && (kWindows || failure->reason == "not a regular file");
+    }));
+#ifndef _WIN32  // a pipe or a device of Windows has no attributes to be found by
+    EXPECT_TRUE(std::filesystem::exists(path));
+#endif
+  }
+}
+
+#ifndef _WIN32  // resource limits, permissions, links and signals, and what /proc has
 TEST(FileIo, AFileThatReportsNoSizeIsReadToItsEnd) {
   std::vector<std::uint8_t> bytes;
   ASSERT_FALSE(ReadWholeFile("/proc/self/status", bytes, kMiB));
@@ -132,19 +174,6 @@ TEST(FileIo, AFileThatReportsNoSizeIsReadToItsEnd) {
   ASSERT_TRUE(failure);
   EXPECT_TRUE(failure->too_large);
   EXPECT_TRUE(bytes.empty());
-}
-
-TEST(FileIo, NothingIsWrittenIntoAFifoOrDevice) {
-  testing::TempFolder folder;
-  const std::string fifo = testing::UnreadablePaths(folder, kMiB).front().path;
-  for (const std::string& path : {fifo, std::string("/dev/null")}) {
-    SCOPED_TRACE(path);
-    EXPECT_TRUE(testing::InBoundedChild([&] {
-      const auto failure = WriteWholeFile(path, std::string_view("data"));
-      return failure && failure->reason == "not a regular file";
-    }));
-    EXPECT_TRUE(std::filesystem::exists(path));
-  }
 }
 
 std::string Content(const std::string& path) {
@@ -370,14 +399,9 @@ int StatusOfChild(const std::function<void()>& step) {
   return status;
 }
 
-void Age(const std::string& path, int seconds) {
-  const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW);
-}
-
 // A program ended by a signal while it writes (from several threads, more files than a few):
-// with the handler its named temporary files go with it; killed, it leaves them, and the next
-// write into the folder removes those that are old and ours, and nothing else.
+// with the handler its named temporary files go with it; killed, it leaves them, for the next
+// write into the folder to remove (see the next test).
 TEST(FileIo, EndedBySignalLeavesNoTemporaryFileForLong) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     SCOPED_TRACE(signal);
@@ -401,35 +425,61 @@ TEST(FileIo, EndedBySignalLeavesNoTemporaryFileForLong) {
     });
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal);
-    std::vector<std::string> names = NamesIn(folder.Path());
-    if (signal != SIGKILL) {
-      EXPECT_EQ(names, std::vector<std::string>{"a.pcx"});
-      continue;
-    }
-    ASSERT_EQ(names.size(), 41u);
-    for (const std::string& name : names) Age(folder / name, 2 * kLeftoverAgeSeconds);
-    // What is not a temporary file of ours, or not old enough to be one left behind, stays.
-    const std::vector<std::string> kept = {".tessaly-0123456789ab", ".tessaly-notours",
-                                           ".tessaly-fedcba987654", "a.pcx", "keep.tessaly-0123"};
-    std::ofstream(folder / ".tessaly-0123456789ab") << "fresh";
-    Age(folder / ".tessaly-0123456789ab", kLeftoverAgeSeconds / 2);
-    std::ofstream(folder / ".tessaly-notours") << "old";
-    Age(folder / ".tessaly-notours", 2 * kLeftoverAgeSeconds);
-    std::filesystem::create_directory(folder / ".tessaly-fedcba987654");
-    Age(folder / ".tessaly-fedcba987654", 2 * kLeftoverAgeSeconds);
-    std::ofstream(folder / "keep.tessaly-0123") << "old";
-    Age(folder / "keep.tessaly-0123", 2 * kLeftoverAgeSeconds);
-    ASSERT_FALSE(WriteWholeFile(folder / "b.pcx", std::string_view("new")));
-    names = NamesIn(folder.Path());
-    names.erase(std::find(names.begin(), names.end(), "b.pcx"));
-    std::vector<std::string> sorted = kept;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names, sorted);
-    EXPECT_EQ(Content(folder / "a.pcx"), "old");
+    const std::vector<std::string> names = NamesIn(folder.Path());
+    EXPECT_EQ(names.size(), signal == SIGKILL ? 41u : 1u);
+    EXPECT_EQ(names.back(), "a.pcx");  // after the hidden names
   }
 }
-
 #endif
+
+// Sets the file's (or folder's) last write that many seconds back.
+void Age(const std::string& path, int seconds) {
+#ifdef _WIN32
+  // The C runtime sets no folder's time.
+  const HANDLE file = ::CreateFileW(PathOf(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  FILETIME now{};
+  ::GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  ticks.QuadPart -= static_cast<ULONGLONG>(seconds) * 10'000'000;  // 100 ns ticks
+  const FILETIME then{ticks.LowPart, ticks.HighPart};
+  EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &then));
+  ::CloseHandle(file);
+#else
+  const timespec when[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), when, AT_SYMLINK_NOFOLLOW);
+#endif
+}
+
+// A killed run leaves the hidden temporary files it was writing (on Windows every one of them has
+// a name): the next write into the folder removes those that are old and ours, and nothing else.
+TEST(FileIo, TemporaryFilesLeftBehindAreRemovedByTheNextWriteOnceOld) {
+  testing::TempFolder folder;
+  // Made by hand: the first write of ours into a folder is the one that looks for leftovers.
+  std::ofstream(PathOf(folder / "a.pcx")) << "old";
+  for (const char* left : {".tessaly-000000000001", ".tessaly-00000000000a"}) {
+    std::ofstream(PathOf(folder / left)) << "left";
+    Age(folder / left, 2 * kLeftoverAgeSeconds);
+  }
+  // What is not a temporary file of ours, or not old enough to be one left behind, stays.
+  const std::set<std::string> kept = {
+      ".tessaly-0123456789ab", ".tessaly-fedcba987654", ".tessaly-notours", "a.pcx", "b.pcx",
+      "keep.tessaly-0123"};
+  std::ofstream(PathOf(folder / ".tessaly-0123456789ab")) << "fresh";
+  Age(folder / ".tessaly-0123456789ab", kLeftoverAgeSeconds / 2);
+  std::ofstream(PathOf(folder / ".tessaly-notours")) << "old";
+  Age(folder / ".tessaly-notours", 2 * kLeftoverAgeSeconds);
+  std::filesystem::create_directory(PathOf(folder / ".tessaly-fedcba987654"));
+  Age(folder / ".tessaly-fedcba987654", 2 * kLeftoverAgeSeconds);
+  std::ofstream(PathOf(folder / "keep.tessaly-0123")) << "old";
+  Age(folder / "keep.tessaly-0123", 2 * kLeftoverAgeSeconds);
+  ASSERT_FALSE(WriteWholeFile(folder / "b.pcx", std::string_view("new")));
+  EXPECT_EQ(testing::FileNamesIn(folder.Path()), kept);
+  EXPECT_EQ(testing::ReadText(folder / "a.pcx"), "old");
+}
 
 }  // namespace
 }  // namespace tessaly::platform

@@ -88,6 +88,16 @@ std::vector<std::uint8_t> PngFileOf(const PngKind& kind, int width, int height,
   return out;
 }
 
+std::vector<std::uint8_t> ColourfulPngFile(int width) {
+  std::vector<std::uint16_t> samples;
+  for (int x = 0; x < width; ++x) {
+    samples.insert(samples.end(),
+                   {static_cast<std::uint16_t>(x % 256), static_cast<std::uint16_t>(x / 256 % 256),
+                    9, static_cast<std::uint16_t>(x % 2 == 0 ? 255 : 128)});
+  }
+  return PngFileOf({PngColor::Rgba}, width, 1, samples);
+}
+
 std::vector<std::uint8_t> WithPngSize(std::vector<std::uint8_t> file, std::uint32_t width,
                                       std::uint32_t height) {
   // The signature, then IHDR: its length, its type, width and height, five bytes more, the CRC.

@@ -27,6 +27,10 @@ std::vector<std::uint8_t> PngFileOf(const PngKind& kind, int width, int height,
                                     std::span<const std::uint16_t> samples,
                                     std::span<const std::uint8_t> palette = {});
 
+// An RGBA PNG file of width x 1 pixels, each of another colour and every other one half
+// transparent: a picture that no palette holds, which only a version-2 archive stores.
+std::vector<std::uint8_t> ColourfulPngFile(int width);
+
 // file with the width and height of its header replaced (and the header's checksum made anew), for
 // a file that claims a size its data does not have.
 std::vector<std::uint8_t> WithPngSize(std::vector<std::uint8_t> file, std::uint32_t width,

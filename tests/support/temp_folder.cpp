@@ -1,10 +1,13 @@
 #include "support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/paths.h"
 
 namespace tessaly::testing {
 
@@ -38,10 +41,17 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempFolder::operator/(const std::string& name) const {
+  std::string path = path_ + name;
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(path_.size()), path.end(), '/',
+               platform::kPathSeparator);
+  return path;
+}
+
 std::set<std::string> FileNamesIn(const std::string& folder) {
   std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    files.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(platform::PathOf(folder))) {
+    files.insert(platform::Utf8Of(entry.path().filename()));
   }
   return files;
 }

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,7 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -35,6 +40,20 @@ std::string BuiltProgram(const std::string& name) {
   if (!path.ends_with(".exe")) path += ".exe";
 #endif
   return path;
+}
+
+std::string Probe() {
+  return BuiltProgram("tessaly_probe");
+}
+
+void WriteStandIn(const std::string& path, const std::vector<std::string>& steps) {
+  std::error_code error;
+  std::filesystem::copy_file(platform::PathOf(Probe()), platform::PathOf(path),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  std::string text;
+  for (const std::string& step : steps) text += step + "\n";
+  const std::string base = path.ends_with(".exe") ? path.substr(0, path.size() - 4) : path;
+  platform::WriteWholeFile(base + ".steps", std::string_view(text));
 }
 
 namespace {
@@ -149,6 +168,36 @@ std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (platform::ReadWholeFile(path, bytes, 64 * platform::kMiB)) return {};
   return std::string(bytes.begin(), bytes.end());
+}
+
+bool HasEnded(pid_t pid, std::chrono::milliseconds within) {
+#ifdef _WIN32
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return true;
+  const bool ended =
+      ::WaitForSingleObject(process, static_cast<DWORD>(within.count())) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+#else
+  auto ended = [&] {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(file, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+  };
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+#endif
+}
+
+std::string WaitForText(const std::string& path) {
+  for (int i = 0; i < 6000 && ReadText(path).empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ReadText(path);
 }
 
 }  // namespace tessaly::testing

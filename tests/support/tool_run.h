@@ -1,6 +1,9 @@
 // Running the companion programs (and small scripts made by a test) as a build would.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +54,14 @@ int RunTool(const std::vector<std::string>& arguments, const std::string& folder
             const std::string& inputPath = {}, const std::string& outputPath = {},
             const std::vector<std::string>& environment = {});
 
+// The program that stands in for the programs a build runs (tests/support/probe.cpp): it carries
+// out the steps given as its arguments.
+std::string Probe();
+
+// A copy of the probe at path (a program name as a batch has it, "sprmaker.exe" say) that carries
+// out steps, then those of its arguments.
+void WriteStandIn(const std::string& path, const std::vector<std::string>& steps);
+
 #ifndef _WIN32
 // How a program measured by RunMeasured ended.
 struct MeasuredRun {
@@ -76,5 +87,14 @@ void WriteScript(const std::string& path, const std::string& body);
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadText(const std::string& path);
+
+// Whether the process has ended (on POSIX: is gone, or a zombie that waits for a reaper outside
+// the test), waiting at most within for it to end. A test gives a process that it has asked the
+// system to end some time: a job object ends its processes one by one, a SIGKILL takes a moment.
+bool HasEnded(pid_t pid, std::chrono::milliseconds within = {});
+
+// Waits (at most a minute) until the file, which a program started by the test writes, holds
+// something; its text.
+std::string WaitForText(const std::string& path);
 
 }  // namespace tessaly::testing

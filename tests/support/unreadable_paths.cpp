@@ -1,18 +1,87 @@
 #include "support/unreadable_paths.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it needs.
+#include <winioctl.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "platform/file_io.h"
+#include "platform/paths.h"
 
 namespace tessaly::testing {
+
+#ifdef _WIN32
+namespace {
+
+// A sparse file: Windows gives a file its disk at once unless it is marked so.
+std::string Sparse(const TempFolder& folder, const std::string& name, std::uint64_t length) {
+  const std::string path = folder / name;
+  const HANDLE file = ::CreateFileW(platform::PathOf(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD returned = 0;
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(length);
+  if (file == INVALID_HANDLE_VALUE ||
+      !::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) ||
+      !::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file)) {
+    std::fprintf(stderr, "%s: cannot make it sparse\n", path.c_str());
+  }
+  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  return path;
+}
+
+// A named pipe that nobody writes to, open while the tests run: a read of it waits for good.
+std::string IdlePipe() {
+  static const std::string name =
+      "\\\\.\\pipe\\tessaly-unreadable-" + std::to_string(::GetCurrentProcessId());
+  static const HANDLE server = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                                  PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+  if (server == INVALID_HANDLE_VALUE) std::fprintf(stderr, "%s: cannot make it\n", name.c_str());
+  return name;
+}
+
+}  // namespace
+
+std::vector<UnreadablePath> UnreadablePaths(const TempFolder& folder, std::uint64_t limit) {
+  const std::string subfolder = folder / "folder";
+  std::filesystem::create_directories(platform::PathOf(subfolder));
+  return {{"a pipe", IdlePipe(), false},
+          {"a folder", subfolder, false},
+          {"a device", "CON", false},
+          {"one byte over the limit", Sparse(folder, "over_limit", limit + 1), true},
+          {"a terabyte", Sparse(folder, "terabyte", std::uint64_t{1} << 40), true}};
+}
+
+// Windows has no fork: the step runs on a thread of its own, left behind when it blocks (the
+// test has then failed), without a bound on its memory. Wine, on a busy machine, can stall a
+// program for many seconds: a step that blocks blocks for good, so the wait is long.
+bool InBoundedChild(const std::function<bool()>& step) {
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> passed = done->get_future();
+  std::thread([step, done] { done->set_value(step()); }).detach();
+  if (passed.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fputs("the step did not end within 120 seconds\n", stderr);
+    return false;
+  }
+  return passed.get();
+}
+
+#else
 namespace {
 
 std::string Sparse(const TempFolder& folder, const std::string& name, std::uint64_t length) {
@@ -60,5 +129,6 @@ bool InBoundedChild(const std::function<bool()>& step) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 }  // namespace tessaly::testing

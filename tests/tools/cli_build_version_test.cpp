@@ -6,11 +6,14 @@
 #include <iostream>
 #include <set>
 
+#include "archive/image_file.h"
 #include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
 #include "cli/cli.h"
 #include "platform/file_io.h"
 #include "support/cli_run.h"
 #include "support/pcx_writer.h"
+#include "support/png_writer.h"
 #include "support/sff2_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
@@ -47,7 +50,6 @@ class CliBuildVersionTest : public ::testing::Test {
   std::string version2_;
 };
 
-#ifndef _WIN32  // expects POSIX paths; not yet ported
 TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
   struct Case {
     std::string file;
@@ -83,11 +85,11 @@ TEST_F(CliBuildVersionTest, BuildsTheFilesOwnVersionOrTheOneAskedFor) {
             std::string::npos)
       << check.out;
   const CliResult json = Run({"build", version2_, folder_ / "json", "--format", "json"});
-  EXPECT_EQ(json.out, "[\n  {\"file\": \"" + version2_ + "\", \"folder\": \"" + folder_.Path() +
-                          "json/\", \"sff\": \"" + folder_.Path() +
-                          "json/jen.sff\", \"images\": 9}\n]\n");
+  // The folder given without its separator is named with the system's.
+  EXPECT_EQ(json.out, "[\n  {\"file\": \"" + testing::InJson(version2_) + "\", \"folder\": \"" +
+                          testing::InJson(folder_ / "json/") + "\", \"sff\": \"" +
+                          testing::InJson(folder_ / "json/jen.sff") + "\", \"images\": 9}\n]\n");
 }
-#endif
 
 #ifndef _WIN32  // POSIX only: resource measurements
 // The count printed comes from the new file's header alone: a build holds what an export of the
@@ -131,6 +133,54 @@ TEST_F(CliBuildVersionTest, TheImageCountOfALargeBuildIsReadWithoutLoadingTheNew
             static_cast<double>(exported.peakBytes) + 0.4 * size);
 }
 #endif
+
+// Images of colours that no palette holds (--images): a version-1 archive takes them as a
+// version-2 archive does, and version 2 stores each as it is; version 1 names them with the
+// reason and makes nothing.
+TEST_F(CliBuildVersionTest, ColourImagesAreStoredAsTheyAreWhicheverTheOpenedVersion) {
+  const std::vector<std::uint8_t> art = testing::ColourfulPngFile(300);
+  SpritePicture expected;
+  ASSERT_FALSE(DecodeImageFile(art, expected));
+  int n = 0;
+  for (const std::string& file : {version1_, version2_}) {
+    SCOPED_TRACE(file);
+    const std::string base = std::filesystem::path(file).stem().string();
+    const std::string images = folder_ / ("images" + std::to_string(n) + "/");
+    std::filesystem::create_directory(images);
+    ASSERT_FALSE(platform::WriteWholeFile(images + base + "_00000_00001.png", art));
+    ASSERT_FALSE(platform::WriteWholeFile(images + base + "_00007_00003.png", art));
+    const std::string out = folder_ / ("out" + std::to_string(n++) + "/");
+    const CliResult built = Run({"build", file, out, "--sff-version", "2", "--images", images});
+    ASSERT_EQ(built.code, kOk) << built.err;
+    SffArchive archive;
+    SpriteList rows;
+    ASSERT_EQ(
+        mdlMain::LoadSff(out + base + ".sff", base + ".sff", archive, rows, [] { return true; })
+            .outcome,
+        mdlMain::LoadOutcome::Loaded);
+    for (const char* item : {"1", "3"}) {
+      int row = 0;
+      while (row < rows.RowCount() &&
+             !(rows.Text(row, Column::ItemNo) == item &&
+               rows.Text(row, Column::GroupNo) == (*item == '1' ? "0" : "7"))) {
+        ++row;
+      }
+      ASSERT_LT(row, rows.RowCount()) << item;
+      SpritePicture picture;
+      ASSERT_FALSE(PictureOfRow(archive, rows, row, picture));
+      EXPECT_TRUE(picture.rgba);
+      EXPECT_EQ(picture.cells, expected.cells);
+    }
+    const CliResult version1 =
+        Run({"build", file, out + "v1/", "--sff-version", "1", "--images", images});
+    EXPECT_EQ(version1.code, kNoSffMade);
+    EXPECT_NE(version1.err.find("cannot be built as version 1 (build --sff-version 2 keeps them"),
+              std::string::npos)
+        << version1.err;
+    EXPECT_NE(version1.err.find(base + "_00000_00001.png: "), std::string::npos) << version1.err;
+    EXPECT_FALSE(std::filesystem::exists(out + "v1/" + base + ".sff"));
+  }
+}
 
 TEST_F(CliBuildVersionTest, RefusesWhatVersion2CannotWrite) {
   const CliResult usage = Run({"build", version2_, folder_ / "out", "--sff-version", "3"});

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #endif
 #include <signal.h>
@@ -32,12 +34,16 @@
 #include "archive/pcx_export.h"
 #include "archive/png_image.h"
 #include "archive/sff_loader.h"
+#include "build/build_sff.h"
 #include "mainwin/program_version.h"
+#include "platform/end_signals.h"
 #include "platform/file_io.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "support/character_folder.h"
 #include "support/cli_run.h"
 #include "support/failing_allocation.h"
+#include "support/missing_file.h"
 #include "support/pcx_writer.h"
 #include "support/sample_archives.h"
 #include "support/sff2_writer.h"
@@ -66,6 +72,8 @@ SffDescription Hero() {
 }
 
 using testing::CliResult;
+using testing::InJson;
+using testing::InTsv;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -103,7 +111,6 @@ class CliTest : public ::testing::Test {
   std::string mode_;
 };
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
   const std::string question = "このSFFファイルは共有パレットモードではありません。";
   struct Case {
@@ -207,11 +214,11 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
     }
   }
 }
-#endif
 
 // A FIFO, like a device, is refused from what the name holds, without being opened: opening one
-// has effects (here it would let a waiting writer go on).
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// has effects (here it would let a waiting writer go on). FIFOs are POSIX's; the Windows case is
+// the next test.
+#ifndef _WIN32
 TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   const std::string fifo = folder_ / "fifo.sff";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -225,6 +232,24 @@ TEST_F(CliTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
   char event[256];
   EXPECT_LT(::read(watch, event, sizeof event), 0);  // no open was seen
   ::close(watch);
+}
+#else
+// A device or a pipe under the archive's name is refused: reading the console would wait for a
+// key, and a pipe for its other end.
+TEST_F(CliTest, WhatIsNoRegularFileIsRefused) {
+  const std::string pipe =
+      "\\\\.\\pipe\\tessaly-cli-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE,
+                                           PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  for (const std::string& path : {std::string("CON"), std::string("nul.sff"), pipe}) {
+    for (const char* command : {"check", "list"}) {
+      CliResult result = Run({command, path});
+      EXPECT_EQ(result.code, kUnreadable) << command << " " << path;
+      EXPECT_NE(result.err.find(path), std::string::npos) << result.err;
+    }
+  }
+  ::CloseHandle(server);
 }
 #endif
 
@@ -255,10 +280,9 @@ TEST_F(CliTest, SpritesSharingAGroupAndItemAreWarnedOfAndAllBuilt) {
 
 // A build into the archive's own folder would replace the archive itself: refused unless asked
 // for, whatever name the folder is given.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
   for (bool through_link : {false, true}) {
-    SCOPED_TRACE(through_link ? "the folder through a link" : "the archive's own folder");
+    SCOPED_TRACE(through_link ? "the folder by another name" : "the archive's own folder");
     testing::TempFolder top;
     const std::string folder = top / "hero/";
     std::filesystem::create_directory(folder);
@@ -266,8 +290,13 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     const std::string original = testing::ReadText(folder + "hero.sff");
     std::string work = folder;
     if (through_link) {
+#ifdef _WIN32
+      // Links are for administrators there: the folder's other spelling stands in for one.
+      work = top.Path() + "HERO/";
+#else
       std::filesystem::create_directory_symlink(folder, top / "other");
       work = top / "other";
+#endif
     }
     CliResult refused = Run({"build", folder + "hero.sff", work});
     EXPECT_EQ(refused.code, kWriteFailed);
@@ -283,7 +312,6 @@ TEST_F(CliTest, ABuildNeverReplacesItsOwnArchiveUnlessAskedTo) {
     EXPECT_NE(testing::ReadText(folder + "hero.sff"), original);
   }
 }
-#endif
 
 // An archive whose header declares more images than its chain reaches is rebuilt with every
 // subfile reached, without a word about the rows beyond the end sharing group 0 and item 0.
@@ -304,7 +332,6 @@ TEST_F(CliTest, ABuildKeepsEverySubfileTheChainReaches) {
 }
 
 // A missing DIR is made with its parents; one that cannot be made is said once, not once a file.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
   for (const char* command : {"export", "make-text", "build"}) {
     SCOPED_TRACE(command);
@@ -321,11 +348,9 @@ TEST_F(CliTest, AMissingFolderIsMadeAndOneThatCannotBeIsReportedOnce) {
                                ": the folder cannot be made: Not a directory\n");
   }
 }
-#endif
 
 // Allocation 0, 1, 2 ... of a command fails in turn: each time the command ends with its code
 // for a file that cannot be read or written, saying so in one line, and never ends the program.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
   for (const char* command : {"export", "list"}) {
     SCOPED_TRACE(command);
@@ -361,21 +386,23 @@ TEST_F(CliTest, RunningOutOfMemoryAnywhereEndsTheCommandWithItsCode) {
     EXPECT_GT(failures, 10u);
   }
 }
-#endif
 
-#ifndef _WIN32  // FIFOs, signals and shell scripts
 TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
   testing::TempFolder out;
   testing::TempFolder tools;
   environment_.programFolder = tools.Path() + "x";  // nothing there
   CliResult missing = Run({"build", sound_, out.Path()});
   EXPECT_EQ(missing.code, kNoSffMade);
-  EXPECT_NE(missing.err.find(tools.Path() + "x/tessaly-cmd"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(tools.Path() + "x" + platform::kPathSeparator +
+                             std::string(mdlMain::kInterpreterName)),
+            std::string::npos)
+      << missing.err;
   EXPECT_TRUE(std::filesystem::is_empty(out.Path()));
 
-  std::filesystem::create_symlink(testing::BuiltProgram("tessaly-cmd"), tools / "tessaly-cmd");
-  testing::WriteScript(tools / "sprmaker.exe",
-                       "echo 'error: no luck'\necho 'no SFF file written'\n");
+  std::filesystem::copy_file(platform::PathOf(testing::BuiltProgram("tessaly-cmd")),
+                             platform::PathOf(tools / std::string(mdlMain::kInterpreterName)));
+  testing::WriteStandIn(tools / "sprmaker.exe",
+                        {"say", "error: no luck", "say", "no SFF file written"});
   environment_.programFolder = tools.Path().substr(0, tools.Path().size() - 1);
   CliResult failed = Run({"build", sound_, out.Path(), "--quiet"});
   EXPECT_EQ(failed.code, kNoSffMade);
@@ -383,7 +410,6 @@ TEST_F(CliTest, ABuildThatCannotBeMadeSaysWhy) {
             std::string::npos)
       << failed.err;
 }
-#endif
 
 TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   SffDescription early = Hero();
@@ -434,7 +460,6 @@ TEST_F(CliTest, CheckPrintsTheHeaderFacts) {
   }
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   SffArchive archive;
   SpriteList rows;
@@ -450,6 +475,7 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
   }
   EXPECT_EQ(Run({"list", sound_}).out, tsv);
 
+#ifndef _WIN32  // a quote and a tab are no characters of a Windows name
   // A name with a quote, a backslash and a tab stays one value in either form.
   SffDescription one;
   one.sprites = {ImageSprite(3, 4, MixedImage(2, 2, 1), 0)};
@@ -464,10 +490,9 @@ TEST_F(CliTest, ListPrintsTheTextsOfTheRowsInListOrder) {
                 "\"PCX Name\": \"a\\\"b\\\\c\\u0009d_00003_00004.pcx\", \"axisX\": \"-1\", "
                 "\"axisY\": \"0\", \"PcxPath\": \"\"}\n  ]}\n]\n");
   EXPECT_NE(Run({"list", odd}).out.find("\ta\"b\\\\c\\td_00003_00004.pcx\t"), std::string::npos);
-}
 #endif
+}
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   const std::string sound = Run({"check", sound_}).out;
   const std::string mode = Run({"check", mode_}).out;
@@ -479,8 +504,8 @@ TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   // The damaged file is the worst, though the missing one comes first.
   CliResult list = Run({"list", folder_ / "missing.sff", sound_, damaged_, mode_});
   EXPECT_EQ(list.code, kDamaged);
-  EXPECT_EQ(list.out, "file: " + sound_ + "\n" + Run({"list", sound_}).out + "\nfile: " + mode_ +
-                          "\n" + Run({"list", mode_}).out);
+  EXPECT_EQ(list.out, "file: " + InTsv(sound_) + "\n" + Run({"list", sound_}).out +
+                          "\nfile: " + InTsv(mode_) + "\n" + Run({"list", mode_}).out);
   EXPECT_NE(list.err.find("cannot be read"), std::string::npos) << list.err;
 
   CliResult json = Run({"check", sound_, mode_, "--format", "json"});
@@ -492,21 +517,20 @@ TEST_F(CliTest, CheckAndListTakeSeveralFilesAndEndWithTheWorstCode) {
   EXPECT_EQ(json.out, "[\n  " + alone(sound_) + ",\n  " + alone(mode_) + "\n]\n");
   CliResult rows = Run({"list", sound_, mode_, "--yes", "--format", "json"});
   EXPECT_EQ(rows.code, kOk);
-  EXPECT_EQ(rows.out.rfind("[\n  {\"file\": \"" + sound_ + "\", \"rows\": [\n    {\"SortNo\": ", 0),
+  EXPECT_EQ(rows.out.rfind(
+                "[\n  {\"file\": \"" + InJson(sound_) + "\", \"rows\": [\n    {\"SortNo\": ", 0),
             0u)
       << rows.out;
   EXPECT_TRUE(rows.out.ends_with("\"PcxPath\": \"\"}\n  ]}\n]\n")) << rows.out;
   EXPECT_EQ(Run({"check", sound_, mode_, "--quiet"}).out, "");
 }
-#endif
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
   SffDescription early = Hero();
   early.chain_end = 2;
   testing::WriteSff(folder_ / "early.sff", early);
   EXPECT_EQ(Run({"check", folder_ / "early.sff", "--format", "json"}).out,
-            "[\n  {\"file\": \"" + folder_ / "early.sff" +
+            "[\n  {\"file\": \"" + InJson(folder_ / "early.sff") +
                 "\", \"version\": \"1.01\", \"images\": 5, \"palette_mode\": 1, "
                 "\"shared_palette\": true, "
                 "\"palette_owner\": 1, \"shared_palette_from\": \"in the file\", \"linked\": 0, "
@@ -527,9 +551,7 @@ TEST_F(CliTest, CheckGivesTheHeaderFactsTypedInJson) {
                           "\"shared_palette_from\": \"missing\""),
             std::string::npos);
 }
-#endif
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   // The chain ends at subfile 6: the last subfile is never reached.
   SffDescription sff = Hero();
@@ -545,7 +567,7 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
   };
   const std::string json = Run({"sprites", path}).out;
   const std::string expected =
-      "[\n  {\"file\": \"" + path +
+      "[\n  {\"file\": \"" + InJson(path) +
       "\", \"sprites\": [\n"
       "    {\"index\": 0, \"group\": 9000, \"item\": 0, \"axis_x\": 0, \"axis_y\": 0, \"width\": "
       "4, "
@@ -609,7 +631,6 @@ TEST_F(CliTest, SpritesGivesTypedRecordsInTheFilesOrder) {
                 offset(0) + "\t" + length(0) + "\n");
   EXPECT_TRUE(tsv.ends_with("\n7\t\t\t\t\t\t\t\t\t\t\t\n")) << tsv;
 }
-#endif
 
 // Version 2: the palette is the node's palette index (none for a sprite of colours), the format
 // the node's, and a link stores nothing and shows its target's size.
@@ -644,7 +665,7 @@ TEST_F(CliTest, SpritesOfAVersion2ArchiveNameTheirPaletteAndFormat) {
   EXPECT_NE(json.find("\"data_length\": 0}"), std::string::npos) << json;
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
+#ifndef _WIN32  // names are bytes only on POSIX: a Windows name is UTF-16
 TEST_F(CliTest, ANameThatIsNotUtf8StaysValidUtf8InJsonAndTsv) {
   SffDescription one;
   one.sprites = {ImageSprite(3, 4, MixedImage(2, 2, 1), 0)};
@@ -839,7 +860,6 @@ void ExpectBuiltInColours(const std::string& path, const testing::PaletteBytes& 
   }
 }
 
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   testing::TempFolder character;
   const std::string hero = testing::WriteCharacterFolder(character.Path());
@@ -849,10 +869,10 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
                            "hero1.act\n"),
             std::string::npos)
       << check.out;
-  EXPECT_TRUE(check.out.ends_with(
-      "palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
-      "palette file: pal3: missing.act (cannot be read: No such file or directory)\n"
-      "palette file: pal4: green.act\n"))
+  EXPECT_TRUE(
+      check.out.ends_with("palette file: pal1: hero1.act\npalette file: pal2: Blue.act\n"
+                          "palette file: pal3: missing.act (cannot be read: " +
+                          testing::MissingFileReason() + ")\npalette file: pal4: green.act\n"))
       << check.out;
 
   // The archive has no shared palette of its own: the one chosen (pal1 when none is) colours the
@@ -886,7 +906,7 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   }
 
   const std::pair<std::string, std::string> refused[] = {
-      {"3", character / "missing.act: cannot be read: No such file"},
+      {"3", character / "missing.act: cannot be read: " + testing::MissingFileReason()},
       {"5", "hero.def names no pal5"},
       {character.Path(), "cannot be read: not a regular file"},
       {character / "hero.def", "a palette file is exactly 768 bytes"},
@@ -904,7 +924,6 @@ TEST_F(CliTest, APaletteKeptOutsideTheArchiveIsNamedTakenAndChosen) {
   ASSERT_EQ(built.code, kOk) << built.err;
   ExpectBuiltInColours(work / "hero.sff", testing::CharacterPalette(1));
 }
-#endif
 
 TEST_F(CliTest, WithoutAnyPaletteFileExportWarnsAndAChosenOneRecoloursOnlyPngFiles) {
   testing::TempFolder bare;
@@ -1006,9 +1025,9 @@ TEST(CliProgram, RunsAsACommandOfItsOwn) {
             kUnreadable);
 }
 
+#ifndef _WIN32  // a stack limit through the shell's ulimit, which Windows has not
 // A stack limit of a terabyte leaves no room for the export's writer threads, as a small limit
 // of the address space does: the export is written by the threads that could start, here none.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
@@ -1022,8 +1041,8 @@ TEST(CliProgram, AnExportWhoseWriterThreadsCannotStartIsWrittenAllTheSame) {
 #endif
 
 // Results that cannot be written (a full device) are a failed write, not a success; a failure
-// before them keeps its own code.
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// before them keeps its own code. Windows has no full device to write to.
+#ifndef _WIN32
 TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
   testing::TempFolder folder;
   testing::WriteSff(folder / "hero.sff", Hero());
@@ -1051,7 +1070,6 @@ TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
 // The catalogue's texts (the palette question, the warning of an export without a shared
 // palette) in Japanese under a Japanese locale and in English under any other, C and C.UTF-8
 // included, whatever message file the user has: no Japanese line comes among English ones.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
 TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   testing::TempFolder folder;
   SffDescription mode = Hero();
@@ -1086,7 +1104,8 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale.front() + (c.locale.size() > 1 ? " " + c.locale.back() : ""));
     std::vector<std::string> environment = {
-        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path()};
+        "LC_ALL=", "LC_MESSAGES=", "XDG_CONFIG_HOME=" + config.Path(), "HOME=" + config.Path(),
+        "APPDATA=" + config.Path()};
     for (const std::string& variable : c.locale) {
       environment.erase(std::remove_if(environment.begin(), environment.end(),
                                        [&](const std::string& set) {
@@ -1097,11 +1116,13 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
       environment.push_back(variable);
     }
     for (const std::vector<std::string>& command : commands) {
-      std::vector<std::string> arguments = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1",
+      // The error output after the standard output, which only list and check write to.
+      std::vector<std::string> arguments = {testing::Probe(), "run", "60", folder / "errors.txt",
                                             testing::BuiltProgram("tessaly-cli")};
       arguments.insert(arguments.end(), command.begin(), command.end());
       testing::RunTool(arguments, folder.Path(), {}, folder / "said.txt", environment);
-      const std::string said = testing::ReadText(folder / "said.txt");
+      const std::string said =
+          testing::ReadText(folder / "said.txt") + testing::ReadText(folder / "errors.txt");
       if (c.question == english) {
         EXPECT_TRUE(std::all_of(said.begin(), said.end(),
                                 [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
@@ -1118,7 +1139,6 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
     }
   }
 }
-#endif
 
 // Where a started program and its files can be looked at while it runs.
 struct Running {
@@ -1147,18 +1167,10 @@ std::vector<std::string> HiddenNamesIn(const std::string& folder) {
   return names;
 }
 
-// Gone, or ended and waiting for a reaper outside the test.
-bool ProcessEnded(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return true;
-  return line.substr(line.rfind(')') + 2, 1) == "Z";
-}
-
 // Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
 // batch, which ends the archive maker; once the command has ended, the maker is gone, the older
-// archive is as it was and no temporary file is left.
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// archive is as it was and no temporary file is left. (On Windows, see the tests after it.)
+#ifndef _WIN32
 TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -1181,17 +1193,82 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
     ::kill(cli.process.Id(), signal);
     cli.process.Wait();
     EXPECT_EQ(cli.process.ExitCode(), 128 + signal);
-    EXPECT_TRUE(ProcessEnded(std::stoi(maker)));
+    EXPECT_TRUE(testing::HasEnded(std::stoi(maker)));
     EXPECT_EQ(testing::ReadText(work / "hero.sff"), "older archive");
     EXPECT_EQ(HiddenNamesIn(work.Path()), std::vector<std::string>{});
   }
 }
 #endif
 
+#ifdef _WIN32
+// A build whose archive maker is at work: tessaly-cli, beside it the interpreter and a maker that
+// says its process id and sleeps; the older archive in the work folder.
+struct SlowBuild {
+  testing::TempFolder folder;
+  testing::TempFolder tools;
+  testing::TempFolder work;
+  std::string maker;  // its process id
+
+  platform::ProgramStart Start(bool ownGroup) {
+    for (const char* name : {"tessaly-cli", "tessaly-cmd"}) {
+      std::filesystem::copy_file(platform::PathOf(testing::BuiltProgram(name)),
+                                 platform::PathOf(tools / (std::string(name) + ".exe")));
+    }
+    testing::WriteStandIn(tools / "sprmaker.exe", {"pid", folder / "maker.pid", "sleep", "30000"});
+    testing::WriteSff(folder / "hero.sff", Hero());
+    EXPECT_FALSE(platform::WriteWholeFile(work / "hero.sff", std::string_view("older archive")));
+    platform::ProgramStart start =
+        CliStart(tools / "tessaly-cli.exe", {"build", folder / "hero.sff", work.Path()});
+    start.own_process_group = ownGroup;
+    return start;
+  }
+  void WaitForTheMaker() { maker = testing::WaitForText(folder / "maker.pid"); }
+  // Ended by the job objects, one by one.
+  bool MakerEnds() const { return testing::HasEnded(std::stoi(maker), std::chrono::seconds(10)); }
+};
+
+// Killed, the command cannot end anything itself: the job object of the batch it started ends
+// the interpreter and the maker with it. Started in no job of the test's, so that only that one
+// can.
+TEST(CliProgram, AKilledBuildEndsTheMakerWithItAndKeepsTheOlderArchive) {
+  SlowBuild build;
+  Running cli(build.Start(false));
+  build.WaitForTheMaker();
+  ASSERT_FALSE(build.maker.empty());
+  const HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, cli.process.Id());
+  ASSERT_NE(process, nullptr);
+  ::TerminateProcess(process, 1);
+  ::CloseHandle(process);
+  cli.process.Wait();
+  EXPECT_TRUE(build.MakerEnds());
+  EXPECT_EQ(testing::ReadText(build.work / "hero.sff"), "older archive");
+}
+
+// Ctrl+Break, the end signal there: the command ends the batch's group, then ends with the code of
+// SIGINT, and leaves no temporary file.
+TEST(CliProgram, ABreakDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
+  SlowBuild build;
+  Running cli(build.Start(true));
+  build.WaitForTheMaker();
+  ASSERT_FALSE(build.maker.empty());
+  if (!::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(cli.process.Id()))) {
+    platform::EndProcessGroup(cli.process.Id(), SIGINT, std::chrono::milliseconds(0));
+    GTEST_SKIP() << "no console control event can be sent to a process group here: "
+                    "GenerateConsoleCtrlEvent fails (Wine sends none to a group)";
+  }
+  cli.process.Wait();
+  EXPECT_EQ(cli.process.ExitCode(), 128 + SIGINT);
+  EXPECT_TRUE(build.MakerEnds());
+  EXPECT_EQ(testing::ReadText(build.work / "hero.sff"), "older archive");
+  EXPECT_EQ(HiddenNamesIn(build.work.Path()), std::vector<std::string>{});
+}
+#endif
+
 // An export ended by SIGTERM leaves no temporary file; one killed (SIGKILL) may leave those it
 // was putting in place over older files, which the next write into the folder removes once they
-// are old. Every PCX file there is whole either way.
-#ifndef _WIN32  // FIFOs, signals and shell scripts
+// are old. Every PCX file there is whole either way. The export is stopped at its first file by
+// SIGSTOP, seen by inotify: POSIX's.
+#ifndef _WIN32
 TEST(CliProgram, AnExportEndedBySignalLeavesWholeFilesAndNoTemporaryOneForLong) {
   testing::TempFolder folder;
   // The earlier export is of other images: a file that already holds what would be written is

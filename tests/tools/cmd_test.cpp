@@ -1,13 +1,19 @@
 // The command interpreter, run as the build runs it: on a batch file, in its folder, with
-// standard input from /dev/null.
+// standard input from the null device. The programs its batches start are copies of the probe.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
+#ifndef _WIN32
 #include "support/unreadable_paths.h"
+#endif
 
 namespace tessaly {
 namespace {
@@ -17,13 +23,12 @@ struct BatchRun {
   std::string out;  // standard output and error, in that order
 };
 
-// Runs the batch file at path; one that blocks is ended by timeout after 30 seconds.
+// Runs the batch file at path from another folder; one that blocks is ended after 30 seconds.
 BatchRun RunBatchFile(const testing::TempFolder& folder, const std::string& path) {
-  testing::WriteScript(folder / "run", "exec \"$@\" 2> \"" + folder / "err.txt" + "\"\n");
   int code =
-      testing::RunTool({"/usr/bin/timeout", "30", folder / "run",
+      testing::RunTool({testing::Probe(), "run", "30", folder / "err.txt",
                         testing::BuiltProgram("tessaly-cmd"), "--folder", folder.Path(), path},
-                       "/", {}, folder / "out.txt");
+                       testing::BuiltProgramFolder(), {}, folder / "out.txt");
   return {code, testing::ReadText(folder / "out.txt") + testing::ReadText(folder / "err.txt")};
 }
 
@@ -34,24 +39,24 @@ BatchRun RunBatch(const testing::TempFolder& folder, const std::string& batch) {
 
 TEST(CommandInterpreter, RunsTheBuildBatchDialect) {
   testing::TempFolder folder;
-  testing::WriteScript(folder / "upper", "tr a-z A-Z\n");
-  testing::WriteScript(folder / "my tool", "cat; echo from tool\n");
+  testing::WriteStandIn(folder / "copier.exe", {"copy"});
+  testing::WriteStandIn(folder / "my tool.exe", {"copy", "say", "from tool"});
   platform::WriteWholeFile(folder / "in list.txt", std::string_view("abc\n"));
   BatchRun run = RunBatch(folder,
                           "@echo off\r\n"
                           "echo building ... 100%%\r\n"
                           "\r\n"
                           "rem | & are not operators here\r\n"
-                          "upper < \"in list.txt\" > \"out 100%%.txt\"\r\n"
+                          "copier.exe < \"in list.txt\" > \"out 100%%.txt\"\r\n"
                           "\"" +
-                              folder / "my tool" +
+                              folder / "my tool.exe" +
                               "\" > log.txt < \"in list.txt\"\r\n"
                               "cls\r\n"
                               "pause\r\n"
                               "echo end");  // the last line may lack its line end
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_EQ(run.out, "building ... 100%\nPress any key to continue . . . \nend\n");
-  EXPECT_EQ(testing::ReadText(folder / "out 100%.txt"), "ABC\n");
+  EXPECT_EQ(testing::ReadText(folder / "out 100%.txt"), "abc\n");
   EXPECT_EQ(testing::ReadText(folder / "log.txt"), "abc\nfrom tool\n");
 }
 
@@ -64,11 +69,12 @@ TEST(CommandInterpreter, EchoesLinesUntilEchoIsOff) {
 
 TEST(CommandInterpreter, ReportsAFailedLineAndGoesOn) {
   testing::TempFolder folder;
+  testing::WriteStandIn(folder / "copier.exe", {"copy"});
   BatchRun run = RunBatch(folder,
                           "@echo off\n"
                           "frobnicate the list\n"
                           "nothing_here\n"
-                          "cat < missing.txt\n"
+                          "copier.exe < missing.txt\n"
                           "echo still running\n");
   EXPECT_NE(run.exit_code, 0);
   EXPECT_NE(run.out.find("still running"), std::string::npos);
@@ -80,8 +86,9 @@ TEST(CommandInterpreter, ReportsAFailedLineAndGoesOn) {
   EXPECT_NE(run.out.find("line 4: cannot read \"missing.txt\""), std::string::npos) << run.out;
 }
 
+#ifndef _WIN32
 // A Windows program runs through the wine found on PATH, and without one is refused; PATH is the
-// test's own, so that the machine's wine plays no part.
+// test's own, so that the machine's wine plays no part. (On Windows it simply runs.)
 TEST(CommandInterpreter, AWindowsProgramRunsThroughWineOnPathOrIsRefused) {
   for (bool withWine : {false, true}) {
     SCOPED_TRACE(withWine ? "wine on PATH" : "no wine");
@@ -107,6 +114,7 @@ TEST(CommandInterpreter, AWindowsProgramRunsThroughWineOnPathOrIsRefused) {
   }
 }
 
+// FIFOs and /dev/zero are POSIX's; the Windows case is the next test.
 TEST(CommandInterpreter, NeverWaitsOnAFifoOrDevice) {
   testing::TempFolder folder;
   const std::string fifo = testing::UnreadablePaths(folder, 1).front().path;
@@ -135,6 +143,42 @@ TEST(CommandInterpreter, NeverWaitsOnAFifoOrDevice) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "tessaly-cmd: cannot read " + fifo + ": not a regular file\n");
 }
+#else
+// A device name or a pipe is never read, written or run as a file: reading the console would wait
+// for a key, and a pipe for its other end.
+TEST(CommandInterpreter, NeverWaitsOnADeviceOrPipe) {
+  testing::TempFolder folder;
+  testing::WriteStandIn(folder / "copier.exe", {"copy"});
+  const std::string pipe =
+      "\\\\.\\pipe\\tessaly-cmd-test-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4,
+                                           4096, 4096, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  BatchRun run = RunBatch(folder,
+                          "@echo off\n"
+                          "copier.exe < CON\n"
+                          "copier.exe < \"" +
+                              pipe +
+                              "\"\n"
+                              "copier.exe > con.txt\n"
+                              "copier.exe < NUL > CONOUT$\n"
+                              "echo still running\n");
+  ::CloseHandle(server);
+  EXPECT_NE(run.out.find("still running"), std::string::npos) << run.out;
+  for (const std::string& line :
+       {std::string("line 2: cannot read \"CON\": not a regular file"),
+        "line 3: cannot read \"" + pipe + "\": ", std::string("line 4: cannot write \"con.txt\""),
+        std::string("line 5: cannot read \"NUL\": not a regular file")}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  for (const char* device : {"NUL", "CON"}) {
+    run = RunBatchFile(folder, device);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out,
+              std::string("tessaly-cmd: cannot read ") + device + ": not a regular file\n");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tessaly

@@ -129,10 +129,14 @@ class RenderTest : public ::testing::Test {
 };
 
 TEST_F(RenderTest, EachFrameOnOneCanvasWithTheAxisPointAtOnePlace) {
-  const std::string out = folder_ / "out";
+  // Named outside ASCII, and on Windows outside the ANSI code page.
+  const std::string out = folder_ / "\xE5\x87\xBA\xE5\x8A\x9B";  // 出力
   const std::string apng = folder_ / "walk.png";
   const CliResult r = RunCli({"render", sff_, "7", out, "--apng", apng});
   ASSERT_EQ(r.code, kOk) << r.err;
+  EXPECT_NE(r.out.find("5 frames of action 7 written to " + out + ", 9 x 9 pixels"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.err.find("line 5: frame 3 is drawn as nothing: the archive has no sprite 5,5"),
             std::string::npos)
       << r.err;

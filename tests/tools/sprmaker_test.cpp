@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <variant>
 
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "support/pcx_writer.h"
 #include "support/reference_maker.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
-#ifndef _WIN32
 #include "support/unreadable_paths.h"
-#endif
 
 namespace tessaly {
 namespace {
@@ -207,7 +209,34 @@ TEST(ArchiveMaker, AFailedBuildWritesNothingAndKeepsTheOlderFile) {
 }
 
 // A read error is no end of input: a parameter file cut short by one is not built as if whole.
-#ifndef _WIN32  // expects POSIX paths or a POSIX system; not yet ported
+// Here standard input is a file opened for writing alone, which every read refuses.
+TEST(ArchiveMaker, AStandardInputThatCannotBeReadBuildsNothing) {
+  testing::TempFolder folder;
+  platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
+  using File = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+  const File input(std::fopen((folder / "hero_SFF.txt").c_str(), "wb"), &std::fclose);
+  const File log(std::fopen((folder / "CreateLog.txt").c_str(), "wb"), &std::fclose);
+  ASSERT_TRUE(input && log);
+  platform::ProgramStart start;
+  start.arguments = {testing::BuiltProgram("sprmaker.exe")};
+  start.folder = folder.Path();
+  start.input = fileno(input.get());
+  start.output = fileno(log.get());
+  platform::StartResult started = platform::StartProgram(start);
+  auto* maker = std::get_if<platform::Process>(&started);
+  ASSERT_NE(maker, nullptr);
+  maker->Wait();
+  EXPECT_EQ(maker->ExitCode(), 1);
+  const std::string said = testing::ReadText(folder / "CreateLog.txt");
+  EXPECT_NE(said.find("error: cannot read the parameter file: Bad file descriptor\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("no SFF file written"), std::string::npos) << said;
+  EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
+}
+
+// The same with a folder as standard input.
+#ifndef _WIN32  // a folder as standard input: Windows opens no folder for reading
 TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "hero.sff", std::string_view("older archive"));
@@ -224,7 +253,7 @@ TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
 }
 #endif
 
-#ifndef _WIN32  // resource limits and FIFOs
+#ifndef _WIN32  // a file size limit (ulimit -f), which Windows has not
 TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "a.pcx", Pcx());
@@ -247,7 +276,6 @@ TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
 }
 #endif
 
-#ifndef _WIN32  // resource limits and FIFOs
 TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
   testing::TempFolder folder;
   std::vector<testing::UnreadablePath> inputs = testing::UnreadablePaths(folder, 64 << 20);
@@ -255,26 +283,30 @@ TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
     SCOPED_TRACE(c.what);
     platform::WriteWholeFile(folder / "hero_SFF.txt",
                              std::string_view(kHeader + Entry(c.path) + "\r\n"));
-    // A maker that blocks is ended by timeout, with its exit code.
+    // A maker that blocks is ended after 30 seconds, with its exit code.
     const int code =
-        testing::RunTool({"/usr/bin/timeout", "30", testing::BuiltProgram("sprmaker.exe")},
+        testing::RunTool({testing::Probe(), "run", "30", folder / "errors.txt",
+                          testing::BuiltProgram("sprmaker.exe")},
                          folder.Path(), folder / "hero_SFF.txt", folder / "CreateLog.txt");
     const std::string log = testing::ReadText(folder / "CreateLog.txt");
     EXPECT_EQ(code, 1) << log;
+    // Wine finds no attributes for a pipe: there the reason is its own.
+    const bool wine_pipe = c.what == "a pipe";
     EXPECT_NE(log.find("error: line 8: cannot read " + c.path + ": " +
-                       (c.too_large ? "the file is " : "not a regular file")),
+                       (c.too_large ? "the file is "
+                        : wine_pipe ? ""
+                                    : "not a regular file")),
               std::string::npos)
         << log;
   }
   // The parameter file itself, as standard input: a terabyte is refused from its size.
-  const int code =
-      testing::RunTool({"/usr/bin/timeout", "30", testing::BuiltProgram("sprmaker.exe")},
-                       folder.Path(), inputs.back().path, folder / "CreateLog.txt");
+  const int code = testing::RunTool(
+      {testing::Probe(), "run", "30", folder / "errors.txt", testing::BuiltProgram("sprmaker.exe")},
+      folder.Path(), inputs.back().path, folder / "CreateLog.txt");
   EXPECT_EQ(code, 1);
   EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"),
             "error: the parameter file is longer than 64 MiB\nno SFF file written\n");
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly

@@ -191,6 +191,80 @@ TEST(ViewerState, HeldRedrawsDrawTheLastStateOnce) {
   EXPECT_NE(v.state.Surface.Pixels(), expected.state.Surface.Pixels());
 }
 
+// The picture shown before, at the axis the fields gave it then, lies under the one shown now at a
+// third of its strength: after an image decoded over the grid in place, after one refused (the
+// picture shown is its own onion skin), once the image is forgotten, and from colours of its own.
+TEST(ViewerState, TheOnionSkinIsThePictureShownBefore) {
+  Viewer v;
+  v.state.Colors[1] = 0x0000C8;
+  v.state.Colors[2] = 0x00C800;
+  v.state.onionSkin = true;
+  const auto third = [](ScreenColor color) {
+    ScreenColor faded = 0;
+    for (int n = 0; n < 3; ++n) faded |= ((color >> (8 * n) & 0xFF) * 85 / 256) << (8 * n);
+    return faded;
+  };
+  const auto square = [](int side, std::uint8_t index) {
+    testing::PcxImage image;
+    image.width = side;
+    image.height = side;
+    image.pixels.assign(static_cast<std::size_t>(side * side), index);
+    return testing::EncodePcx(image);
+  };
+  // The image steps for PCX data, at axis (0, 0).
+  const auto take = [&](std::vector<std::uint8_t> data) {
+    v.state.PcxBuffer = std::move(data);
+    v.state.SetPcx();
+    v.state.PcxRle();
+    v.inputs.axisXText = "0";
+    v.inputs.axisYText = "0";
+    v.state.intScr();
+    v.state.ViewPCX();
+  };
+  // Kept with its axis 20 pixels left of the next one's: drawn 20 pixels to its right.
+  const auto keep = [&] {
+    v.inputs.axisXText = "-20";
+    v.state.KeepOnionSkin();
+  };
+  const auto at = [&](int dx) {
+    return v.At(v.state.Fields.AxisPointX + dx, v.state.Fields.AxisPointY + 5);
+  };
+
+  take(square(16, 1));
+  keep();
+  take(square(8, 2));
+  EXPECT_EQ(at(5), 0x00C800u);
+  EXPECT_EQ(at(10), kBlack);
+  EXPECT_EQ(at(25), third(0x0000C8));
+
+  keep();
+  take(square(16, 1));  // the same size again: decoded into the cells the onion skin held
+  EXPECT_EQ(at(5), 0x0000C8u);
+  EXPECT_EQ(at(25), third(0x00C800));
+  EXPECT_EQ(at(30), kBlack);
+
+  keep();
+  take({1, 2, 3});  // refused: the picture stays, and lies under itself
+  EXPECT_EQ(at(5), 0x0000C8u);
+  EXPECT_EQ(at(30), third(0x0000C8));
+
+  v.state.ForgetImage();
+  v.state.intScr();
+  v.state.ViewPCX();
+  EXPECT_EQ(v.state.Grid.GridWidth(), 1);
+  EXPECT_EQ(at(30), third(0x0000C8));
+
+  v.state.Grid = PixelGrid(8, 8);
+  v.state.ColorCells.clear();
+  for (int k = 0; k < 64; ++k)
+    v.state.ColorCells.insert(v.state.ColorCells.end(), {0, 200, 0, 255});
+  keep();
+  take(square(16, 1));
+  EXPECT_EQ(at(5), 0x0000C8u);
+  EXPECT_EQ(at(25), third(0x00C800));
+  EXPECT_EQ(at(30), kBlack);
+}
+
 // The axis marker, rows y = -3..3 around its centre: 'W' white, 'B' black, '.' left as drawn.
 // On a white background its centre cross is black.
 constexpr const char* kMarkerOnBlack[] = {"..B.B..", ".BW.WB.", "BWW.WWB", ".......",

@@ -14,8 +14,8 @@ int RefuseSpritesWithoutPcx(const Context& c, const Opened& opened,
                             const std::vector<mdlMain::RowNotPcx>& left, int code) {
   if (left.empty()) return kOk;
   c.Fail(code, opened.path +
-                   ": RGB, RGBA and RLE5 sprites cannot be PCX files, so no SFF file can be "
-                   "built from it:");
+                   ": RGB, RGBA and RLE5 sprites cannot be PCX files, so it cannot be built "
+                   "as version 1 (build --sff-version 2 keeps them as they are):");
   for (std::size_t i = 0; i < left.size() && i < kSpritesNamed; ++i) {
     c.err << "  " << opened.rows.Text(left[i].row, Column::PcxName) << ": " << left[i].reason
           << "\n";

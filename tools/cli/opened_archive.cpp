@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 #include <variant>
 
 #include "archive/palette_file.h"
@@ -118,7 +119,11 @@ int OpenWithFolder(const Context& c, Opened& opened, std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(platform::PathOf(folder), error);
   if (error) {
-    return c.Fail(kWriteFailed, folder + ": the folder cannot be made: " + error.message());
+    // The library's own allocations fail as an error of the call (on Windows, where it converts
+    // the names, at every step).
+    const std::string why =
+        error == std::errc::not_enough_memory ? "not enough memory" : error.message();
+    return c.Fail(kWriteFailed, folder + ": the folder cannot be made: " + why);
   }
   return kOk;
 }
@@ -136,13 +141,16 @@ int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& 
 std::vector<std::string> PcxFiles(const Opened& opened, const std::string& folder) {
   std::vector<std::string> files;
   const std::vector<std::string> converted = mdlMain::ConvertedPcxNames(opened.rows);
+  const mdlMain::OwnImageFiles own(opened.rows);
   for (int r = 0; r < opened.rows.RowCount(); ++r) {
     if (const std::string& name = converted[static_cast<std::size_t>(r)]; !name.empty()) {
       files.push_back(folder + name);
       continue;
     }
     std::optional<std::string> path = mdlMain::ExportPath(opened.rows, folder, r);
-    if (path && !mdlMain::NotPcx(opened.archive, opened.rows, r)) files.push_back(std::move(*path));
+    if (path && !mdlMain::NotPcx(opened.archive, opened.rows, r) && !own.RowOf(*path)) {
+      files.push_back(std::move(*path));
+    }
   }
   return files;
 }

@@ -162,12 +162,12 @@ int RunRender(Context& c) {
       viewer::DrawFrameRgba(picture, w, h, canvas.left, canvas.top, *drawn[f], action->frames[f]);
     }
     const std::string name = FrameFileName(*action, f);
-    if (auto failure = WriteRgbaPng((folder / name).string(), w, h, picture)) {
+    if (auto failure = WriteRgbaPng(platform::Utf8Of(folder / name), w, h, picture)) {
       failures.push_back(*failure);
     }
     tsv += TsvField(name) + "\t" + std::to_string(action->frames[f].time) + "\n";
   }
-  if (auto failure = platform::WriteWholeFile((folder / "frames.tsv").string(), tsv)) {
+  if (auto failure = platform::WriteWholeFile(platform::Utf8Of(folder / "frames.tsv"), tsv)) {
     failures.push_back(*failure);
   }
   if (c.options.apng) {
@@ -186,8 +186,8 @@ int RunRender(Context& c) {
   }
   if (!failures.empty()) return ReportFailures(c, failures);
   c.Say(std::to_string(action->frames.size()) + " frames of action " + std::to_string(*number) +
-        " written to " + folder.string() + ", " + std::to_string(w) + " x " + std::to_string(h) +
-        " pixels, the axis point at " + std::to_string(-canvas.left) + "," +
+        " written to " + platform::Utf8Of(folder) + ", " + std::to_string(w) + " x " +
+        std::to_string(h) + " pixels, the axis point at " + std::to_string(-canvas.left) + "," +
         std::to_string(-canvas.top));
   return kOk;
 }

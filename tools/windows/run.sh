@@ -19,7 +19,7 @@ fi
 
 tools/windows/build_deps.sh build/windows-deps
 cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=tools/windows/mingw-w64-x86_64.cmake \
-  -DTESSALY_WINDOWS_DEPS="$PWD/build/windows-deps" -DTESSALY_HEADLESS=ON \
+  -DTESSALY_WINDOWS_DEPS="$PWD/build/windows-deps" -DTESSALY_HEADLESS=ON -DTESSALY_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Release >build/windows-configure.log 2>&1 ||
   { cat build/windows-configure.log; exit 1; }
 cmake --build build/windows -j "$jobs"

@@ -11,7 +11,7 @@ linux=build/linux-headless/bin
 windows=build/windows/bin
 cmake -S . -B build/linux-headless -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSALY_HEADLESS=ON \
   -DTESSALY_TESTS=ON >build/linux-headless-configure.log 2>&1 || { cat build/linux-headless-configure.log; exit 1; }
-cmake --build build/linux-headless -j "$(nproc)" --target tessaly-cli tessaly-cmd sprmaker \
+cmake --build build/linux-headless -j "${TESSALY_JOBS:-$(nproc)}" --target tessaly-cli tessaly-cmd sprmaker \
   tessaly_make_archives >/dev/null
 
 work=$(mktemp -d)
