@@ -1,6 +1,7 @@
 #include "archive/animation_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -10,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "archive/worker_threads.h"
 
@@ -218,6 +220,8 @@ struct Part {
   std::vector<AirFrame> frames;            // of the actions read, action after action
   std::vector<std::uint32_t> firstFrames;  // of each action, in frames
   std::list<std::string> blendTexts;       // that the frames' views show
+  // Reserved for a box on every line, so that the frames' ranges of it stay where they are.
+  std::vector<AirBox> boxes;
   std::vector<Repeat> repeats;
   std::vector<std::int32_t> actionEnds;  // the line after each action's last one
   NumberLines numbers;                   // of the actions read, with their lines
@@ -563,8 +567,8 @@ bool Reader::Frame(std::string_view line, std::int32_t number) {
 void Reader::GiveBoxes(AirFrame& frame) {
   for (int kind = 0; kind < 2; ++kind) {
     const BoxRange range = nextSet_[kind] ? next_[kind] : default_[kind];
-    (kind == 0 ? frame.clsn1First : frame.clsn2First) = range.first;
-    (kind == 0 ? frame.clsn1Count : frame.clsn2Count) = range.count;
+    (kind == 0 ? frame.clsn1 : frame.clsn2) =
+        std::span<const AirBox>(part_.boxes.data() + range.first, range.count);
     nextSet_[kind] = false;
   }
 }
@@ -670,10 +674,10 @@ const char* Reader::PlainClsnLine(const char* at, const char* end, std::int32_t 
     const char* const eol = LineEnd(at, end);
     if (eol == nullptr || !counting_ || countKind_ != kind ||
         static_cast<std::int64_t>(countRange_.count) >= countExpected_ ||
-        out_.boxes.size() >= limits_.boxes) {
+        part_.boxes.size() >= limits_.boxes) {
       return nullptr;
     }
-    out_.boxes.push_back({corners[0], corners[1], corners[2], corners[3]});
+    part_.boxes.push_back({corners[0], corners[1], corners[2], corners[3]});
     ++countRange_.count;
     return eol;
   }
@@ -745,7 +749,7 @@ void Reader::StartCount(int kind, bool isDefault, std::int32_t expected, std::in
   countDefault_ = isDefault;
   countExpected_ = expected;
   countLine_ = line;
-  countRange_ = {static_cast<std::uint32_t>(out_.boxes.size()), 0};
+  countRange_ = {static_cast<std::uint32_t>(part_.boxes.size()), 0};
 }
 
 // The four corners of a box line in any form, corners what follows its "="; false, with a note,
@@ -801,10 +805,10 @@ bool Reader::Box(std::string_view line, std::string_view rest, int kind, std::in
     });
     return true;
   }
-  if (out_.boxes.size() == limits_.boxes) {
+  if (part_.boxes.size() == limits_.boxes) {
     return Stop(std::to_string(kMostAnimationBoxes) + " boxes");
   }
-  out_.boxes.push_back({values[0], values[1], values[2], values[3]});
+  part_.boxes.push_back({values[0], values[1], values[2], values[3]});
   ++countRange_.count;
   return true;
 }
@@ -874,14 +878,15 @@ const char* FlipText(AirFlip flip) {
 namespace {
 
 // Reads the lines of text (whole lines; the first of a part after the first is a section
-// header) within limits.
-Part ReadPart(std::string_view text, const Limits& limits) {
+// header), which holds lineEnds LF bytes, within limits.
+Part ReadPart(std::string_view text, std::size_t lineEnds, const Limits& limits) {
   Part part;
   AnimationFile& file = part.file;
   Reader reader(part, limits);
   if (text.empty()) return part;
   // Most files hold a frame for every 30 bytes or more: seldom a second allocation.
   part.frames.reserve(std::min(text.size() / 30, limits.frames));
+  part.boxes.reserve(std::min(lineEnds + 1, limits.boxes));
   const char* at = text.data();
   const char* const end = at + text.size();
   // The next ";" of the text, looked for once for all the lines up to it.
@@ -927,23 +932,18 @@ std::vector<std::size_t> PartStarts(std::string_view text) {
 }
 
 // The parts as one file, as one reading of the whole text would give it: line numbers counted on
-// through the parts, box ranges moved behind the boxes before, an action that repeats the number
-// of one of an earlier part dropped with the notes of its lines, and the repeats noted. Plan and
-// Finish run once each, on one thread; between them, Place runs once for each part, on any
-// thread: the parts' boxes and actions are moved, and their frames counted on, at once.
+// through the parts, an action that repeats the number of one of an earlier part dropped with the
+// notes of its lines, and the repeats noted. The frames' lines are counted on by the threads that
+// read them (CountLinesOn); the parts' frames and boxes are moved into the file as they are.
 class Merger {
  public:
   explicit Merger(std::vector<Part>& parts)
-      : parts_(parts),
-        lineBase_(parts.size()),
-        boxBase_(parts.size()),
-        actionBase_(parts.size()),
-        dropped_(parts.size()) {}
+      : parts_(parts), lineBase_(parts.size()), dropped_(parts.size()) {}
 
-  // Where each part's lines, boxes and actions go, and which actions are dropped.
+  // Which actions are dropped, and where each part's lines go.
   void Plan() {
     std::int32_t lines = 0;
-    std::size_t boxes = 0, actions = 0;
+    std::size_t actions = 0;
     for (std::size_t k = 0; k < parts_.size(); ++k) {
       const AnimationFile& piece = parts_[k].file;
       const bool meets = std::any_of(parts_.begin(), parts_.begin() + k, [&](const Part& part) {
@@ -953,49 +953,37 @@ class Merger {
         if (Earlier(piece.actions[a].number, k) < k) dropped_[k].push_back(a);
       }
       lineBase_[k] = lines;
-      boxBase_[k] = static_cast<std::uint32_t>(boxes);
-      actionBase_[k] = actions;
       lines += piece.lines;
-      boxes += piece.boxes.size();
       actions += piece.actions.size() - dropped_[k].size();
     }
     file_.lines = lines;
     file_.readToEnd = parts_.back().file.readToEnd;
-    file_.boxes.resize(boxes);
-    file_.actions.resize(actions);
-    file_.frameBlocks.resize(parts_.size());
+    file_.actions.reserve(actions);
+    file_.frameBlocks.reserve(parts_.size());
+    file_.boxBlocks.reserve(parts_.size());
   }
 
-  // Moves the actions, boxes and frames of part k into the file.
-  void Place(std::size_t k) {
-    Part& part = parts_[k];
-    AnimationFile& piece = part.file;
-    const std::int32_t lineBase = lineBase_[k];
-    const std::uint32_t boxBase = boxBase_[k];
-    std::copy(piece.boxes.begin(), piece.boxes.end(), file_.boxes.begin() + boxBase);
-    if (lineBase != 0 || boxBase != 0) {
-      for (AirFrame& frame : part.frames) {
-        frame.line += lineBase;
-        frame.clsn1First += boxBase;
-        frame.clsn2First += boxBase;
+  // Moves the actions, frames and boxes of each part into the file, in the order of the parts.
+  void Place() {
+    for (std::size_t k = 0; k < parts_.size(); ++k) {
+      Part& part = parts_[k];
+      AnimationFile& piece = part.file;
+      // The blocks keep the frames and boxes where they are, and so the ranges of them.
+      const std::vector<AirFrame>& block = file_.frameBlocks.emplace_back(std::move(part.frames));
+      file_.boxBlocks.push_back(std::move(part.boxes));
+      auto drop = dropped_[k].begin();
+      for (std::size_t a = 0; a < piece.actions.size(); ++a) {
+        if (drop != dropped_[k].end() && *drop == a) {
+          ++drop;
+          continue;
+        }
+        AirAction& action = file_.actions.emplace_back(piece.actions[a]);
+        action.line += lineBase_[k];
+        const std::size_t first = part.firstFrames[a];
+        const std::size_t end =
+            a + 1 < piece.actions.size() ? part.firstFrames[a + 1] : block.size();
+        action.frames = std::span<const AirFrame>(block).subspan(first, end - first);
       }
-    }
-    // The block keeps the frames where they are, and so the ranges of them.
-    std::vector<AirFrame>& block = file_.frameBlocks[k];
-    block = std::move(part.frames);
-    auto to = file_.actions.begin() + static_cast<std::ptrdiff_t>(actionBase_[k]);
-    auto drop = dropped_[k].begin();
-    for (std::size_t a = 0; a < piece.actions.size(); ++a) {
-      if (drop != dropped_[k].end() && *drop == a) {
-        ++drop;
-        continue;
-      }
-      AirAction& action = piece.actions[a];
-      action.line += lineBase;
-      const std::size_t first = part.firstFrames[a];
-      const std::size_t end = a + 1 < piece.actions.size() ? part.firstFrames[a + 1] : block.size();
-      action.frames = std::span<const AirFrame>(block).subspan(first, end - first);
-      *to++ = std::move(action);
     }
   }
 
@@ -1058,8 +1046,6 @@ class Merger {
 
   std::vector<Part>& parts_;
   std::vector<std::int32_t> lineBase_;
-  std::vector<std::uint32_t> boxBase_;
-  std::vector<std::size_t> actionBase_;
   std::vector<std::vector<std::size_t>> dropped_;  // of each part, the indices of its actions
   AnimationFile file_;
 };
@@ -1074,13 +1060,29 @@ std::optional<AnimationFile> ReadInParts(std::string_view text,
                      (kMostAnimationBoxes + n - 1) / n};
   std::vector<Part> parts(n);
   std::vector<std::exception_ptr> failures(n);
+  // Each part's LF bytes, counted before it is read: the thread that reads a part counts the
+  // lines of its frames on by those of the parts before, while they are still in its cache,
+  // without waiting for those parts to be read.
+  std::vector<std::size_t> lineEnds(n);
+  std::vector<std::atomic<bool>> counted(n);
   RunOnWorkerThreads(n, [&](std::size_t k) {
+    const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
+    const std::string_view piece = text.substr(starts[k], to - starts[k]);
+    lineEnds[k] = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    counted[k].store(true, std::memory_order_release);
     try {
-      const std::size_t to = k + 1 < n ? starts[k + 1] : text.size();
-      parts[k] = ReadPart(text.substr(starts[k], to - starts[k]), share);
+      parts[k] = ReadPart(piece, lineEnds[k], share);
     } catch (...) {
       failures[k] = std::current_exception();
+      return;
     }
+    // The parts before this one were begun before it, and count their LF bytes first.
+    std::int32_t lineBase = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+      while (!counted[j].load(std::memory_order_acquire)) std::this_thread::yield();
+      lineBase += static_cast<std::int32_t>(lineEnds[j]);
+    }
+    for (AirFrame& frame : parts[k].frames) frame.line += lineBase;
   });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
@@ -1091,7 +1093,7 @@ std::optional<AnimationFile> ReadInParts(std::string_view text,
   }
   Merger merger(parts);
   merger.Plan();
-  RunOnWorkerThreads(n, [&](std::size_t k) { merger.Place(k); });
+  merger.Place();
   return merger.Finish();
 }
 
@@ -1106,10 +1108,11 @@ AnimationFile AnimationFromBytes(std::span<const std::uint8_t> bytes) {
     if (std::optional<AnimationFile> file = ReadInParts(text, starts)) return std::move(*file);
   }
   std::vector<Part> whole(1);
-  whole[0] = ReadPart(text, Limits());
+  whole[0] = ReadPart(text, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')),
+                      Limits());
   Merger merger(whole);
   merger.Plan();
-  merger.Place(0);
+  merger.Place();
   return merger.Finish();
 }
 

@@ -62,9 +62,8 @@ struct AirFrame {
   std::uint16_t blendSource = 256, blendDest = 256;  // of Alpha, each 0 to 256
   std::string_view blendText;  // upper case, as written; empty for none (held by the file)
   double xscale = 1, yscale = 1, angle = 0;  // angle in degrees
-  // The frame's boxes: ranges of AnimationFile::boxes, which frames of one default share.
-  std::uint32_t clsn1First = 0, clsn1Count = 0;
-  std::uint32_t clsn2First = 0, clsn2Count = 0;
+  // The frame's hit and hurt boxes, held by the file; the frames of one default share theirs.
+  std::span<const AirBox> clsn1, clsn2;
   std::int32_t line = 0;  // 1-based line number of the frame in the file
 };
 
@@ -88,8 +87,8 @@ struct AirNote {
   std::string text;  // what was passed over or odd, for a person
 };
 
-// The actions' frames are ranges of frameBlocks, and the frames' blend texts views of blendTexts,
-// which a move keeps in place: a file is moved, never copied.
+// The actions' frames are ranges of frameBlocks, the frames' boxes ranges of boxBlocks and their
+// blend texts views of blendTexts, which a move keeps in place: a file is moved, never copied.
 struct AnimationFile {
   AnimationFile() = default;
   AnimationFile(AnimationFile&&) = default;
@@ -98,23 +97,17 @@ struct AnimationFile {
   AnimationFile& operator=(const AnimationFile&) = delete;
 
   std::vector<AirAction> actions;  // in the order of the file
-  // Where the actions' frames are held, read through AirAction::frames: a block for each part of
-  // the file that was read at once.
+  // Where the actions' frames and the frames' boxes are held, read through AirAction::frames and
+  // AirFrame::clsn1 and clsn2: a block of each for each part of the file that was read at once.
   std::vector<std::vector<AirFrame>> frameBlocks;
+  std::vector<std::vector<AirBox>> boxBlocks;
   // The texts the frames' blendText views show: a list, whose texts stay in place as it grows.
   std::list<std::string> blendTexts;
-  std::vector<AirBox> boxes;
   std::vector<AirNote> notes;   // the first kMostAnimationNotes, in the order of the file
   std::size_t notesBeyond = 0;  // notes that were not kept
   std::int32_t lines = 0;       // lines read
   bool readToEnd = true;        // false: a bound was reached and the rest was not read
 
-  std::span<const AirBox> Clsn1(const AirFrame& frame) const {
-    return std::span(boxes).subspan(frame.clsn1First, frame.clsn1Count);
-  }
-  std::span<const AirBox> Clsn2(const AirFrame& frame) const {
-    return std::span(boxes).subspan(frame.clsn2First, frame.clsn2Count);
-  }
   // The action of that number, or nullptr.
   const AirAction* Action(std::int32_t number) const;
 };

@@ -10,7 +10,6 @@
 #include "archive/png_image.h"
 #include "archive/replaced_images.h"
 #include "archive/sprite_picture.h"
-#include "platform/file_stamp.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -198,38 +197,11 @@ std::vector<platform::FileFailure> SavePlanned(
   return failures;
 }
 
-// The image files of the user's own that rows take their pictures from (Change PCX, Add images)
-// and that are there: no export writes over one.
-std::vector<platform::FileStamp> OwnImageFiles(const SpriteList& rows) {
-  std::vector<platform::FileStamp> files;
-  for (int row = 0; row < rows.RowCount(); ++row) {
-    const std::string folder = rows.Text(row, Column::PcxPath);
-    if (folder.empty()) continue;
-    if (auto stamp = platform::StampOf(folder + rows.Text(row, Column::PcxName))) {
-      files.push_back(*stamp);
-    }
-  }
-  return files;
-}
-
-// Whether path is one of own, however either is spelt.
-bool IsOwnImageFile(const std::vector<platform::FileStamp>& own, const std::string& path) {
-  if (own.empty()) return false;
-  const std::optional<platform::FileStamp> there = platform::StampOf(path);
-  return there && std::any_of(own.begin(), own.end(), [&](const platform::FileStamp& file) {
-           return file.device == there->device && file.inode == there->inode;
-         });
-}
-
 // Why row gets no PNG file at path: it would replace an image file of the user's own, or its
 // sprite is RLE5, which is not decoded. A row's image file of its own gives its picture.
 std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& rows, int row,
-                                  const std::string& path,
-                                  const std::vector<platform::FileStamp>& own) {
-  if (IsOwnImageFile(own, path)) {
-    return "its PNG file would replace " + path +
-           ", an image file of your own that a sprite takes its picture from";
-  }
+                                  const std::string& path, const OwnImageFiles& own) {
+  if (own.RowOf(path)) return OwnImageFiles::Refusal("PNG", path);
   if (!rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
   std::optional<std::string> notPcx = NotPcx(archive, rows, row);
   if (!notPcx) return std::nullopt;
@@ -244,7 +216,7 @@ std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& r
 // its PNG file, and why it gets none (nothing when it gets one).
 void ForEachPngRow(const SffArchive& archive, const SpriteList& rows, const std::string& folder,
                    const std::function<void(int, std::string, std::optional<std::string>)>& take) {
-  const std::vector<platform::FileStamp> own = OwnImageFiles(rows);
+  const OwnImageFiles own(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
     std::optional<std::string> path = PngExportPath(rows, folder, row);
     if (!path) continue;
@@ -331,6 +303,9 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
                                                  const std::string& folder, int row) {
   const std::optional<std::string> path = ExportPath(rows, folder, row);
   if (!path) return std::nullopt;
+  const OwnImageFiles own(rows);
+  if (own.RowFollowed(archive, rows, folder, row)) return std::nullopt;
+  if (own.RowOf(*path)) return platform::FileFailure{*path, OwnImageFiles::Refusal("PCX", *path)};
   std::vector<std::uint8_t> image;
   return SaveSprite(archive, SpriteOrReason(archive, rows, row), *path, image);
 }
@@ -348,12 +323,18 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
                                               ExportControl& control) {
   Planned planned;
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
+  const OwnImageFiles own(rows);
   for (int row = 0; row < rows.RowCount(); ++row) {
     if (const std::string& name = converted[static_cast<std::size_t>(row)]; !name.empty()) {
       // A picture of colours of its own is named by RowsNotPcx, not written.
       if (NotPcx(archive, rows, row)) continue;
-      planned.paths.push_back(folder + name);
+      const std::string path = folder + name;
+      planned.paths.push_back(path);
       planned.rowOf.push_back(row);
+      if (own.RowOf(path)) {
+        planned.sprites.push_back(OwnImageFiles::Refusal("PCX", path));
+        continue;
+      }
       planned.sprites.push_back(
           ConvertedImage{rows.Text(row, Column::PcxPath) + rows.Text(row, Column::PcxName),
                          rows.Text(row, Column::PalType) == "1"});
@@ -361,9 +342,14 @@ std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const S
     }
     std::optional<std::string> path = ExportPath(rows, folder, row);
     if (!path || NotPcx(archive, rows, row)) continue;
+    // The user's own file, which a row of the same image takes as the row whose file it is does
+    // (the parameter file names it for both): kept as it is.
+    if (own.RowFollowed(archive, rows, folder, row)) continue;
+    const bool ownFile = own.RowOf(*path).has_value();
     planned.paths.push_back(std::move(*path));
     planned.rowOf.push_back(row);
-    planned.sprites.push_back(SpriteOrReason(archive, rows, row));
+    planned.sprites.push_back(ownFile ? OwnImageFiles::Refusal("PCX", planned.paths.back())
+                                      : SpriteOrReason(archive, rows, row));
   }
   return SavePlanned(
       archive, rows, folder, planned, archive.Version == 2,

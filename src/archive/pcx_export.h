@@ -67,14 +67,20 @@ std::optional<std::string> ExportPath(const SpriteList& rows, const std::string&
 
 // Writes the sprite image of row to folder + its PCX Name (folder ends with the separator),
 // replacing a file of that name. A row with a replacement PCX file, or with no PCX Name (a
-// subfile the chain never reached), writes nothing. Returns nothing on success.
+// subfile the chain never reached), writes nothing; nor does a row whose file that is an image
+// file of the user's own that a row takes its picture from (OwnImageFiles): nothing for a row that
+// takes it (OwnImageFiles::RowFollowed), a failure for any other. Returns nothing on success.
 std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, const SpriteList& rows,
                                                  const std::string& folder, int row);
 
 // SavePcxFile for every row in list order but those NotPcx names (no failure: the caller names
 // them), the files written from several threads (WriteInParallel) while the calling thread calls
 // yield so that the window stays alive. A file that several rows name (a sprite and those linked to
-// it) is made and written once. The writers together hold at most kWritersMemory of decoded sprites
+// it) is made and written once. No file is written over an image file of the user's own that a
+// row takes its picture from (OwnImageFiles), however its path is spelt: a row of the same image
+// whose file it would be takes it as it is (OwnImageFiles::RowFollowed), and any other file that
+// would replace it fails, a row's file or the PCX file a row's PNG file becomes. The
+// writers together hold at most kWritersMemory of decoded sprites
 // and their encoded files at a time, by what each sprite's size says before it is decoded. A
 // failing row does not stop the others; the failures come back in list order for the window to show
 // once. When the rows are replaced or removed during a yield, the export stops there, and that is

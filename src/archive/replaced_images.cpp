@@ -63,6 +63,66 @@ bool ShowsItsOwnImage(const SffArchive& archive, const SpriteList& rows, int row
 
 }  // namespace
 
+OwnImageFiles::OwnImageFiles(const SpriteList& rows) {
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    const std::string folder = rows.Text(row, Column::PcxPath);
+    if (folder.empty()) continue;
+    const std::string name = rows.Text(row, Column::PcxName);
+    if (auto stamp = platform::StampOf(folder + name)) {
+      files_.push_back({*stamp, mdlGlobal::UpperAscii(name), row});
+    }
+  }
+  // By name, each name's rows in list order.
+  std::stable_sort(files_.begin(), files_.end(),
+                   [](const File& a, const File& b) { return a.upperName < b.upperName; });
+}
+
+std::optional<int> OwnImageFiles::RowOf(const std::string& path) const {
+  File named;
+  named.upperName = mdlGlobal::UpperAscii(mdlGlobal::FileNameOf(path));
+  const auto [first, last] =
+      std::equal_range(files_.begin(), files_.end(), named,
+                       [](const File& a, const File& b) { return a.upperName < b.upperName; });
+  if (first == last) return std::nullopt;
+  const std::optional<platform::FileStamp> there = platform::StampOf(path);
+  if (!there) return std::nullopt;
+  std::optional<int> row;
+  for (auto file = first; file != last; ++file) {
+    if (file->stamp.device == there->device && file->stamp.inode == there->inode &&
+        (!row || file->row < *row)) {
+      row = file->row;
+    }
+  }
+  return row;
+}
+
+std::optional<int> OwnImageFiles::RowWhoseFile(const SpriteList& rows, const std::string& folder,
+                                               int row) const {
+  const std::string name = rows.Text(row, Column::PcxName);
+  if (files_.empty() || name.empty() || !rows.Text(row, Column::PcxPath).empty()) {
+    return std::nullopt;
+  }
+  return RowOf(folder + name);
+}
+
+std::optional<int> OwnImageFiles::RowFollowed(const SffArchive& archive, const SpriteList& rows,
+                                              const std::string& folder, int row) const {
+  const std::optional<int> fileRow = RowWhoseFile(rows, folder, row);
+  if (!fileRow) return std::nullopt;
+  const std::optional<std::size_t> mine = SpriteOfRow(archive, rows, row);
+  const std::optional<std::size_t> theirs = SpriteOfRow(archive, rows, *fileRow);
+  if (!mine || !theirs || archive.SpriteTable[*mine].ImageOf < 0 ||
+      archive.SpriteTable[*mine].ImageOf != archive.SpriteTable[*theirs].ImageOf) {
+    return std::nullopt;
+  }
+  return fileRow;
+}
+
+std::string OwnImageFiles::Refusal(const std::string& kind, const std::string& path) {
+  return "its " + kind + " file would replace " + path +
+         ", an image file of your own that a sprite takes its picture from";
+}
+
 bool IsConvertedImage(const SpriteList& rows, int row) {
   return !rows.Text(row, Column::PcxPath).empty() && !IsPcxName(rows.Text(row, Column::PcxName));
 }

@@ -20,6 +20,7 @@
 #include "archive/sprite_list.h"
 #include "archive/sprite_picture.h"
 #include "archive/sprite_rows.h"
+#include "platform/file_stamp.h"
 
 namespace tessaly::mdlMain {
 
@@ -32,6 +33,36 @@ bool IsConvertedImage(const SpriteList& rows, int row);
 // type, followed by "_2", "_3", ... and ".pcx". The same rows give the same names, so the export
 // and a parameter file written later agree.
 std::vector<std::string> ConvertedPcxNames(const SpriteList& rows);
+
+// The image files of the user's own that rows take their pictures from and that are there, each
+// known by its device and inode, so that any spelling of its path finds it: no export writes over
+// one. A row whose exported file one of them would be takes that file, as the row whose file it is
+// does, when the two showed the same image of the archive (a link to a replaced sprite, whose
+// shared exported file the user edited in the work folder and gave back).
+class OwnImageFiles {
+ public:
+  explicit OwnImageFiles(const SpriteList& rows);
+  // The first row that takes its picture from the file at path, however spelt; nothing when it
+  // is none of them. Looks at the file only when its name is one of theirs (in any letter case).
+  std::optional<int> RowOf(const std::string& path) const;
+  // The row whose file the exported file of row in folder (its PCX Name there) is: row takes its
+  // picture from that file too. Nothing for a row with a file of its own or no PCX Name.
+  std::optional<int> RowWhoseFile(const SpriteList& rows, const std::string& folder, int row) const;
+  // RowWhoseFile, when that row's sprite showed the same image as row's (the same subfile's
+  // data): the row that row follows. Nothing otherwise.
+  std::optional<int> RowFollowed(const SffArchive& archive, const SpriteList& rows,
+                                 const std::string& folder, int row) const;
+  // Why no file of kind ("PCX", "PNG") is written at path, one of them.
+  static std::string Refusal(const std::string& kind, const std::string& path);
+
+ private:
+  struct File {
+    platform::FileStamp stamp;
+    std::string upperName;
+    int row = -1;
+  };
+  std::vector<File> files_;
+};
 
 // picture as the palette indices a row takes: with shared, onto the palette of the rows of
 // PalType 1 (a version-1 archive's shared palette, when it is in the file; a version-2 archive's

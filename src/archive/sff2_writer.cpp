@@ -17,11 +17,13 @@
 #include "archive/number_helpers.h"
 #include "archive/palette_mapping.h"
 #include "archive/png_image.h"
+#include "archive/replaced_images.h"
 #include "archive/rle8.h"
 #include "archive/sff2_reader.h"
 #include "archive/sff_identification.h"
 #include "archive/sprite_decoder.h"
 #include "archive/sprite_picture.h"
+#include "archive/text_helpers.h"
 
 namespace tessaly::mdlMain {
 namespace {
@@ -328,12 +330,27 @@ std::vector<RowSprite> RowsInArchiveOrder(const SffArchive& archive, const Sprit
   return order;
 }
 
-std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList& rows, Plan& plan) {
+std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList& rows,
+                                    const std::string& folder, Plan& plan) {
   const std::vector<RowSprite> order = RowsInArchiveOrder(archive, rows);
-  // The sprite each node takes from the archive: none for a replaced image.
-  std::vector<std::optional<std::size_t>> taken(order.size());
+  std::vector<std::size_t> nodeOfRow(static_cast<std::size_t>(rows.RowCount()), kAdded);
   for (std::size_t n = 0; n < order.size(); ++n) {
-    if (rows.Text(order[n].row, Column::PcxPath).empty()) taken[n] = order[n].sprite;
+    nodeOfRow[static_cast<std::size_t>(order[n].row)] = n;
+  }
+  // The sprite each node takes from the archive: none for a replaced image, nor for a row that
+  // follows the row whose file its exported file in the folder is (OwnImageFiles::RowFollowed):
+  // the node of that row.
+  const OwnImageFiles own(rows);
+  std::vector<std::optional<std::size_t>> taken(order.size());
+  std::vector<std::optional<std::size_t>> follows(order.size());
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    if (!rows.Text(order[n].row, Column::PcxPath).empty()) continue;
+    const std::optional<int> fileRow = own.RowFollowed(archive, rows, folder, order[n].row);
+    if (fileRow && nodeOfRow[static_cast<std::size_t>(*fileRow)] != kAdded) {
+      follows[n] = nodeOfRow[static_cast<std::size_t>(*fileRow)];
+    } else {
+      taken[n] = order[n].sprite;
+    }
   }
   // For each stretch of stored data that nodes take from the archive, the node that stores it:
   // that of the sprite whose own data it is, else the first.
@@ -354,6 +371,11 @@ std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList&
     auto refuse = [row](std::string why) { return Sff2Refusal{row, std::move(why)}; };
     if (auto why = NumbersOf(rows, row, node)) return refuse(*why);
     const std::optional<std::size_t> index = taken[n];
+    if (follows[n] && *follows[n] < kLinkable) {
+      node.link = static_cast<std::int64_t>(*follows[n]);
+      pendingLinks.push_back(n);
+      continue;
+    }
     if (index) {
       const std::size_t owner = owners.at(DataOf(archive.SpriteTable[*index]));
       if (owner != n && owner < kLinkable) node.link = static_cast<std::int64_t>(owner);
@@ -376,14 +398,17 @@ std::optional<Sff2Refusal> MakePlan(const SffArchive& archive, const SpriteList&
         continue;
       }
     }
+    // A row that follows another beyond the reach of a link stores that row's picture itself.
+    const int pictureRow = follows[n] ? order[*follows[n]].row : row;
     SpritePicture picture;
-    if (auto why = PictureOfRow(archive, rows, row, picture)) return refuse(*why);
-    const bool toDefault = !index && rows.Text(row, Column::PalType) == "1";
+    if (auto why = PictureOfRow(archive, rows, pictureRow, picture)) return refuse(*why);
+    const bool toDefault = !index && rows.Text(pictureRow, Column::PalType) == "1";
     Bytes& bytes = plan.storage.emplace_back();
     if (auto why = StorePicture(picture, toDefault, palettes, node, bytes)) return refuse(*why);
     node.data = bytes;
   }
-  // A version-1 link shows its target's picture, colours included.
+  // A version-1 link, and a row that follows another's file, shows its target's picture, colours
+  // included.
   for (std::size_t n : pendingLinks) {
     SpriteNode& node = plan.sprites[n];
     const SpriteNode& owner = plan.sprites[static_cast<std::size_t>(node.link)];
@@ -468,7 +493,7 @@ Sff2WriteResult WriteSff2(const std::string& path, const SffArchive& archive,
   Sff2WriteResult result;
   try {
     Plan plan;
-    if (auto refused = MakePlan(archive, rows, plan)) {
+    if (auto refused = MakePlan(archive, rows, mdlGlobal::FolderOf(path), plan)) {
       result.refused = std::move(refused);
       return result;
     }

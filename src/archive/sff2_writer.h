@@ -20,6 +20,11 @@
 //   link again) stores its picture (sprite_picture.h): palette indices as the smallest of raw,
 //   RLE8 and LZ5, colours of its own as PNG (RGB when every pixel is opaque, else RGBA).
 //
+// A row whose exported file in the folder of the new archive is an image file of the user's own
+// that another row of the same image takes its picture from (a link to a replaced sprite, whose
+// file the user edited there and gave back; OwnImageFiles) shows that row's new picture, linked
+// to it.
+//
 // The palette of a stored picture: a version-1 archive's shared palette is palette group 1,
 // item 1 of the new archive. A replaced image of a row with PalType 1 whose colours all lie in
 // that default palette (a version-2 archive's group 1, item 1, or else its first palette) uses

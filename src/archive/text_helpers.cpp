@@ -14,8 +14,10 @@ std::size_t NameStart(std::string_view path) {
   const std::size_t cut = path.find_last_of(platform::kPathSeparators);
   if (cut != std::string_view::npos) return cut + 1;
 #ifdef _WIN32
-  const char drive = static_cast<char>(path.empty() ? 0 : path[0] | 0x20);
-  if (path.size() >= 2 && path[1] == ':' && drive >= 'a' && drive <= 'z') return 2;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    return 2;
+  }
 #endif
   return 0;
 }

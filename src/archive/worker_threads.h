@@ -12,9 +12,10 @@ namespace tessaly::mdlMain {
 // The most threads kept, the calling one aside.
 inline constexpr unsigned kMostWorkerThreads = 15;
 
-// Runs job(0) ... job(count - 1), each once, on the kept threads and the calling one, in any
-// order and at once; returns when all have run. job must not throw. While another thread runs
-// jobs (or from within a job), every job runs on the calling thread, one after the other.
+// Runs job(0) ... job(count - 1), each once, on the kept threads and the calling one at once;
+// returns when all have run. The jobs are taken in the order of their numbers, so a job may wait
+// for what an earlier one does before it waits for anything. job must not throw. While another
+// thread runs jobs (or from within a job), every job runs on the calling thread, in order.
 void RunOnWorkerThreads(std::size_t count, const std::function<void(std::size_t)>& job);
 
 }  // namespace tessaly::mdlMain

@@ -102,28 +102,35 @@ std::variant<std::string, platform::FileFailure> ParameterFileText(const std::st
   lines.Add(sffName);
   const int n = rows.RowCount();
   const std::vector<std::string> converted = ConvertedPcxNames(rows);
-  const std::optional<platform::FileStamp> makerFolder = FolderStamp(mdlGlobal::FolderOf(path));
+  const std::string makerFolderPath = mdlGlobal::FolderOf(path);
+  const std::optional<platform::FileStamp> makerFolder = FolderStamp(makerFolderPath);
+  const OwnImageFiles own(rows);
   std::optional<ImagePalette> before;
   int entries = 0;
   for (int row = 0; row < n; ++row) {
     // An entry without a PCX file would end the archive maker's run with no SFF file at all.
     if (rows.NamesNoImage(row)) continue;
+    // A row whose exported file here is an image file of the user's own (a link to a replaced
+    // sprite, whose file the user edited here) takes it as the row whose file it is does: named
+    // alike, so that the archive maker links the two, and with that row's palette type.
+    const int source = own.RowWhoseFile(rows, makerFolderPath, row).value_or(row);
     // A converted image file is the PCX file the export writes for it beside the others.
-    const std::string& convertedName = converted[static_cast<std::size_t>(row)];
-    const std::string folder = rows.Text(row, Column::PcxPath);
-    const std::string pcx =
-        !convertedName.empty() ? convertedName
-        : folder.empty()       ? rows.Text(row, Column::PcxName)
-                               : PathForMaker(folder, rows.Text(row, Column::PcxName), makerFolder);
+    const std::string& convertedName = converted[static_cast<std::size_t>(source)];
+    const std::string folder = rows.Text(source, Column::PcxPath);
+    const std::string name = rows.Text(source, Column::PcxName);
+    const std::string pcx = !convertedName.empty() ? convertedName
+                            : folder.empty()       ? name
+                                                   : PathForMaker(folder, name, makerFolder);
     const std::string what = "the PCX file of row " + std::to_string(row + 1);
     if (HoldsLineBreak(pcx)) return refuse(what);
     if (auto why = platform::RoundTripRefusal(pcx, page)) return refuse_name(what, pcx, *why);
     // A converted image carries the shared palette for a row of PalType 1, else its own.
-    std::optional<ImagePalette> image = rows.ExportedPalette(row);
+    std::optional<ImagePalette> image = rows.ExportedPalette(source);
+    const std::string palType = rows.Text(source, Column::PalType);
     if (!convertedName.empty()) {
-      image = rows.Text(row, Column::PalType) == "1" ? ImagePalette::Appended : ImagePalette::Own;
+      image = palType == "1" ? ImagePalette::Appended : ImagePalette::Own;
     }
-    if (NeedsOptionBlock(++entries, rows.Text(row, Column::PalType), image, before)) {
+    if (NeedsOptionBlock(++entries, palType, image, before)) {
       lines.Add("#");
       lines.Add("1");
       lines.Add("1");

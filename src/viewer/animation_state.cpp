@@ -80,8 +80,8 @@ ShownFrame AnimationState::Draw(const SffArchive& archive, const SpriteList& row
     shown.missing = DrawOne(archive, rows, *shown.air, look, 256, first, shown.row);
     if (look.boxes) {
       const FramePlace place{kDefaultAxisPointX, kDefaultAxisPointY, look.zoom};
-      DrawBoxes(Surface, file_.Clsn2(*shown.air), kHurtBoxColor, *shown.air, place);
-      DrawBoxes(Surface, file_.Clsn1(*shown.air), kHitBoxColor, *shown.air, place);
+      DrawBoxes(Surface, shown.air->clsn2, kHurtBoxColor, *shown.air, place);
+      DrawBoxes(Surface, shown.air->clsn1, kHitBoxColor, *shown.air, place);
     }
   }
   drawAxis(Surface, kDefaultAxisPointX, kDefaultAxisPointY, kWhite, kBlack, look.background);

@@ -48,8 +48,8 @@ std::string Summary(const AnimationFile& file) {
       if (frame.xscale != 1 || frame.yscale != 1)
         out << " x" << frame.xscale << "," << frame.yscale;
       if (frame.angle != 0) out << " a" << frame.angle;
-      if (frame.clsn1Count > 0) out << " c1=" << Boxes(file.Clsn1(frame));
-      if (frame.clsn2Count > 0) out << " c2=" << Boxes(file.Clsn2(frame));
+      if (!frame.clsn1.empty()) out << " c1=" << Boxes(frame.clsn1);
+      if (!frame.clsn2.empty()) out << " c2=" << Boxes(frame.clsn2);
       separator = " | ";
     }
     out << "\n";

@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "archive/sff_loader.h"
 #include "archive/sprite_rows.h"
+#include "platform/paths.h"
 #include "support/character_folder.h"
 #include "support/hostile_archives.h"
 #include "support/pcx_writer.h"
+#include "support/png_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
 
@@ -173,6 +176,56 @@ TEST(PcxExport, RowsWithAReplacementFileOrNoNameWriteNothing) {
   // Only the linked row 3 wrote the shared name.
   EXPECT_TRUE(std::filesystem::exists(folder / "h_00000_00002.pcx"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
+// Files of the user's own in the work folder, each a row's image: under row 2's exported name,
+// which its link, row 3, names too (its folder spelt otherwise); under the name of row 4's, a link
+// to another sprite than row 5's, whose image it is; under the name of the PCX file that row 0's
+// PNG file becomes. No writer, one or eight, and no single export writes over any: the link of the
+// same image takes the file as its target does, the other two fail with the reason.
+TEST(PcxExport, NoFileIsWrittenOverAnImageFileThatARowTakesItsPictureFrom) {
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    ThreeKinds sff;
+    sff.Add(OwnPaletteImage(4), 0, "h_00000_00004.pcx");
+    sff.ListAll();
+    testing::TempFolder folder;
+    const Bytes mine = OwnPaletteImage(9);
+    for (const char* name : {"h_00000_00002.pcx", "h_00000_00001.pcx", "art.png.pcx"}) {
+      ASSERT_FALSE(platform::WriteWholeFile(folder / name, mine));
+    }
+    ASSERT_FALSE(platform::WriteWholeFile(
+        folder / "art.png", testing::PngFileOf({testing::PngColor::Rgba}, 1, 1,
+                                               std::vector<std::uint16_t>{1, 2, 3, 255})));
+    const std::string sep(1, platform::kPathSeparator);
+    auto take = [&](int row, const std::string& folderText, const std::string& name) {
+      sff.rows.SetText(row, Column::PcxPath, folderText);
+      sff.rows.SetText(row, Column::PcxName, name);
+    };
+    take(2, folder.Path() + "." + sep, "h_00000_00002.pcx");
+    take(5, folder.Path(), "h_00000_00001.pcx");
+    take(0, folder.Path(), "art.png");
+    take(1, folder.Path(), "art.png.pcx");
+    ExportControl control{threads};
+    const auto failures = SaveAllPcx(
+        sff.archive, sff.rows, folder.Path(), [] {}, control);
+    ASSERT_EQ(failures.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const std::string path = folder / (k == 0 ? "art.png.pcx" : "h_00000_00001.pcx");
+      EXPECT_EQ(failures[k].path, path);
+      EXPECT_EQ(failures[k].reason,
+                "its PCX file would replace " + path +
+                    ", an image file of your own that a sprite takes its picture from");
+    }
+    EXPECT_FALSE(SavePcxFile(sff.archive, sff.rows, folder.Path(), 3));
+    EXPECT_TRUE(SavePcxFile(sff.archive, sff.rows, folder.Path(), 4));
+    for (const char* name : {"h_00000_00002.pcx", "h_00000_00001.pcx", "art.png.pcx"}) {
+      EXPECT_EQ(ReadBytes(folder / name), mine) << name;
+    }
+    EXPECT_EQ(testing::FileNamesIn(folder.Path()),
+              (std::set<std::string>{"art.png", "art.png.pcx", "h_00000_00001.pcx",
+                                     "h_00000_00002.pcx"}));
+  }
 }
 
 TEST(PcxExport, RowsWithoutImageDataAreReportedAndTheOthersWritten) {

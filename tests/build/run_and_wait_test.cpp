@@ -88,15 +88,6 @@ pid_t ParentOf(pid_t pid) {
   ::CloseHandle(snapshot);
   return parent;
 }
-
-// Has ended, or ends within a time no machine needs: a job's processes are ended one by one.
-bool HasEnded(pid_t pid) {
-  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return true;
-  const bool ended = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return ended;
-}
 #else
 // The parent of a process, from "PID (NAME) STATE PPID ..." in /proc/PID/stat; 0 when it is gone.
 pid_t ParentOf(pid_t pid) {
@@ -108,13 +99,6 @@ pid_t ParentOf(pid_t pid) {
   pid_t parent = 0;
   rest >> state >> parent;
   return parent;
-}
-
-// Gone, or a zombie that only waits for a reaper outside this test.
-bool HasEnded(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  return !std::getline(file, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
 }
 #endif
 
@@ -150,7 +134,12 @@ TEST(RunAndWait, EndingTheInterpreterEndsTheMakerBeforeTheWaitReturns) {
   ASSERT_TRUE(RunAndWait("hero_SFFBuild.bat", folder.Path(), 0, kInterpreter, doEvents,
                          std::chrono::milliseconds(2)));
   ASSERT_NE(maker, 0);
-  EXPECT_TRUE(HasEnded(maker));
+#ifdef _WIN32
+  // Ended by the job objects, one by one, once the interpreter is.
+  EXPECT_TRUE(testing::HasEnded(maker, std::chrono::seconds(10)));
+#else
+  EXPECT_TRUE(testing::HasEnded(maker));
+#endif
   EXPECT_EQ(testing::ReadText(folder / "hero.sff"), "older archive");
   EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"), "older log");
   std::vector<std::string> names;

@@ -17,6 +17,9 @@
 #include <filesystem>
 
 #include "archive/image_file.h"
+#include "archive/pcx_encoder.h"
+#include "archive/sff_loader.h"
+#include "archive/sprite_picture.h"
 #include "mainwin/frm_main.h"
 #include "mainwin/frm_path.h"
 #include "mainwin/program.h"
@@ -24,11 +27,13 @@
 #include "mainwin/sprite_list_model.h"
 #include "mainwin/sprite_list_view.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/main_window_fixture.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
 #include "support/sff_writer.h"
 #include "support/temp_folder.h"
+#include "support/tool_run.h"
 #include "support/window_controls.h"
 #include "viewer/frm_pcx.h"
 
@@ -182,6 +187,63 @@ TEST_F(ImagesInTest, AddImagesAddsRowsAndReplacesNamedOnesAfterOneQuestion) {
   // Sorted as the list's key sorts: shared-palette sprites first, by group and item.
   EXPECT_LT(RowOf("0", "2"), added);
   EXPECT_GT(sketch, added);
+}
+
+// Sprite 0,1's file of Save All PCX, edited in the work folder and made its image by Change PCX:
+// Save All PCX and Build as version 2 into that folder keep the file as it is, and the link to
+// 0,1, whose exported file it is as well, takes it as 0,1 does (Make Text names it alike for both,
+// so that the archive maker links them).
+TEST_F(ImagesInTest, NoExportWritesOverAnEditedFileOfTheWorkFolderAndTheLinkTakesItToo) {
+  const std::string work = folder_ / "work/";
+  std::filesystem::create_directory(work);
+  auto saveAllPcx = [&] {
+    AnswerFolderDialog(work, true);
+    prompts_.Answer(MessageAnswer::Ok);
+    window_->SaveAllPcxCommand();
+    EXPECT_EQ(LastMessage(), "全PCXが出力されました。");
+  };
+  saveAllPcx();
+  const std::string edited = work + "hero_00000_00001.pcx";
+  SpritePicture picture;
+  ASSERT_FALSE(ReadImageFile(edited, picture));
+  std::reverse(picture.cells.begin(), picture.cells.end());
+  std::vector<std::uint8_t> bytes;
+  ASSERT_FALSE(
+      EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, bytes));
+  ASSERT_FALSE(platform::WriteWholeFile(edited, bytes));
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(RowOf("0", "1"));
+  prompts_.ChooseFile(Q(edited));
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
+  ASSERT_EQ(program_.rows.Text(RowOf("0", "1"), Column::PcxPath), work);
+
+  saveAllPcx();
+  EXPECT_EQ(testing::ReadBytes(edited), bytes);
+  prompts_.ChooseFile(Q(work + "hero_SFF.txt"));
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->MakeText();
+  const std::string text = testing::ReadText(work + "hero_SFF.txt");
+  for (const char* item : {"1", "2"}) {
+    EXPECT_NE(text.find("\r\nhero_00000_00001.pcx\r\n0\r\n" + std::string(item) + "\r\n"),
+              std::string::npos)
+        << text;
+  }
+
+  prompts_.Answer(MessageAnswer::Ok);  // the announcement
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);  // how it ended
+  Control<QMenu>(*window_, "buildMenu").actions()[1]->trigger();
+  EXPECT_EQ(testing::ReadBytes(edited), bytes);
+  SffArchive archive;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work + "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (rows.Text(row, Column::GroupNo) != "0" || rows.Text(row, Column::ItemNo) == "0") continue;
+    SpritePicture built;
+    ASSERT_FALSE(PictureOfRow(archive, rows, row, built));
+    EXPECT_EQ(built.cells, picture.cells) << rows.Text(row, Column::ItemNo);
+  }
 }
 
 }  // namespace

@@ -27,17 +27,10 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-#ifdef _WIN32
-// The process has ended, or ends within a time no machine needs: a job's processes are ended
-// one by one.
-bool ProcessEnds(pid_t pid) {
-  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return true;
-  const bool ended = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return ended;
-}
+// More than any machine takes to end a process that the system was asked to end.
+constexpr std::chrono::seconds kEndTime{10};
 
+#ifdef _WIN32
 // What a console control event that a test sends to a process group can do here. Wine (8) sends
 // none to a process group (GenerateConsoleCtrlEvent fails), and a process without a console can
 // send none at all.
@@ -60,24 +53,13 @@ bool GroupGone(pid_t leader) {
   return true;
 }
 
-// Gone, or ended and not yet reaped.
-bool ProcessGone(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  return !std::getline(file, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
-}
-
-// The whole group, or the process, is gone, or goes within a time no machine needs: a process
-// that was sent SIGKILL still takes a moment to end.
-bool Within10Seconds(bool (*gone)(pid_t), pid_t pid) {
-  for (int i = 0; i < 1000 && !gone(pid); ++i) std::this_thread::sleep_for(milliseconds(10));
-  return gone(pid);
-}
+// The whole group is gone, or goes within a time no machine needs: a process that was sent
+// SIGKILL still takes a moment to end.
 bool GroupEnds(pid_t leader) {
-  return Within10Seconds(GroupGone, leader);
-}
-bool ProcessEnds(pid_t pid) {
-  return Within10Seconds(ProcessGone, pid);
+  for (int i = 0; i < 1000 && !GroupGone(leader); ++i) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return GroupGone(leader);
 }
 #endif
 
@@ -152,7 +134,7 @@ TEST(EndSignals, EndProcessGroupWaitsForTheLeaderThenEndsWhatIsLeftOfTheGroup) {
     const auto start = Clock::now();
     EndProcessGroup(leader, SIGTERM, c.grace);
     const auto took = Clock::now() - start;
-    EXPECT_TRUE(ProcessEnds(group.child));
+    EXPECT_TRUE(testing::HasEnded(group.child, kEndTime));
 #ifdef _WIN32
     group.leader.Wait();
     // The job's end gives what it ended the exit code of the signal.
@@ -183,7 +165,7 @@ TEST(EndSignals, AConsoleBreakEndsTheGroupWithinTheGrace) {
   const auto start = Clock::now();
   EndProcessGroup(group.leader.Id(), SIGINT, milliseconds(20000));
   EXPECT_LT(Clock::now() - start, milliseconds(20000));
-  EXPECT_TRUE(ProcessEnds(group.child));
+  EXPECT_TRUE(testing::HasEnded(group.child, kEndTime));
 }
 #endif
 
@@ -214,7 +196,7 @@ TEST(EndSignals, AnEndSignalIsPassedOnToTheGroupWaitedFor) {
 #endif
     waiter.leader.Wait();
     EXPECT_EQ(waiter.leader.ExitCode(), 128 + signal);
-    EXPECT_TRUE(ProcessEnds(waiter.child));
+    EXPECT_TRUE(testing::HasEnded(waiter.child, kEndTime));
   }
 }
 

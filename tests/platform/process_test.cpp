@@ -14,7 +14,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "platform/console.h"
@@ -30,14 +29,6 @@ namespace {
 using std::chrono::milliseconds;
 
 #ifdef _WIN32
-bool HasEnded(pid_t pid) {
-  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return true;
-  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-  ::CloseHandle(process);
-  return ended;
-}
-
 // The handles this process holds: a process released and reaped holds none of them.
 DWORD OurHandles() {
   DWORD count = 0;
@@ -51,13 +42,6 @@ bool NoChildLeft() {
 
 bool IsGone(pid_t pid) {
   return !std::filesystem::exists("/proc/" + std::to_string(pid));
-}
-
-// Gone, or ended and not yet reaped.
-bool HasEnded(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  return !std::getline(file, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
 }
 #endif
 
@@ -154,9 +138,7 @@ TEST(Process, ReleasedWhileRunningIsReapedByTheNextStart) {
     released = std::get<Process>(started).Id();
   }
   EXPECT_EQ(testing::WaitForText(folder / "ran.txt"), "ran");
-  for (int i = 0; i < 2000 && !HasEnded(released); ++i) {
-    std::this_thread::sleep_for(milliseconds(20));
-  }
+  EXPECT_TRUE(testing::HasEnded(released, std::chrono::seconds(40)));
   EXPECT_EQ(testing::RunTool({testing::Probe()}, folder.Path()), 0);
 #ifdef _WIN32
   EXPECT_EQ(OurHandles(), handles);

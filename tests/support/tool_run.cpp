@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -165,6 +168,29 @@ std::string ReadText(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (platform::ReadWholeFile(path, bytes, 64 * platform::kMiB)) return {};
   return std::string(bytes.begin(), bytes.end());
+}
+
+bool HasEnded(pid_t pid, std::chrono::milliseconds within) {
+#ifdef _WIN32
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return true;
+  const bool ended =
+      ::WaitForSingleObject(process, static_cast<DWORD>(within.count())) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+#else
+  auto ended = [&] {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    return !std::getline(file, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+  };
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (!ended()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+#endif
 }
 
 std::string WaitForText(const std::string& path) {

@@ -1,6 +1,9 @@
 // Running the companion programs (and small scripts made by a test) as a build would.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +87,11 @@ void WriteScript(const std::string& path, const std::string& body);
 
 // The whole file as text; empty when it cannot be read.
 std::string ReadText(const std::string& path);
+
+// Whether the process has ended (on POSIX: is gone, or a zombie that waits for a reaper outside
+// the test), waiting at most within for it to end. A test gives a process that it has asked the
+// system to end some time: a job object ends its processes one by one, a SIGKILL takes a moment.
+bool HasEnded(pid_t pid, std::chrono::milliseconds within = {});
 
 // Waits (at most a minute) until the file, which a program started by the test writes, holds
 // something; its text.

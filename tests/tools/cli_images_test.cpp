@@ -13,6 +13,7 @@
 #include "archive/sprite_picture.h"
 #include "cli/cli.h"
 #include "platform/file_io.h"
+#include "support/character_folder.h"
 #include "support/cli_run.h"
 #include "support/pcx_writer.h"
 #include "support/png_writer.h"
@@ -197,6 +198,59 @@ TEST_F(CliImagesTest, RelativeFoldersBuildTheReplacedPictureAsFullOnesDo) {
   ASSERT_EQ(testing::RunTool({cli, "build", "hero.sff", "out", "--images", "w5"}, folder_.Path()),
             0);
   EXPECT_TRUE(SpritesOf(folder_ / "out/hero.sff").at({"0", "3"}) == SpriteOf(FilePicture(edited)));
+}
+
+// The export's file of sprite 0,1, which its link names too, edited in the work folder and taken
+// back from there: no road writes over it, and the link, the same image as its target, shows the
+// edit as well (in a version-1 archive through the parameter file, which names the file alike for
+// both, so that the archive maker links them; in a version-2 one linked by the writer).
+TEST_F(CliImagesTest, AnEditedFileInTheWorkFolderIsKeptAndTheLinkShowsItAsItsTargetDoes) {
+  const auto before = SpritesOf(folder_ / "hero.sff");
+  const std::vector<std::vector<std::string>> roads = {
+      {"build"}, {"build", "--sff-version", "2"}, {"make-text"}};
+  for (const std::vector<std::string>& road : roads) {
+    const std::string work = folder_ / ("work" + std::to_string(&road - roads.data()) + "/");
+    ASSERT_EQ(Run({"export", folder_ / "hero.sff", work}), kOk) << err_;
+    const std::string edited = work + "hero_00000_00001.pcx";
+    SpritePicture picture = FilePicture(edited);
+    std::reverse(picture.cells.begin(), picture.cells.end());
+    std::vector<std::uint8_t> pcx;
+    ASSERT_FALSE(
+        EncodePcxImage(picture.width, picture.height, picture.cells, picture.palette, pcx));
+    ASSERT_FALSE(platform::WriteWholeFile(edited, pcx));
+
+    std::vector<std::string> arguments = {road[0], folder_ / "hero.sff", work, "--images", work};
+    arguments.insert(arguments.end(), road.begin() + 1, road.end());
+    ASSERT_EQ(Run(arguments), kOk) << road[0] << "\n" << err_;
+    EXPECT_EQ(testing::ReadBytes(edited), pcx) << road.size();
+    if (road[0] == "make-text") {
+      const std::string text = testing::ReadText(work + "hero_SFF.txt");
+      for (const char* item : {"1", "2"}) {
+        EXPECT_NE(text.find("\r\nhero_00000_00001.pcx\r\n0\r\n" + std::string(item) + "\r\n"),
+                  std::string::npos)
+            << text;
+      }
+      continue;
+    }
+    auto expected = before;
+    expected[{"0", "1"}] = SpriteOf(picture, "-2", "0");
+    expected[{"0", "2"}] = SpriteOf(picture);
+    const auto after = SpritesOf(work + "hero.sff");
+    ASSERT_EQ(after.size(), expected.size());
+    for (const auto& [numbers, sprite] : expected) {
+      EXPECT_TRUE(after.at(numbers) == sprite)
+          << road.size() << ": " << numbers.first << ", " << numbers.second;
+    }
+    SffArchive archive;
+    SpriteList rows;
+    ASSERT_EQ(
+        mdlMain::LoadSff(work + "hero.sff", "hero.sff", archive, rows, [] { return true; }).outcome,
+        mdlMain::LoadOutcome::Loaded);
+    int link = 0;
+    while (rows.Text(link, Column::ItemNo) != "2") ++link;
+    const std::size_t index = *SpriteOfRow(archive, rows, link);
+    EXPECT_NE(archive.SpriteTable[index].ImageOf, static_cast<std::int32_t>(index)) << "a link";
+  }
 }
 
 // Make Text names a PNG file's PCX file in the parameter file, and writes it beside: no export

@@ -1167,16 +1167,6 @@ std::vector<std::string> HiddenNamesIn(const std::string& folder) {
   return names;
 }
 
-#ifndef _WIN32
-// Gone, or ended and waiting for a reaper outside the test.
-bool ProcessEnded(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return true;
-  return line.substr(line.rfind(')') + 2, 1) == "Z";
-}
-#endif
-
 // Ctrl+C, a kill or a closed terminal during a build: the command passes the signal on to the
 // batch, which ends the archive maker; once the command has ended, the maker is gone, the older
 // archive is as it was and no temporary file is left. (On Windows, see the tests after it.)
@@ -1203,7 +1193,7 @@ TEST(CliProgram, AnEndSignalDuringABuildEndsTheMakerAndKeepsTheOlderArchive) {
     ::kill(cli.process.Id(), signal);
     cli.process.Wait();
     EXPECT_EQ(cli.process.ExitCode(), 128 + signal);
-    EXPECT_TRUE(ProcessEnded(std::stoi(maker)));
+    EXPECT_TRUE(testing::HasEnded(std::stoi(maker)));
     EXPECT_EQ(testing::ReadText(work / "hero.sff"), "older archive");
     EXPECT_EQ(HiddenNamesIn(work.Path()), std::vector<std::string>{});
   }
@@ -1233,13 +1223,8 @@ struct SlowBuild {
     return start;
   }
   void WaitForTheMaker() { maker = testing::WaitForText(folder / "maker.pid"); }
-  bool MakerEnds() const {
-    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, std::stoul(maker));
-    if (process == nullptr) return true;
-    const bool ended = ::WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
-    ::CloseHandle(process);
-    return ended;
-  }
+  // Ended by the job objects, one by one.
+  bool MakerEnds() const { return testing::HasEnded(std::stoi(maker), std::chrono::seconds(10)); }
 };
 
 // Killed, the command cannot end anything itself: the job object of the batch it started ends

@@ -15,9 +15,7 @@
 #include "support/reference_maker.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
-#ifndef _WIN32
 #include "support/unreadable_paths.h"
-#endif
 
 namespace tessaly {
 namespace {
@@ -255,7 +253,7 @@ TEST(ArchiveMaker, AParameterFileThatCannotBeReadBuildsNothing) {
 }
 #endif
 
-#ifndef _WIN32  // resource limits and FIFOs
+#ifndef _WIN32  // a file size limit (ulimit -f), which Windows has not
 TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
   testing::TempFolder folder;
   platform::WriteWholeFile(folder / "a.pcx", Pcx());
@@ -278,7 +276,6 @@ TEST(ArchiveMaker, AMakerKilledWhileWritingLeavesTheOlderFileAndNothingElse) {
 }
 #endif
 
-#ifndef _WIN32  // resource limits and FIFOs
 TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
   testing::TempFolder folder;
   std::vector<testing::UnreadablePath> inputs = testing::UnreadablePaths(folder, 64 << 20);
@@ -286,26 +283,30 @@ TEST(ArchiveMaker, RefusesAtOnceWhatIsNoRegularFileOrTooLong) {
     SCOPED_TRACE(c.what);
     platform::WriteWholeFile(folder / "hero_SFF.txt",
                              std::string_view(kHeader + Entry(c.path) + "\r\n"));
-    // A maker that blocks is ended by timeout, with its exit code.
+    // A maker that blocks is ended after 30 seconds, with its exit code.
     const int code =
-        testing::RunTool({"/usr/bin/timeout", "30", testing::BuiltProgram("sprmaker.exe")},
+        testing::RunTool({testing::Probe(), "run", "30", folder / "errors.txt",
+                          testing::BuiltProgram("sprmaker.exe")},
                          folder.Path(), folder / "hero_SFF.txt", folder / "CreateLog.txt");
     const std::string log = testing::ReadText(folder / "CreateLog.txt");
     EXPECT_EQ(code, 1) << log;
+    // Wine finds no attributes for a pipe: there the reason is its own.
+    const bool wine_pipe = c.what == "a pipe";
     EXPECT_NE(log.find("error: line 8: cannot read " + c.path + ": " +
-                       (c.too_large ? "the file is " : "not a regular file")),
+                       (c.too_large ? "the file is "
+                        : wine_pipe ? ""
+                                    : "not a regular file")),
               std::string::npos)
         << log;
   }
   // The parameter file itself, as standard input: a terabyte is refused from its size.
-  const int code =
-      testing::RunTool({"/usr/bin/timeout", "30", testing::BuiltProgram("sprmaker.exe")},
-                       folder.Path(), inputs.back().path, folder / "CreateLog.txt");
+  const int code = testing::RunTool(
+      {testing::Probe(), "run", "30", folder / "errors.txt", testing::BuiltProgram("sprmaker.exe")},
+      folder.Path(), inputs.back().path, folder / "CreateLog.txt");
   EXPECT_EQ(code, 1);
   EXPECT_EQ(testing::ReadText(folder / "CreateLog.txt"),
             "error: the parameter file is longer than 64 MiB\nno SFF file written\n");
 }
-#endif
 
 }  // namespace
 }  // namespace tessaly

@@ -24,14 +24,13 @@ std::string BoxesJson(std::span<const AirBox> boxes) {
   return json + "]";
 }
 
-std::string FrameJson(const AnimationFile& file, const AirFrame& frame) {
+std::string FrameJson(const AirFrame& frame) {
   return "{\"group\": " + std::to_string(frame.group) +
          ", \"item\": " + std::to_string(frame.item) + ", \"x\": " + std::to_string(frame.x) +
          ", \"y\": " + std::to_string(frame.y) + ", \"time\": " + std::to_string(frame.time) +
          ", \"flip\": " + JsonString(mdlMain::FlipText(frame.flip)) +
          ", \"blend\": " + JsonString(ValidUtf8(frame.blendText)) +
-         ", \"clsn1\": " + BoxesJson(file.Clsn1(frame)) +
-         ", \"clsn2\": " + BoxesJson(file.Clsn2(frame)) + "}";
+         ", \"clsn1\": " + BoxesJson(frame.clsn1) + ", \"clsn2\": " + BoxesJson(frame.clsn2) + "}";
 }
 
 std::string Json(const AnimationFile& file) {
@@ -41,7 +40,7 @@ std::string Json(const AnimationFile& file) {
     json += "  {\"action\": " + std::to_string(action.number) +
             ", \"loop_start\": " + std::to_string(action.loopStart) + ", \"frames\": [";
     for (const AirFrame& frame : action.frames) {
-      json += (&frame == &action.frames.front() ? "\n    " : ",\n    ") + FrameJson(file, frame);
+      json += (&frame == &action.frames.front() ? "\n    " : ",\n    ") + FrameJson(frame);
     }
     json += action.frames.empty() ? "]}" : "\n  ]}";
   }
@@ -75,8 +74,8 @@ std::string Text(const AnimationFile& file) {
         text += ", flip " + std::string(mdlMain::FlipText(frame.flip));
       }
       if (!frame.blendText.empty()) text += ", blend " + ValidUtf8(frame.blendText);
-      if (frame.clsn1Count > 0) text += ", hit " + BoxesText(file.Clsn1(frame));
-      if (frame.clsn2Count > 0) text += ", hurt " + BoxesText(file.Clsn2(frame));
+      if (!frame.clsn1.empty()) text += ", hit " + BoxesText(frame.clsn1);
+      if (!frame.clsn2.empty()) text += ", hurt " + BoxesText(frame.clsn2);
       text += "\n";
     }
   }

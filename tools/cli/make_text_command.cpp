@@ -16,14 +16,17 @@ std::vector<platform::FileFailure> WriteConvertedImages(const Opened& opened,
                                                         const std::string& folder, int& written) {
   std::vector<platform::FileFailure> failures;
   const std::vector<std::string> names = mdlMain::ConvertedPcxNames(opened.rows);
+  const mdlMain::OwnImageFiles own(opened.rows);
   std::vector<std::uint8_t> file;
   for (int row = 0; row < opened.rows.RowCount(); ++row) {
     const std::string& name = names[static_cast<std::size_t>(row)];
     if (name.empty()) continue;
     const std::string source =
         opened.rows.Text(row, Column::PcxPath) + opened.rows.Text(row, Column::PcxName);
-    if (auto none = mdlMain::ConvertedPcxImage(
-            opened.archive, source, opened.rows.Text(row, Column::PalType) == "1", file)) {
+    if (own.RowOf(folder + name)) {
+      failures.push_back({folder + name, mdlMain::OwnImageFiles::Refusal("PCX", folder + name)});
+    } else if (auto none = mdlMain::ConvertedPcxImage(
+                   opened.archive, source, opened.rows.Text(row, Column::PalType) == "1", file)) {
       failures.push_back({folder + name, source + ": " + *none});
     } else if (auto failure = platform::WriteWholeFile(folder + name, file)) {
       failures.push_back(std::move(*failure));

@@ -141,13 +141,16 @@ int TakeChosenPalette(const Context& c, Opened& opened, std::optional<Palette>& 
 std::vector<std::string> PcxFiles(const Opened& opened, const std::string& folder) {
   std::vector<std::string> files;
   const std::vector<std::string> converted = mdlMain::ConvertedPcxNames(opened.rows);
+  const mdlMain::OwnImageFiles own(opened.rows);
   for (int r = 0; r < opened.rows.RowCount(); ++r) {
     if (const std::string& name = converted[static_cast<std::size_t>(r)]; !name.empty()) {
       files.push_back(folder + name);
       continue;
     }
     std::optional<std::string> path = mdlMain::ExportPath(opened.rows, folder, r);
-    if (path && !mdlMain::NotPcx(opened.archive, opened.rows, r)) files.push_back(std::move(*path));
+    if (path && !mdlMain::NotPcx(opened.archive, opened.rows, r) && !own.RowOf(*path)) {
+      files.push_back(std::move(*path));
+    }
   }
   return files;
 }
