@@ -78,6 +78,7 @@ OwnImageFiles::OwnImageFiles(const SpriteList& rows) {
 }
 
 std::optional<int> OwnImageFiles::RowOf(const std::string& path) const {
+  if (files_.empty()) return std::nullopt;
   File named;
   named.upperName = mdlGlobal::UpperAscii(mdlGlobal::FileNameOf(path));
   const auto [first, last] =
@@ -98,10 +99,9 @@ std::optional<int> OwnImageFiles::RowOf(const std::string& path) const {
 
 std::optional<int> OwnImageFiles::RowWhoseFile(const SpriteList& rows, const std::string& folder,
                                                int row) const {
+  if (files_.empty() || !rows.Text(row, Column::PcxPath).empty()) return std::nullopt;
   const std::string name = rows.Text(row, Column::PcxName);
-  if (files_.empty() || name.empty() || !rows.Text(row, Column::PcxPath).empty()) {
-    return std::nullopt;
-  }
+  if (name.empty()) return std::nullopt;
   return RowOf(folder + name);
 }
 
