@@ -99,6 +99,28 @@ TEST(ParameterFile, AReplacementFileIsNamedSoThatTheArchiveMakerFindsIt) {
   std::filesystem::current_path(current);
 }
 
+// A link whose exported file is the file the user gave its target (edited where the archive maker
+// runs) takes it as its target does: the same line, so that the maker links the two, and the
+// target's palette type, here its own palette (option block), not the link's shared one.
+TEST(ParameterFile, ALinkWhoseFileIsItsTargetsOwnFileTakesItAsItsTargetDoes) {
+  testing::TempFolder folder;
+  ASSERT_FALSE(platform::WriteWholeFile(folder / "h_00000_00004.pcx", std::string("mine")));
+  std::vector<SpriteRow> rows;
+  for (int k = 1; k <= 4; ++k) {
+    rows.push_back(
+        Row("0", std::to_string(k), "1", "h_00000_0000" + std::to_string(k) + ".pcx", "0", "0"));
+  }
+  rows[3] = Row("0", "4", "0", "h_00000_00004.pcx", "0", "0", folder.Path());
+  rows.push_back(Row("0", "5", "1", "h_00000_00004.pcx", "0", "0"));
+  const std::string text = std::get<std::string>(
+      ParameterFileText(folder / "h_SFF.txt", ListOf(std::move(rows)), "h.sff", CodePage::Utf8()));
+  for (const char* item : {"4", "5"}) {
+    EXPECT_NE(text.find("#\r\n1\r\n1\r\nh_00000_00004.pcx\r\n0\r\n" + std::string(item) + "\r\n"),
+              std::string::npos)
+        << text;
+  }
+}
+
 // A row without a PCX name (a subfile beyond the chain's end) gets no entry, which would leave the
 // archive maker without a PCX file; the first three entries written still get the option block.
 TEST(ParameterFile, RowsThatNameNoImageGetNoEntry) {

@@ -246,5 +246,47 @@ TEST_F(ImagesInTest, NoExportWritesOverAnEditedFileOfTheWorkFolderAndTheLinkTake
   }
 }
 
+// Sprite 0,0's exported file made the image of 0,1, another sprite: Save All PCX writes every
+// other file and names that one with the reason, and Build as version 2 keeps 0,0's own picture.
+TEST_F(ImagesInTest, AnExportedFileMadeAnotherSpritesImageIsNotWrittenOverAndNamed) {
+  const std::string work = folder_ / "work/";
+  std::filesystem::create_directory(work);
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  const std::string taken = work + "hero_00000_00000.pcx";
+  const std::vector<std::uint8_t> bytes = testing::ReadBytes(taken);
+  Control<SpriteListView>(*window_, "lstFiles").SelectRow(RowOf("0", "1"));
+  prompts_.ChooseFile(Q(taken));
+  Control<QPushButton>(window_->Viewer(), "cmdChangePCX").click();
+
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);
+  window_->SaveAllPcxCommand();
+  EXPECT_EQ(prompts_.messages.back().icon, MessageIcon::Warning);
+  EXPECT_EQ(LastMessage(), QStringLiteral("PCXファイルの出力に失敗しました。\n") + Q(taken) +
+                               ": its PCX file would replace " + Q(taken) +
+                               ", an image file of your own that a sprite takes its picture from");
+  EXPECT_EQ(testing::ReadBytes(taken), bytes);
+
+  prompts_.Answer(MessageAnswer::Ok);  // the announcement
+  AnswerFolderDialog(work, true);
+  prompts_.Answer(MessageAnswer::Ok);  // how it ended
+  Control<QMenu>(*window_, "buildMenu").actions()[1]->trigger();
+  SffArchive built;
+  SpriteList rows;
+  ASSERT_EQ(
+      mdlMain::LoadSff(work + "hero.sff", "hero.sff", built, rows, [] { return true; }).outcome,
+      mdlMain::LoadOutcome::Loaded);
+  for (const char* item : {"0", "1"}) {
+    int row = 0;
+    while (rows.Text(row, Column::GroupNo) != "0" || rows.Text(row, Column::ItemNo) != item) ++row;
+    SpritePicture picture, file;
+    ASSERT_FALSE(PictureOfRow(built, rows, row, picture));
+    ASSERT_FALSE(ReadImageFile(taken, file));
+    EXPECT_EQ(picture.cells, file.cells) << item;
+  }
+}
+
 }  // namespace
 }  // namespace tessaly
