@@ -29,6 +29,25 @@ void BM_Lz5Decode(benchmark::State& state) {
 }
 BENCHMARK(BM_Lz5Decode)->Unit(benchmark::kMicrosecond);
 
+// The same figure and the figure turned half round, decoded in turn: a sprite decoded right after
+// another, as a selection or an export decodes it. Decoding one sprite over and over lets the
+// processor learn the course of its packets, which a decoding of another sprite does not find.
+void BM_Lz5DecodeInTurn(benchmark::State& state) {
+  const std::vector<std::uint8_t> pixels = tessaly::testing::FigurePixels(kWidth, kHeight);
+  const std::vector<std::uint8_t> turned(pixels.rbegin(), pixels.rend());
+  const std::vector<std::uint8_t> data[] = {*tessaly::EncodeLz5(pixels),
+                                            *tessaly::EncodeLz5(turned)};
+  tessaly::DecodedSprite sprite;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    k = 1 - k;
+    if (tessaly::DecodeSprite(4, data[k], kWidth, kHeight, sprite)) state.SkipWithError("refused");
+    benchmark::DoNotOptimize(sprite.cells.data());
+  }
+  if (sprite.cells != (k == 0 ? pixels : turned)) state.SkipWithError("decoded other pixels");
+}
+BENCHMARK(BM_Lz5DecodeInTurn)->Unit(benchmark::kMicrosecond);
+
 void BM_Lz5Encode(benchmark::State& state) {
   const std::vector<std::uint8_t> pixels = tessaly::testing::FigurePixels(kWidth, kHeight);
   std::optional<std::vector<std::uint8_t>> data;

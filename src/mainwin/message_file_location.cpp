@@ -7,6 +7,7 @@
 #include "archive/text_helpers.h"
 #include "platform/executable_path.h"
 #include "platform/paths.h"
+#include "platform/user_language.h"
 
 namespace tessaly::mdlGlobal {
 namespace {
@@ -44,7 +45,7 @@ std::optional<std::string> UserMessageFile(const EnvironmentLookup& environment)
 }
 #endif
 
-// Whether the language of the user's locale is Japanese; an unset one, C and POSIX count as
+// Whether the language of the user's locale is Japanese; an unknown one, C and POSIX count as
 // Japanese, so that they keep the built-in texts.
 bool JapaneseLocale(const EnvironmentLookup& environment) {
   const std::string language = LocaleLanguage(environment);
@@ -66,7 +67,7 @@ std::string LocaleLanguage(const EnvironmentLookup& environment) {
       return locale->substr(0, locale->find_first_of("_.@"));
     }
   }
-  return "";
+  return platform::UserInterfaceLanguage();
 }
 
 std::optional<std::string> LocateMessageFile(const std::string& besideName,

@@ -6,8 +6,9 @@
 //      %APPDATA%\tessaly\tessaly.ini, where APPDATA is set to an absolute path;
 //   3. when the user's language is not Japanese, the English file installed beside the program,
 //      tessaly-en.ini. The language is that of the first of LC_ALL, LC_MESSAGES and LANG that is
-//      set and not empty; C and POSIX (and no locale at all) count as Japanese, so that they keep
-//      the built-in texts.
+//      set and not empty; with none, the user's interface language where the system keeps one
+//      (Windows: user_language.h). C and POSIX (and no language at all) count as Japanese, so
+//      that they keep the built-in texts.
 //
 // With none of them, the built-in texts are used (Japanese messages, English captions).
 #pragma once
@@ -28,8 +29,9 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 std::optional<std::string> ProcessEnvironment(const char* name);
 
 // The language of the user's locale: the part before "_", "." or "@" of the first of LC_ALL,
-// LC_MESSAGES and LANG that is set and not empty ("ja" for ja_JP.UTF-8, "C" for C.UTF-8); empty
-// when none is.
+// LC_MESSAGES and LANG that is set and not empty ("ja" for ja_JP.UTF-8, "C" for C.UTF-8); when
+// none is, the system's interface language (platform::UserInterfaceLanguage: on Windows "ja" for
+// a Japanese one, empty on Linux).
 std::string LocaleLanguage(const EnvironmentLookup& environment);
 
 // The message file for the program at besideName (its folder and name: "/opt/tessaly/tessaly"

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <utility>
 
 #include "viewer/pixel_surface.h"
 #include "viewer/screen_pixels.h"
@@ -13,6 +14,7 @@ DrawingArea::DrawingArea(const viewer::PixelSurface& surface, QWidget* parent)
       surface_(surface),
       image_(viewer::PixelSurface::kWidth, viewer::PixelSurface::kHeight, QImage::Format_RGB32) {
   setFixedSize(viewer::PixelSurface::kWidth, viewer::PixelSurface::kHeight);
+  uncovered_ = QRegion(rect());  // nothing above it yet
   // Every pixel is painted, unset ones in the window's colour: nothing behind needs painting.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -21,17 +23,23 @@ void DrawingArea::ShowSurface() {
   update(Uncovered());
 }
 
-QRegion DrawingArea::Uncovered() const {
-  QRegion region(rect());
-  if (!parentWidget()) return region;
-  const QObjectList& siblings = parentWidget()->children();  // bottom of the stack first
-  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
-    const auto* above = qobject_cast<const QWidget*>(siblings[i]);
-    if (!above || !above->isVisible()) continue;
-    const QRect covered = above->geometry().translated(-pos()) & rect();
-    if (!covered.isEmpty()) region -= covered;
+QRegion DrawingArea::Uncovered() {
+  std::vector<QRect> covered;
+  if (parentWidget()) {
+    const QObjectList& siblings = parentWidget()->children();  // bottom of the stack first
+    for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+      const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+      if (!above || !above->isVisible()) continue;
+      const QRect part = above->geometry().translated(-pos()) & rect();
+      if (!part.isEmpty()) covered.push_back(part);
+    }
   }
-  return region;
+  if (covered != covered_) {
+    uncovered_ = QRegion(rect());
+    for (const QRect& part : covered) uncovered_ -= part;
+    covered_ = std::move(covered);
+  }
+  return uncovered_;
 }
 
 void DrawingArea::paintEvent(QPaintEvent* event) {

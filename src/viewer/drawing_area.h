@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
+#include <vector>
 
 namespace tessaly {
 
@@ -26,10 +27,13 @@ class DrawingArea : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  // The widget's area less its siblings stacked above it.
-  QRegion Uncovered() const;
+  // The widget's area less its siblings stacked above it. Worked out again only when what they
+  // cover of it has changed since the last time.
+  QRegion Uncovered();
 
   const viewer::PixelSurface& surface_;
+  std::vector<QRect> covered_;  // by the siblings above, in stacking order, as last seen
+  QRegion uncovered_;
   // Kept across paints, in the opaque 32-bit format that the screen takes without conversion.
   QImage image_;
 };

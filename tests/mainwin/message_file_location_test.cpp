@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
+#include "platform/user_language.h"
 #include "support/temp_folder.h"
 
 namespace tessaly::mdlGlobal {
@@ -34,6 +35,11 @@ TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
   const std::map<std::string, std::string> user = {{"XDG_CONFIG_HOME", root / "xdg"},
                                                    {"HOME", root / "home"}};
 #endif
+  // With no locale variable, the system's interface language: none on Linux, which keeps the
+  // built-in texts; the user's on Windows.
+  const std::string system = platform::UserInterfaceLanguage();
+  const std::optional<std::string> by_the_system =
+      system.empty() || system == "ja" ? std::nullopt : std::optional(english);
   auto with = [&](std::map<std::string, std::string> more) {
     more.insert(user.begin(), user.end());
     return more;
@@ -65,7 +71,8 @@ TEST(MessageFileLocation, BesideThenTheUsersOwnThenEnglishByLanguage) {
       {"so does C", {english}, with({{"LANG", "C"}}), std::nullopt},
       {"and C.UTF-8", {english}, with({{"LANG", "C.UTF-8"}}), std::nullopt},
       {"and POSIX", {english}, with({{"LANG", "POSIX"}}), std::nullopt},
-      {"and no locale at all", {english}, user, std::nullopt},
+      {"no locale at all: the system's language", {english}, user, by_the_system},
+      {"an empty LANG counts as unset", {english}, with({{"LANG", ""}}), by_the_system},
       {"LC_ALL before LANG",
        {english},
        with({{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}),

@@ -31,9 +31,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kEndTime{10};
 
 #ifdef _WIN32
-// What a console control event that a test sends to a process group can do here. Wine (8) sends
-// none to a process group (GenerateConsoleCtrlEvent fails), and a process without a console can
-// send none at all.
+// Why a test of the console's Ctrl+Break is skipped: Wine (8) sends no control event to a process
+// group (GenerateConsoleCtrlEvent fails), and a process without a console can send none at all.
 constexpr const char* kNoConsoleEvents =
     "no console control event can be sent to a process group here: GenerateConsoleCtrlEvent "
     "fails (Wine sends none to a group, and a program without a console none at all)";

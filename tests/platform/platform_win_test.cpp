@@ -3,15 +3,12 @@
 // process_test.cpp and end_signals_test.cpp.)
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <variant>
+#include <algorithm>
 
 #include "platform/drives.h"
-#include "platform/end_signals.h"
 #include "platform/executable_path.h"
 #include "platform/file_io.h"
 #include "platform/file_stamp.h"
-#include "platform/process.h"
 #include "support/temp_folder.h"
 #include "support/tool_run.h"
 

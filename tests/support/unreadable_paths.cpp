@@ -68,13 +68,14 @@ std::vector<UnreadablePath> UnreadablePaths(const TempFolder& folder, std::uint6
 }
 
 // Windows has no fork: the step runs on a thread of its own, left behind when it blocks (the
-// test has then failed), without a bound on its memory.
+// test has then failed), without a bound on its memory. Wine, on a busy machine, can stall a
+// program for many seconds: a step that blocks blocks for good, so the wait is long.
 bool InBoundedChild(const std::function<bool()>& step) {
   auto done = std::make_shared<std::promise<bool>>();
   std::future<bool> passed = done->get_future();
   std::thread([step, done] { done->set_value(step()); }).detach();
-  if (passed.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-    std::fputs("the step did not end within 30 seconds\n", stderr);
+  if (passed.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fputs("the step did not end within 120 seconds\n", stderr);
     return false;
   }
   return passed.get();

@@ -40,6 +40,7 @@
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/user_language.h"
 #include "support/character_folder.h"
 #include "support/cli_run.h"
 #include "support/failing_allocation.h"
@@ -1072,6 +1073,7 @@ TEST(CliProgram, OutputThatCannotBeWrittenEndsWithCode5) {
 // The catalogue's texts (the palette question, the warning of an export without a shared
 // palette) in Japanese under a Japanese locale and in English under any other, C and C.UTF-8
 // included, whatever message file the user has: no Japanese line comes among English ones.
+// Without a locale variable, Windows gives the language: that of the user's interface.
 TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
   testing::TempFolder folder;
   SffDescription mode = Hero();
@@ -1090,14 +1092,17 @@ TEST(CliProgram, SpeaksEnglishUnlessTheLocaleIsJapanese) {
     std::string question;  // its first line
   };
   const std::string english = "This SFF file is not in shared-palette mode.\n";
+  const std::string japanese = "このSFFファイルは共有パレットモードではありません。\n";
+  // With no locale variable set, the user's interface language on Windows; English on Linux.
+  const std::string unset = platform::UserInterfaceLanguage() == "ja" ? japanese : english;
   const Case cases[] = {
       {{"LANG=en_US.UTF-8"}, english},
       {{"LANG=C"}, english},
       {{"LANG=C.UTF-8"}, english},
       {{"LANG=POSIX"}, english},
-      {{"LANG="}, english},
+      {{"LANG="}, unset},
       {{"LANG=ja_JP.UTF-8", "LC_ALL=C"}, english},
-      {{"LANG=ja_JP.UTF-8"}, "このSFFファイルは共有パレットモードではありません。\n"},
+      {{"LANG=ja_JP.UTF-8"}, japanese},
   };
   const std::vector<std::vector<std::string>> commands = {
       {"export", "mode.sff", "out"},     {"export", "bare.sff", "out"},

@@ -18,8 +18,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
 cp examples/demo.sff "$work/in/"
-sample=${TESSALY_SAMPLE:-../shared/samples/jen.sff}
-if [ -f "$sample" ]; then cp "$sample" "$work/in/"; else echo "same results: no sample character beside the repository, checked without it"; fi
+# The sample character: TESSALY_SAMPLE names it, or it is jen.sff in TESSALY_SAMPLES, or in
+# shared/samples beside the source tree or beside a folder above it (a worktree lies deeper
+# than its clone), as the tests look for it.
+sample_character() {
+  if [ -n "${TESSALY_SAMPLE:-}" ]; then echo "$TESSALY_SAMPLE"; return; fi
+  if [ -n "${TESSALY_SAMPLES:-}" ]; then echo "$TESSALY_SAMPLES/jen.sff"; return; fi
+  local above=$root
+  while [ "$above" != / ]; do
+    if [ -d "$(dirname "$above")/shared/samples" ]; then
+      echo "$(dirname "$above")/shared/samples/jen.sff"
+      return
+    fi
+    above=$(dirname "$above")
+  done
+}
+sample=$(sample_character)
+if [ -n "$sample" ] && [ -f "$sample" ]; then
+  cp "$sample" "$work/in/"
+else
+  echo "same results: no sample character beside the repository, checked without it"
+fi
 "$linux/tessaly_make_archives" "$work/in"
 
 # side, name, then the command line, run in the side's folder for it with the archive beside
