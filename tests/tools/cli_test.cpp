@@ -177,6 +177,8 @@ TEST_F(CliTest, EveryCommandEndsWithItsExitCode) {
       {{"frobnicate", "SOUND"}, kUsage, "unknown command frobnicate"},
       {{"check", "SOUND", "--bogus"}, kUsage, "unknown option --bogus"},
       {{"--help"}, kOk, "Exit codes"},
+      // The longest command line of the help still keeps two blanks before its summary.
+      {{"--help"}, kOk, "  render FILE.sff ACTION DIR  write the frames"},
       {{"check", "--help"}, kOk, "usage: tessaly-cli check FILE.sff... [OPTIONS]"},
       {{"--help", "export", "SOUND"}, kOk, "  --png "},
       {{"--version"}, kOk, "tessaly-cli " + mdlGlobal::VersionText() + "\n"},

@@ -7,9 +7,11 @@ namespace {
 
 constexpr std::size_t kHelpColumn = 28;
 
+// Two blanks at least between the two sides, which the manual page's maker takes for the
+// end of the term it describes.
 std::string HelpLine(std::string left, std::string_view text) {
   left = "  " + left;
-  left += left.size() + 1 < kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : " ";
+  left += left.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : "  ";
   return left + std::string(text) + "\n";
 }
 
