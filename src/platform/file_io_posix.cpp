@@ -219,6 +219,12 @@ std::optional<FileFailure> ReplacementFile::Write(std::span<const std::uint8_t> 
     if (n <= 0) return Fail(n < 0 ? errno : EIO);
     done += static_cast<std::size_t>(n);
   }
+  if (how_ == Replace::Durably) {
+    // Starts the disk writing what the file holds so far, without waiting for it, so that the
+    // flush at Commit finds most of a large file already there. A head start only: its failure
+    // changes nothing, and Commit's fsync reports what matters.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   return std::nullopt;
 }
 
