@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -107,8 +108,10 @@ void BM_SaveAllPcxAgain(benchmark::State& state) {
 // The bytes SaveAllPcx writes, under the same names, with nothing in between: the sprite's
 // range of the file buffer, then the shared palette for a sprite that uses it, in one write, into
 // a folder emptied before each run as BM_SaveAllPcx's is, from as many threads as it takes
-// (kMostWriters at most, each a share of the files in turn), and no flush at the end.
-void BM_WriteBaseline(benchmark::State& state) {
+// (kMostWriters at most, each a share of the files in turn). Unless flushed, no flush at the end
+// (BM_WriteBaseline); flushed, the files are kept on the disk as the export keeps them: the file
+// system flushed while they are written (EarlyFlush) and once at the end.
+void WriteLikeTheExport(benchmark::State& state, bool flushed) {
   const OpenedFile& file = File(static_cast<int>(state.range(0)));
   const SffArchive& archive = file.archive;
   BenchFolder folder;
@@ -135,9 +138,14 @@ void BM_WriteBaseline(benchmark::State& state) {
     for (const std::string& name : file.names) ::unlink((folder.Path() + name).c_str());
     ::sync();
     state.ResumeTiming();
-    std::vector<std::thread> threads;
-    for (std::size_t k = 0; k < writers; ++k) threads.emplace_back(write, k);
-    for (std::thread& thread : threads) thread.join();
+    {
+      std::optional<platform::EarlyFlush> early;
+      if (flushed) early.emplace(folder.Path());
+      std::vector<std::thread> threads;
+      for (std::size_t k = 0; k < writers; ++k) threads.emplace_back(write, k);
+      for (std::thread& thread : threads) thread.join();
+    }
+    if (flushed && platform::SyncFileSystem(folder.Path())) failed = true;
   }
   if (failed) state.SkipWithError("baseline write failed");
   // The files are those of the export, byte for byte.
@@ -152,9 +160,19 @@ void BM_WriteBaseline(benchmark::State& state) {
   }
 }
 
+void BM_WriteBaseline(benchmark::State& state) {
+  WriteLikeTheExport(state, false);
+}
+
+// What keeping the files on the disk costs by itself, for reference.
+void BM_WriteBaselineFlushed(benchmark::State& state) {
+  WriteLikeTheExport(state, true);
+}
+
 BENCHMARK(BM_SaveAllPcx)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAllPcxAgain)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBaseline)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBaselineFlushed)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tessaly

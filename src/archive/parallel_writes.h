@@ -26,9 +26,9 @@ struct ExportControl {
   // Set during a yield to stop: no file is begun after it; the ones being written are finished,
   // whole, and what was written stays.
   bool stop = false;
-  // Whether the files are flushed to the disk at the end, so that a crash of the system after the
-  // export keeps them: the files the user keeps. Build SFF's own PCX files, which only the
-  // archive maker reads and which every build makes again, are not.
+  // Whether the files are flushed to the disk, while they are written and once at the end, so
+  // that a crash of the system after the export keeps them: the files the user keeps. Build SFF's
+  // own PCX files, which only the archive maker reads and which every build makes again, are not.
   bool durable = true;
 };
 

@@ -172,6 +172,10 @@ std::vector<platform::FileFailure> SavePlanned(
     const std::function<void()>& yield, ExportControl& control) {
   const std::uint64_t generation = rows.Generation();
   bool changed = false;
+  // The files the export keeps go to the disk as they are written, and the last flush below
+  // waits only for the last of them.
+  std::optional<platform::EarlyFlush> early;
+  if (control.durable) early.emplace(folder);
   WritesDone done = WriteInParallel(
       planned.paths, save,
       [&] {
@@ -184,14 +188,15 @@ std::vector<platform::FileFailure> SavePlanned(
         }
       },
       control, [&](std::size_t k) { return MemoryToWrite(archive, planned.sprites[k], decoded); });
+  early.reset();
   std::vector<platform::FileFailure>& failures = done.failures;
   if (changed && done.firstNotBegun < planned.paths.size()) {
     failures.push_back(
         {folder, "the sprite list changed during the export; the sprites after row " +
                      std::to_string(planned.rowOf[done.firstNotBegun]) + " were not written"});
   }
-  // One flush of the file system for the whole export, as the files are swapped into place
-  // without one of their own.
+  // The flush that keeps the whole export, as the files are swapped into place without one of
+  // their own.
   if (control.durable && control.written > 0) {
     if (auto failure = platform::SyncFileSystem(folder)) failures.push_back(std::move(*failure));
   }

@@ -84,9 +84,10 @@ std::optional<platform::FileFailure> SavePcxFile(const SffArchive& archive, cons
 // and their encoded files at a time, by what each sprite's size says before it is decoded. A
 // failing row does not stop the others; the failures come back in list order for the window to show
 // once. When the rows are replaced or removed during a yield, the export stops there, and that is
-// reported as a failure too; so does control.stop, without a failure. At the end the folder's file
-// system is flushed to the disk once, so that a crash of the system after the export keeps the
-// files, unless control.durable is false. The archive must not change until it returns.
+// reported as a failure too; so does control.stop, without a failure. While the files are written
+// and once more at the end the folder's file system is flushed to the disk (EarlyFlush, then
+// SyncFileSystem), so that a crash of the system after the export keeps the files, unless
+// control.durable is false. The archive must not change until it returns.
 std::vector<platform::FileFailure> SaveAllPcx(const SffArchive& archive, const SpriteList& rows,
                                               const std::string& folder,
                                               const std::function<void()>& yield,

@@ -1,11 +1,15 @@
 // Whole-file reads and writes, each done with one call of the operating system where it can be.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -157,6 +161,31 @@ bool HoldsExactly(const std::string& path, std::span<const std::uint8_t> bytes);
 // writer of many files that flushes them once at its end rather than each one. Returns nothing
 // on success.
 std::optional<FileFailure> SyncFileSystem(const std::string& folder);
+
+// While it lives, flushes the file system that holds folder to the disk again and again on a
+// thread of its own (SyncFileSystem, with a pause of kEarlyFlushPause after each), for a writer
+// of many files that flushes them once at its end: the disk takes the files written so far while
+// the next are written, many small files in each of its writes, and the flush at the end finds
+// little left to wait for. A head start only: what keeps the files is that last flush. Nothing
+// on Windows, where each file is on the disk once moved into place, nor when no thread can be
+// started.
+class EarlyFlush {
+ public:
+  explicit EarlyFlush(const std::string& folder);
+  EarlyFlush(const EarlyFlush&) = delete;
+  EarlyFlush& operator=(const EarlyFlush&) = delete;
+  // Returns once the flush under way, if any, has ended.
+  ~EarlyFlush();
+
+ private:
+  std::string folder_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool ending_ = false;  // under mutex_
+  std::thread thread_;
+};
+
+inline constexpr std::chrono::milliseconds kEarlyFlushPause{20};
 
 // Removes the hidden temporary files of the ReplacementFiles not yet committed or discarded,
 // once the steps that name or unname one on other threads have ended. For a program that is

@@ -17,6 +17,7 @@
 #include <new>
 #include <random>
 #include <set>
+#include <system_error>
 #include <utility>
 
 #include "platform/descriptor.h"
@@ -390,6 +391,31 @@ std::optional<FileFailure> SyncFileSystem(const std::string& folder) {
   ::close(fd);
   if (synced != 0) return Failure(folder, error);
   return std::nullopt;
+}
+
+EarlyFlush::EarlyFlush(const std::string& folder) : folder_(folder) {
+  try {
+    thread_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      while (!ending_) {
+        lock.unlock();
+        SyncFileSystem(folder_);  // a failure shows at the last flush
+        lock.lock();
+        wake_.wait_for(lock, kEarlyFlushPause, [this] { return ending_; });
+      }
+    });
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+EarlyFlush::~EarlyFlush() {
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace tessaly::platform

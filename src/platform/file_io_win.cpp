@@ -339,4 +339,9 @@ std::optional<FileFailure> SyncFileSystem(const std::string&) {
   return std::nullopt;
 }
 
+// Each file is on the disk once moved into place: there is nothing to start early.
+EarlyFlush::EarlyFlush(const std::string& folder) : folder_(folder) {}
+
+EarlyFlush::~EarlyFlush() = default;
+
 }  // namespace tessaly::platform

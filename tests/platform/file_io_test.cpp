@@ -304,6 +304,28 @@ TEST(FileIo, AnUncommittedReplacementLeavesTheTargetAsItWas) {
   EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"log.txt"});
 }
 
+// The flushes run beside the writes and end with the object, the one under way finished, also
+// when the folder is gone meanwhile.
+TEST(FileIo, AnEarlyFlushRunsBesideTheWritesAndEndsWithThem) {
+  testing::TempFolder folder;
+  {
+    EarlyFlush flush(folder.Path());
+    for (int k = 0; k < 50; ++k) {
+      ASSERT_FALSE(
+          WriteWholeFile(folder / std::to_string(k), std::string_view("kept"), Replace::BySwap));
+    }
+    std::this_thread::sleep_for(2 * kEarlyFlushPause);
+  }
+  EXPECT_EQ(Content(folder / "49"), "kept");
+  {
+    testing::TempFolder gone;
+    const std::string path = gone.Path();
+    EarlyFlush flush(path);
+    std::filesystem::remove_all(path);
+    std::this_thread::sleep_for(2 * kEarlyFlushPause);
+  }
+}
+
 constexpr Replace kEveryWay[] = {Replace::ByRename, Replace::Durably, Replace::BySwap};
 
 // The names that appear in a folder while it is watched.
