@@ -1,6 +1,7 @@
 #include "archive/pcx_export.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 #include <set>
 #include <variant>
@@ -218,14 +219,30 @@ std::optional<std::string> NotPng(const SffArchive& archive, const SpriteList& r
 }
 
 // Calls take(row, path, why) for each row that the PNG export into folder names, in list order:
-// its PNG file, and why it gets none (nothing when it gets one).
+// its PNG file, and why it gets none (nothing when it gets one). Rows of the archive that share a
+// PNG file show one image; a row of a file of the user's own whose PNG file is also that of a row
+// of another picture gets none, so that neither picture silently takes the other's place.
 void ForEachPngRow(const SffArchive& archive, const SpriteList& rows, const std::string& folder,
                    const std::function<void(int, std::string, std::optional<std::string>)>& take) {
   const OwnImageFiles own(rows);
+  // Each PNG file's picture: the user's file it comes from, or "" for the archive's image.
+  std::map<std::string, std::set<std::string>> sourcesOf;
+  auto sourceOf = [&](int row) {
+    const std::string folderOf = rows.Text(row, Column::PcxPath);
+    return folderOf.empty() ? folderOf : folderOf + rows.Text(row, Column::PcxName);
+  };
+  for (int row = 0; row < rows.RowCount(); ++row) {
+    if (std::optional<std::string> path = PngExportPath(rows, folder, row)) {
+      sourcesOf[*path].insert(sourceOf(row));
+    }
+  }
   for (int row = 0; row < rows.RowCount(); ++row) {
     std::optional<std::string> path = PngExportPath(rows, folder, row);
     if (!path) continue;
     std::optional<std::string> why = NotPng(archive, rows, row, *path, own);
+    if (!why && !sourceOf(row).empty() && sourcesOf[*path].size() > 1) {
+      why = "its PNG file would be " + *path + ", the PNG file of another sprite's picture too";
+    }
     take(row, std::move(*path), std::move(why));
   }
 }

@@ -202,6 +202,53 @@ TEST(SaveAllPng, ARowOfAFileOfTheUsersOwnGetsItsPictureButNoneIsWrittenOverSuchA
   }
 }
 
+// Files of the user's own whose PNG files would be those of other pictures: one named as another
+// row's export, and two of one name from two folders. None of them takes another's place; the
+// archive's row keeps its PNG file, and each PNG file not written is named once.
+TEST(SaveAllPng, AFileOfYourOwnNamedAsAnotherPicturesPngFileTakesNoneOfItsPlace) {
+  testing::SffDescription version1;
+  version1.sprites = {testing::ImageSprite(0, 0, Image(5, 3, 1, 1), 0),
+                      testing::ImageSprite(1, 0, Image(4, 4, 2, 2), 0),
+                      testing::ImageSprite(2, 0, Image(3, 2, 3, 3), 0),
+                      testing::ImageSprite(3, 0, Image(2, 2, 4, 4), 0)};
+  Loaded sff;
+  ASSERT_NO_FATAL_FAILURE(Load(testing::BuildSff(version1), sff));
+  testing::TempFolder plain;
+  ExportControl control;
+  ASSERT_TRUE(SaveAllPng(
+                  sff.archive, sff.rows, plain.Path(), [] {}, control)
+                  .empty());
+  testing::TempFolder a;
+  testing::TempFolder b;
+  ASSERT_FALSE(platform::WriteWholeFile(a / "hero_00001_00000.png", testing::ColourfulPngFile(5)));
+  ASSERT_FALSE(platform::WriteWholeFile(a / "x.pcx", testing::EncodePcx(Image(3, 3, 7, 9))));
+  ASSERT_FALSE(platform::WriteWholeFile(b / "x.png", testing::ColourfulPngFile(6)));
+  const std::pair<std::string, std::string> taken[] = {{"0", a.Path() + "hero_00001_00000.png"},
+                                                       {"2", a.Path() + "x.pcx"},
+                                                       {"3", b.Path() + "x.png"}};
+  for (const auto& [group, file] : taken) {
+    const int row = RowOf(sff.rows, group, "0");
+    const std::filesystem::path path(file);
+    sff.rows.SetText(row, Column::PcxPath, path.parent_path().string() + "/");
+    sff.rows.SetText(row, Column::PcxName, path.filename().string());
+  }
+  testing::TempFolder out;
+  EXPECT_TRUE(SaveAllPng(
+                  sff.archive, sff.rows, out.Path(), [] {}, control)
+                  .empty());
+  const std::map<std::string, Bytes> written = FilesIn(out.Path());
+  ASSERT_EQ(written.size(), 1U);
+  EXPECT_EQ(written.at("hero_00001_00000.png"), ReadBytes(plain / "hero_00001_00000.png"));
+  std::multiset<std::string> left;
+  for (const RowNotPcx& row : RowsNotPng(sff.archive, sff.rows, out.Path())) {
+    left.insert(sff.rows.Text(row.row, Column::GroupNo) + ": " + row.reason);
+  }
+  const std::string shared = ", the PNG file of another sprite's picture too";
+  EXPECT_EQ(left, (std::multiset<std::string>{
+                      "0: its PNG file would be " + out.Path() + "hero_00001_00000.png" + shared,
+                      "2: its PNG file would be " + out.Path() + "x.png" + shared}));
+}
+
 // A version-2 archive: a picture of colours of its own is an RGBA file, an RLE5 sprite gets none
 // and is named; the other rows are those of the PCX export.
 TEST(SaveAllPng, Version2PicturesOfColoursTooButNoRle5) {

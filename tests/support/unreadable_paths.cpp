@@ -11,6 +11,7 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -68,17 +69,40 @@ std::vector<UnreadablePath> UnreadablePaths(const TempFolder& folder, std::uint6
 }
 
 // Windows has no fork: the step runs on a thread of its own, left behind when it blocks (the
-// test has then failed), without a bound on its memory. Wine, on a busy machine, can stall a
-// program for many seconds: a step that blocks blocks for good, so the wait is long.
+// test has then failed), without a bound on its memory. Wine, on a busy machine, now and then
+// leaves a new thread unstarted for good while the program's other threads go on: the step's
+// time counts from its start, and a thread that has not started within kStartSeconds is given up
+// (it then never runs the step, whose captures may be gone by then) for another.
 bool InBoundedChild(const std::function<bool()>& step) {
-  auto done = std::make_shared<std::promise<bool>>();
-  std::future<bool> passed = done->get_future();
-  std::thread([step, done] { done->set_value(step()); }).detach();
-  if (passed.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
-    std::fputs("the step did not end within 120 seconds\n", stderr);
-    return false;
+  enum Phase { kWaiting, kStarted, kGivenUp };
+  constexpr int kStartSeconds = 10;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto phase = std::make_shared<std::atomic<int>>(kWaiting);
+    auto started = std::make_shared<std::promise<void>>();
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<void> began = started->get_future();
+    std::future<bool> passed = done->get_future();
+    std::thread([step, phase, started, done] {
+      int waiting = kWaiting;
+      if (!phase->compare_exchange_strong(waiting, kStarted)) return;
+      started->set_value();
+      done->set_value(step());
+    }).detach();
+    int waiting = kWaiting;
+    if (began.wait_for(std::chrono::seconds(kStartSeconds)) != std::future_status::ready &&
+        phase->compare_exchange_strong(waiting, kGivenUp)) {
+      std::fprintf(stderr, "the step's thread did not start within %d seconds: another runs it\n",
+                   kStartSeconds);
+      continue;
+    }
+    if (passed.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+      std::fputs("the step did not end within 120 seconds\n", stderr);
+      return false;
+    }
+    return passed.get();
   }
-  return passed.get();
+  std::fputs("no thread for the step started\n", stderr);
+  return false;
 }
 
 #else

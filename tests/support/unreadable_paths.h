@@ -24,8 +24,8 @@ struct UnreadablePath {
 std::vector<UnreadablePath> UnreadablePaths(const TempFolder& folder, std::uint64_t limit);
 
 // Runs step in a child process that is ended after 30 seconds and may map only 256 MiB more
-// than it has already (on Windows: on a thread, waited for 120 seconds, with no bound on its
-// memory). Returns whether step returned true in time; step tells why not on stderr.
+// than it has already (on Windows: on a thread, waited for 120 seconds from its start, with no
+// bound on its memory). Returns whether step returned true in time; step tells why not on stderr.
 bool InBoundedChild(const std::function<bool()>& step);
 
 }  // namespace tessaly::testing
