@@ -75,6 +75,8 @@ enum class Replace {
   // The same, with the new file's data flushed to the disk (fsync) before it takes the target's
   // place and the folder flushed after, so that the crash leaves the new file or the old one,
   // whole. For files whose loss costs the user work: a built archive and the two build files.
+  // Each write starts the disk's writeback of what the file holds so far (on Linux), so that the
+  // flush finds little left to wait for.
   Durably,
   // The new file swapped with the target (renameat2 with RENAME_EXCHANGE), and what then lies
   // under the temporary name, the old file, removed. A swap is not a rename over a file, so the
