@@ -37,8 +37,13 @@ class WorkerThreads {
   }
 
   bool Run(std::size_t count, const std::function<void(std::size_t)>& job) {
+    // A run started from a job of this thread's own run is left to the caller: a thread may not
+    // try a lock it holds.
+    thread_local bool running_here = false;
+    if (running_here) return false;
     std::unique_lock running(running_, std::try_to_lock);
     if (!running.owns_lock() || threads_.empty()) return false;
+    running_here = true;
     {
       const std::lock_guard lock(mutex_);
       ++run_;
@@ -51,6 +56,7 @@ class WorkerThreads {
     Work(run_, job, count);
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ == count_; });
+    running_here = false;
     return true;
   }
 
