@@ -260,11 +260,12 @@ StartResult Start(const ProgramStart& start, DWORD flags) {
 
 bool HasExtension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && name.find_first_of("\\/", dot) == std::string_view::npos;
+  return dot != std::string_view::npos &&
+         name.find_first_of(kPathSeparators, dot) == std::string_view::npos;
 }
 
 bool IsAbsolute(std::string_view path) {
-  return (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/')) ||
+  return (path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2])) ||
          path.starts_with("\\\\") || path.starts_with("//");
 }
 
