@@ -89,8 +89,7 @@ std::optional<int> OwnImageFiles::RowOf(const std::string& path) const {
   if (!there) return std::nullopt;
   std::optional<int> row;
   for (auto file = first; file != last; ++file) {
-    if (file->stamp.device == there->device && file->stamp.inode == there->inode &&
-        (!row || file->row < *row)) {
+    if (platform::IsSameFile(file->stamp, *there) && (!row || file->row < *row)) {
       row = file->row;
     }
   }

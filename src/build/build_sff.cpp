@@ -86,8 +86,7 @@ std::optional<std::string> MissingCompanion(std::string_view programFolder) {
 
 bool IsOpenedArchive(const SffArchive& archive, const std::string& path) {
   const std::optional<platform::FileStamp> there = platform::StampOf(path);
-  return archive.Source && there && there->device == archive.Source->device &&
-         there->inode == archive.Source->inode;
+  return archive.Source && there && platform::IsSameFile(*there, *archive.Source);
 }
 
 BuildReport BuildSff(const SffArchive& archive, const SpriteList& rows, const BuildRequest& request,

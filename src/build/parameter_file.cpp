@@ -60,9 +60,8 @@ std::optional<platform::FileStamp> FolderStamp(std::string folder) {
 // line's --images may be) is made full from it, since the maker runs elsewhere.
 std::string PathForMaker(const std::string& folder, const std::string& name,
                          const std::optional<platform::FileStamp>& makerFolder) {
-  if (const auto there = FolderStamp(folder); there && makerFolder &&
-                                              there->device == makerFolder->device &&
-                                              there->inode == makerFolder->inode) {
+  if (const auto there = FolderStamp(folder);
+      there && makerFolder && platform::IsSameFile(*there, *makerFolder)) {
     return name;
   }
   const std::filesystem::path path = platform::PathOf(folder + name);

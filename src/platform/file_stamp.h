@@ -18,6 +18,11 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// Whether two stamps are of the same file, whatever path named it and whatever it holds now.
+inline bool IsSameFile(const FileStamp& a, const FileStamp& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
 // The stamp of the file at path; nothing when there is no such file. On Windows a name longer
 // than MAX_PATH takes memory, and throws std::bad_alloc where there is none.
 std::optional<FileStamp> StampOf(const std::string& path);
